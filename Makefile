@@ -1,0 +1,39 @@
+# Thin wrapper around CMake. `make run` starts the editor, `make test` runs the whole suite.
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: run test test-asan bench build setup configure clean format
+
+setup:
+	@scripts/setup
+
+$(BUILD)/build.ninja: | setup
+	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev >/dev/null
+
+configure: setup $(BUILD)/build.ninja
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@scripts/run-editor $(BUILD)/bin/kartelo
+
+test: build
+	@scripts/run-tests $(BUILD)
+
+test-asan: setup
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -Wno-dev -DKARTELO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@scripts/run-tests $(ASAN_BUILD)
+
+bench: setup
+	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev -DKARTELO_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/run-bench $(BUILD)
+
+format:
+	@find src tests fuzz bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -1,0 +1,86 @@
+#pragma once
+
+// Helpers shared by the BMP reader, writer and decoder. Internal to the card library.
+
+#include "bitmap.h"
+
+#include <QByteArrayView>
+
+#include <cstdint>
+
+namespace kartelo::bmp {
+
+inline constexpr int kFileHeaderSize = 14;
+inline constexpr int kCoreHeaderSize = 12;
+inline constexpr int kInfoHeaderSize = 40;
+inline constexpr int kMasksSize = 12;
+// The largest pixel data a picture may declare; larger headers cannot make a bitmap.
+inline constexpr qint64 kMaxPixelBytes = qint64(256) * 1024 * 1024;
+
+inline uint16_t U16(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return uint16_t(u[0] | (u[1] << 8));
+}
+
+inline uint32_t U32(const char *p)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(p);
+    return uint32_t(u[0]) | (uint32_t(u[1]) << 8) | (uint32_t(u[2]) << 16) | (uint32_t(u[3]) << 24);
+}
+
+inline int32_t I32(const char *p) { return int32_t(U32(p)); }
+
+// The parsed file header and bitmap header of a picture.
+struct Header
+{
+    uint32_t fileSize = 0;  // total length field of the file header
+    uint32_t pixelOffset = 0; // pixel data offset field of the file header
+    uint32_t headerSize = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    uint16_t planes = 0;
+    uint16_t bitsPerPixel = 0;
+    uint32_t compression = 0;
+    uint32_t imageSize = 0;
+    int32_t xPelsPerMeter = 0;
+    int32_t yPelsPerMeter = 0;
+    uint32_t clrUsed = 0;
+    uint32_t clrImportant = 0;
+    uint32_t masks[3] = {0, 0, 0};
+    bool masksInHeader = false; // a header of 52 bytes or more carries the masks itself
+
+    bool Core() const { return headerSize == kCoreHeaderSize; }
+    bool Rle() const { return compression == 1 || compression == 2; }
+    // Masks stored after a 40-byte header.
+    bool MasksFollow() const
+    {
+        return headerSize == kInfoHeaderSize && compression == 3
+            && (bitsPerPixel == 16 || bitsPerPixel == 32);
+    }
+    qint64 ColourEntries() const;
+    int EntrySize() const { return Core() ? 3 : 4; }
+    int AbsHeight() const { return height < 0 ? -height : height; }
+    qint64 RowSize() const { return ((qint64(width) * bitsPerPixel + 31) / 32) * 4; }
+};
+
+// Parses "BM", the header size and the header proper from bytes that hold at least the
+// 14-byte file header and the whole bitmap header. Throws EInvalidGraphic for a wrong
+// signature, an unsupported header size or a plane count other than 1.
+Header ParseHeader(QByteArrayView bytes);
+
+// Throws EInvalidGraphic when no bitmap can be made of the header: unknown depth or
+// compression, a size of 0, run-length data stored top-down, or too many pixels.
+void CheckMakeable(const Header &h);
+
+// Reads a colour table of count entries of entrySize bytes.
+QList<QRgb> ParsePalette(QByteArrayView bytes, qint64 count, int entrySize);
+
+// Walks run-length data from its start. Returns the offset just past the end-of-bitmap
+// code, or -1 when the data ends before one.
+qsizetype RleEnd(QByteArrayView data, bool rle4);
+
+// Fills the fields of the image that come from the header.
+void FillFromHeader(BmpImage &image, const Header &h);
+
+} // namespace kartelo::bmp

@@ -1,0 +1,375 @@
+#include "bitmap.h"
+#include "bmpformat.h"
+#include "errors.h"
+#include "stream.h"
+
+#include <algorithm>
+
+namespace kartelo {
+
+namespace bmp {
+
+Header ParseHeader(QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    if (p[0] != 'B' || p[1] != 'M')
+        throw EInvalidGraphic::Bitmap();
+    Header h;
+    h.fileSize = U32(p + 2);
+    h.pixelOffset = U32(p + 10);
+    h.headerSize = U32(p + 14);
+    const char *b = p + kFileHeaderSize;
+    if (h.headerSize == kCoreHeaderSize) {
+        h.width = U16(b + 4);
+        h.height = U16(b + 6);
+        h.planes = U16(b + 8);
+        h.bitsPerPixel = U16(b + 10);
+    } else if (h.headerSize >= kInfoHeaderSize) {
+        h.width = I32(b + 4);
+        h.height = I32(b + 8);
+        h.planes = U16(b + 12);
+        h.bitsPerPixel = U16(b + 14);
+        h.compression = U32(b + 16);
+        h.imageSize = U32(b + 20);
+        h.xPelsPerMeter = I32(b + 24);
+        h.yPelsPerMeter = I32(b + 28);
+        h.clrUsed = U32(b + 32);
+        h.clrImportant = U32(b + 36);
+        if (h.headerSize >= kInfoHeaderSize + kMasksSize) {
+            h.masksInHeader = true;
+            for (int i = 0; i < 3; ++i)
+                h.masks[i] = U32(b + kInfoHeaderSize + 4 * i);
+        }
+    } else {
+        throw EInvalidGraphic::Bitmap();
+    }
+    if (h.planes != 1)
+        throw EInvalidGraphic::Bitmap();
+    return h;
+}
+
+void CheckMakeable(const Header &h)
+{
+    bool ok;
+    const uint16_t bpp = h.bitsPerPixel;
+    if (h.Core()) {
+        ok = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
+    } else {
+        switch (h.compression) {
+        case 0:
+            ok = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
+            break;
+        case 1:
+            ok = bpp == 8 && h.height > 0;
+            break;
+        case 2:
+            ok = bpp == 4 && h.height > 0;
+            break;
+        case 3:
+            ok = bpp == 16 || bpp == 32;
+            break;
+        default:
+            ok = false;
+        }
+    }
+    ok = ok && h.width > 0 && h.height != 0 && h.height != INT32_MIN;
+    if (!ok || h.RowSize() * h.AbsHeight() > kMaxPixelBytes)
+        throw EInvalidGraphic::Bitmap();
+}
+
+qint64 Header::ColourEntries() const
+{
+    const qint64 count = Core() ? 0 : qint64(clrUsed);
+    if (count == 0 && bitsPerPixel <= 8)
+        return qint64(1) << bitsPerPixel;
+    return count;
+}
+
+QList<QRgb> ParsePalette(QByteArrayView bytes, qint64 count, int entrySize)
+{
+    QList<QRgb> palette;
+    palette.reserve(qsizetype(count));
+    const auto *u = reinterpret_cast<const unsigned char *>(bytes.data());
+    for (qint64 i = 0; i < count; ++i, u += entrySize)
+        palette.append(qRgb(u[2], u[1], u[0]));
+    return palette;
+}
+
+qsizetype RleEnd(QByteArrayView data, bool rle4)
+{
+    const auto *u = reinterpret_cast<const unsigned char *>(data.data());
+    const qsizetype n = data.size();
+    qsizetype i = 0;
+    while (i + 2 <= n) {
+        const unsigned count = u[i], code = u[i + 1];
+        i += 2;
+        if (count != 0)
+            continue; // encoded run
+        if (code == 1)
+            return i; // end of bitmap
+        if (code == 0)
+            continue; // end of line
+        if (code == 2) {
+            i += 2; // delta
+            continue;
+        }
+        // absolute run of `code` pixels, padded to a 16-bit boundary
+        const qsizetype bytes = rle4 ? (code + 1) / 2 : code;
+        i += (bytes + 1) & ~qsizetype(1);
+    }
+    return -1;
+}
+
+void FillFromHeader(BmpImage &image, const Header &h)
+{
+    image.form = h.Core() ? BmpForm::Core : h.Rle() ? BmpForm::Compressed : BmpForm::Uncompressed;
+    image.width = h.width;
+    image.height = h.height;
+    image.bitsPerPixel = h.bitsPerPixel;
+    image.compression = h.compression;
+    image.xPelsPerMeter = h.xPelsPerMeter;
+    image.yPelsPerMeter = h.yPelsPerMeter;
+    image.clrImportant = h.clrImportant;
+    if (h.compression == 3)
+        std::copy(h.masks, h.masks + 3, image.masks);
+}
+
+} // namespace bmp
+
+using namespace bmp;
+
+namespace {
+
+// Reads count bytes from the stream onto the end of buffer, or throws EReadError.
+void Append(TStream &stream, QByteArray &buffer, qint64 count)
+{
+    if (count <= 0)
+        return;
+    if (count > stream.Remaining())
+        throw EReadError();
+    const qsizetype old = buffer.size();
+    buffer.resize(old + qsizetype(count));
+    stream.ReadBuffer(buffer.data() + old, count);
+}
+
+// Reads up to count bytes (no more than remain) onto the end of buffer; returns the count.
+qint64 AppendAtMost(TStream &stream, QByteArray &buffer, qint64 count)
+{
+    const qint64 n = std::clamp<qint64>(count, 0, std::max<qint64>(stream.Remaining(), 0));
+    Append(stream, buffer, n);
+    return n;
+}
+
+// Reads run-length data code by code until its end-of-bitmap code or the stream's end.
+// Returns false when the stream ended first.
+bool AppendRle(TStream &stream, QByteArray &buffer, bool rle4)
+{
+    for (;;) {
+        if (AppendAtMost(stream, buffer, 2) < 2)
+            return false;
+        const auto count = static_cast<unsigned char>(buffer[buffer.size() - 2]);
+        const auto code = static_cast<unsigned char>(buffer[buffer.size() - 1]);
+        if (count != 0 || code == 0)
+            continue;
+        if (code == 1)
+            return true;
+        const qint64 skip = code == 2 ? 2 : ((rle4 ? (code + 1) / 2 : code) + 1) & ~qint64(1);
+        if (AppendAtMost(stream, buffer, skip) < skip)
+            return false;
+    }
+}
+
+// Where the pixel data of a picture starts: at the file header's offset when that lies
+// between the end of the colour table and the end of the bytes, else right after the table.
+qint64 PixelStart(const Header &h, qint64 tableEnd, qint64 available)
+{
+    const qint64 offset = h.pixelOffset;
+    return offset >= tableEnd && offset <= available ? offset : tableEnd;
+}
+
+// Where a compressed picture ends: at its total length when that covers the run-length
+// data up to its end code, else right after the end code.
+qint64 CompressedEnd(const Header &h, qint64 rleEnd, qint64 available)
+{
+    return h.fileSize >= rleEnd && h.fileSize <= available ? qint64(h.fileSize) : rleEnd;
+}
+
+} // namespace
+
+void Bitmap::ReadFromStream(TStream &stream)
+{
+    if (stream.Remaining() <= 0) {
+        Clear();
+        return;
+    }
+    QByteArray head;
+    Append(stream, head, kFileHeaderSize + 4);
+    if (head[0] != 'B' || head[1] != 'M')
+        throw EInvalidGraphic::Bitmap();
+    const uint32_t headerSize = U32(head.constData() + kFileHeaderSize);
+    if (headerSize == kCoreHeaderSize)
+        Append(stream, head, kCoreHeaderSize - 4);
+    else if (headerSize >= kInfoHeaderSize)
+        Append(stream, head, qint64(headerSize) - 4);
+    else
+        throw EInvalidGraphic::Bitmap();
+    const Header h = ParseHeader(head);
+    CheckMakeable(h);
+
+    if (h.MasksFollow())
+        Append(stream, head, kMasksSize);
+    const qint64 headEnd = head.size();
+    const qint64 entries = h.ColourEntries();
+    if (entries * h.EntrySize() > stream.Remaining())
+        throw EReadError();
+    Append(stream, head, entries * h.EntrySize());
+
+    auto image = std::make_shared<BmpImage>();
+    FillFromHeader(*image, h);
+    if (h.MasksFollow())
+        for (int i = 0; i < 3; ++i)
+            image->masks[i] = U32(head.constData() + headEnd - kMasksSize + 4 * i);
+    image->palette = ParsePalette(QByteArrayView(head).sliced(headEnd), entries, h.EntrySize());
+
+    if (h.Rle()) {
+        // The picture file's own bytes: any gap up to its pixel offset, the run-length data
+        // to its end code, and whatever its total length still covers.
+        const qint64 tableEnd = head.size();
+        const qint64 start = PixelStart(h, tableEnd, tableEnd + stream.Remaining());
+        Append(stream, head, start - tableEnd);
+        const bool ended = AppendRle(stream, head, h.compression == 2);
+        if (ended) {
+            const qint64 end = CompressedEnd(h, head.size(), head.size() + stream.Remaining());
+            Append(stream, head, end - head.size());
+        }
+        image->rleOffset = qsizetype(start);
+        image->original = std::move(head);
+    } else {
+        const qint64 full = h.RowSize() * h.AbsHeight();
+        const qint64 declared = h.Core() || h.imageSize == 0 ? full : qint64(h.imageSize);
+        QByteArray pixels;
+        AppendAtMost(stream, pixels, declared);
+        if (pixels.size() > full)
+            pixels.truncate(qsizetype(full));
+        image->pixels = std::move(pixels);
+    }
+    data_ = std::move(image);
+}
+
+namespace {
+
+// Decodes run-length data into rows of indexes at the picture's depth, bottom-up.
+QByteArray ExpandRle(const BmpImage &image)
+{
+    const qint64 rowSize = image.RowSize();
+    const int h = image.AbsHeight();
+    QByteArray rows(qsizetype(rowSize * h), '\0');
+    const bool rle4 = image.compression == 2;
+    const QByteArrayView data = image.RleData();
+    const auto *u = reinterpret_cast<const unsigned char *>(data.data());
+    const qsizetype n = data.size();
+    auto put = [&](qint64 x, qint64 y, unsigned index) {
+        if (x < 0 || x >= image.width || y < 0 || y >= h)
+            return;
+        char &byte = rows[qsizetype(y * rowSize + (rle4 ? x / 2 : x))];
+        if (!rle4)
+            byte = char(index);
+        else if (x % 2 == 0)
+            byte = char((byte & 0x0F) | (index << 4));
+        else
+            byte = char((byte & 0xF0) | (index & 0x0F));
+    };
+    qint64 x = 0, y = 0;
+    qsizetype i = 0;
+    while (i + 2 <= n && y < h) {
+        const unsigned count = u[i], value = u[i + 1];
+        i += 2;
+        if (count != 0) {
+            for (unsigned k = 0; k < count; ++k, ++x)
+                put(x, y, rle4 ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+            continue;
+        }
+        if (value == 0) {
+            x = 0;
+            ++y;
+        } else if (value == 1) {
+            break;
+        } else if (value == 2) {
+            if (i + 2 > n)
+                break;
+            x += u[i];
+            y += u[i + 1];
+            i += 2;
+        } else {
+            const qsizetype bytes = rle4 ? (value + 1) / 2 : value;
+            for (unsigned k = 0; k < value && i + (rle4 ? k / 2 : k) < n; ++k, ++x) {
+                const unsigned b = u[i + (rle4 ? k / 2 : k)];
+                put(x, y, rle4 ? (k % 2 == 0 ? b >> 4 : b & 0x0F) : b);
+            }
+            i += (bytes + 1) & ~qsizetype(1);
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return Bitmap();
+    const qint64 size = bytes.size();
+    if (size < kFileHeaderSize)
+        throw EReadError();
+    if (bytes[0] != 'B' || bytes[1] != 'M')
+        throw EInvalidGraphic::Bitmap();
+    if (size < kFileHeaderSize + 4)
+        throw EReadError();
+    const uint32_t headerSize = U32(bytes.data() + kFileHeaderSize);
+    const qint64 headerEnd = kFileHeaderSize + qint64(headerSize == kCoreHeaderSize ? 12 : headerSize);
+    if ((headerSize == kCoreHeaderSize || headerSize >= kInfoHeaderSize) && headerEnd > size)
+        throw EReadError();
+    const Header h = ParseHeader(bytes);
+    CheckMakeable(h);
+
+    qint64 tableStart = headerEnd + (h.MasksFollow() ? kMasksSize : 0);
+    if (tableStart > size)
+        throw EReadError();
+    qint64 entries = h.ColourEntries();
+    if (h.Core() && entries > 0 && h.pixelOffset >= tableStart
+        && h.pixelOffset < tableStart + entries * 3)
+        entries = (h.pixelOffset - tableStart) / 3; // a core file with a short colour table
+    const qint64 tableEnd = tableStart + entries * h.EntrySize();
+    if (tableEnd > size)
+        throw EReadError();
+
+    auto image = std::make_shared<BmpImage>();
+    FillFromHeader(*image, h);
+    if (h.MasksFollow())
+        for (int i = 0; i < 3; ++i)
+            image->masks[i] = U32(bytes.data() + headerEnd + 4 * i);
+    image->palette = ParsePalette(bytes.sliced(tableStart), entries, h.EntrySize());
+    if (h.Core() && image->bitsPerPixel <= 8)
+        image->palette.resize(qsizetype(1) << image->bitsPerPixel, qRgb(0, 0, 0));
+
+    const qint64 start = PixelStart(h, tableEnd, size);
+    if (h.Rle()) {
+        // Kept as the file's bytes only when a card set file reader finds exactly their end
+        // again; otherwise stored as plain rows of indexes.
+        const qsizetype rleEnd = RleEnd(bytes.sliced(start), h.compression == 2);
+        image->original = bytes.toByteArray();
+        image->rleOffset = qsizetype(start);
+        if (rleEnd >= 0 && CompressedEnd(h, start + rleEnd, INT64_MAX) == size)
+            return Bitmap(std::move(image));
+        image->pixels = ExpandRle(*image);
+        image->original.clear();
+        image->rleOffset = 0;
+        image->form = BmpForm::Uncompressed;
+        image->compression = 0;
+        return Bitmap(std::move(image));
+    }
+    image->pixels = bytes.sliced(start, std::min(size - start, h.RowSize() * h.AbsHeight())).toByteArray();
+    return Bitmap(std::move(image));
+}
+
+} // namespace kartelo

@@ -1,0 +1,47 @@
+#include "cardholder.h"
+
+#include "cardio.h"
+#include "cardmanager.h"
+
+namespace kartelo {
+
+namespace {
+// "新規種類" in code page 932.
+const char kNewHolderName[] = "\x90\x56\x8B\x4B\x8E\xED\x97\xDE";
+
+enum HolderTag : uint8_t { kEnd = 0, kName = 1, kCard = 2 };
+} // namespace
+
+TCardHolder::TCardHolder(TCardManager *owner) : Manager(owner)
+{
+    owner->Add(this);
+    SetName(kNewHolderName);
+}
+
+TCardHolder::~TCardHolder() = default;
+
+void TCardHolder::SaveToStream(TStream &stream) const
+{
+    WriteTag(stream, kName);
+    WriteString(stream, Name);
+    for (qsizetype i = 0; i < Count(); ++i) {
+        WriteTag(stream, kCard);
+        Items(i)->SaveToStream(stream);
+    }
+    WriteTag(stream, kEnd);
+}
+
+void TCardHolder::LoadFromStream(TStream &stream)
+{
+    uint8_t tag;
+    while (cardio::ReadTag(stream, tag)) {
+        if (tag == kEnd)
+            return;
+        if (tag == kName)
+            ReadString(stream, Name);
+        else if (tag == kCard)
+            (new TCard(this))->LoadFromStream(stream);
+    }
+}
+
+} // namespace kartelo

@@ -1,0 +1,14 @@
+#include "raster.h"
+
+namespace kartelo {
+
+QImage &Raster::Image()
+{
+    if (image_.isNull()) {
+        image_ = QImage(width_, height_, QImage::Format_RGB32);
+        image_.fill(Qt::white);
+    }
+    return image_;
+}
+
+} // namespace kartelo

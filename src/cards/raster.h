@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QImage>
+
+namespace kartelo {
+
+// A drawing surface of a fixed size whose pixels exist only once something draws on it,
+// so that objects that may be drawn (a card's preview) cost nothing until then.
+class Raster
+{
+public:
+    Raster(int width, int height) : width_(width), height_(height) {}
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Allocated() const { return !image_.isNull(); }
+
+    // The pixels for drawing; made (RGB32, white) on the first call.
+    QImage &Image();
+    // The pixels as last drawn; a null image while nothing has drawn them.
+    const QImage &Image() const { return image_; }
+    // Frees the pixels.
+    void Release() { image_ = QImage(); }
+
+private:
+    int width_;
+    int height_;
+    QImage image_;
+};
+
+} // namespace kartelo

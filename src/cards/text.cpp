@@ -1,0 +1,58 @@
+#include "text.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace kartelo {
+
+namespace {
+constexpr const char *kCodePage = "windows-31j";
+}
+
+QString FromAnsi(const AnsiString &text)
+{
+    QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
+    return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+}
+
+AnsiString ToAnsi(const QString &text)
+{
+    // Encode one code point at a time so that a character without a mapping becomes a
+    // single "?" whatever substitution the converter would choose on its own.
+    AnsiString out;
+    out.reserve(size_t(text.size()) * 2);
+    QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
+    for (qsizetype i = 0; i < text.size();) {
+        qsizetype n = (text.at(i).isHighSurrogate() && i + 1 < text.size()
+                       && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        const QStringView cp = QStringView(text).mid(i, n);
+        i += n;
+        QByteArray bytes = encoder.encode(cp);
+        const bool ok = !encoder.hasError() && !bytes.isEmpty()
+            && QString(QStringDecoder(kCodePage, QStringConverter::Flag::Stateless).decode(bytes)) == cp;
+        if (!ok) {
+            encoder.resetState();
+            bytes = QByteArrayLiteral("?");
+        }
+        out.append(bytes.constData(), size_t(bytes.size()));
+    }
+    return out;
+}
+
+AnsiString AnsiFromUtf8(const char8_t *utf8)
+{
+    return ToAnsi(QString::fromUtf8(reinterpret_cast<const char *>(utf8)));
+}
+
+bool RoundTripsThroughUnicode(const AnsiString &text)
+{
+    QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
+    const QString unicode = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    if (decoder.hasError())
+        return false;
+    QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
+    const QByteArray back = encoder.encode(unicode);
+    return !encoder.hasError() && back == QByteArrayView(text.data(), qsizetype(text.size()));
+}
+
+} // namespace kartelo

@@ -1,0 +1,50 @@
+#pragma once
+
+// Small helpers shared by the tests.
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QtTest>
+
+#include <initializer_list>
+
+namespace testutil {
+
+inline QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
+
+inline QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return f.readAll();
+}
+
+inline void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+inline QString DataPath(const QString &name) { return QStringLiteral(KARTELO_TEST_DATA "/") + name; }
+inline QString SharedPath(const QString &name) { return QStringLiteral(KARTELO_SHARED_DATA "/") + name; }
+
+// Little-endian 32-bit value as 4 bytes.
+inline QByteArray Le32(quint32 v)
+{
+    const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    return QByteArray(b, 4);
+}
+
+inline QByteArray Le16(quint16 v)
+{
+    const char b[2] = {char(v), char(v >> 8)};
+    return QByteArray(b, 2);
+}
+
+// A text record payload: 32-bit count and bytes.
+inline QByteArray Text(const QByteArray &bytes) { return Le32(quint32(bytes.size())) + bytes; }
+
+} // namespace testutil
