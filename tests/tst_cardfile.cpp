@@ -75,6 +75,8 @@ private slots:
         expected.replace(30, 5, bytesAt30);
         QCOMPARE(bytes.size(), 74);
         QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
+        if (addRes == 0)
+            QCOMPARE(bytes, ReadFile(DataPath(QStringLiteral(u"one-kind-one-card.kar"))));
 
         TCardManager back;
         Load(back, bytes);
