@@ -247,6 +247,22 @@ private slots:
         QCOMPARE(back.ToImage(), reference);
     }
 
+    // Run-length data cut by the end of a card set file has no end code to find again, so the
+    // picture is held as plain rows: stored and read back it keeps the records after it.
+    void runLengthPictureCutByTheEndIsHeldAsRows()
+    {
+        const QByteArray file = ReadFile(Suite(QStringLiteral(u"g/pal8rle.bmp")));
+        TMemoryStream in(file.left(file.size() - 300));
+        Bitmap picture;
+        picture.ReadFromStream(in);
+        QCOMPARE(picture.Data()->form, BmpForm::Uncompressed);
+        QCOMPARE(picture.Data()->compression, 0u);
+        QCOMPARE(StoreAndReload(picture).ToImage(), picture.ToImage());
+        // The rows decode as the run-length data did, up to the cut.
+        const QImage whole = Bitmap::FromFileBytes(file).ToImage();
+        QCOMPARE(picture.ToImage().pixel(0, 63), whole.pixel(0, 63));
+    }
+
     // A picture file with a gap before its run-length data and padding after its end code,
     // as found in older card set files.
     void runLengthPictureWithGapAndPadding()
