@@ -149,6 +149,12 @@ void TestListView::removingRowsRaisesNothing()
     delete f.rows[1];
     QCOMPARE(f.Take(), QStringList{});
     QCOMPARE(f.list->Count(), 2);
+    // No neighbour takes over the selection, not even from a current row that was not selected.
+    QCOMPARE(f.list->Selected(), nullptr);
+    f.list->setCurrentItem(f.rows[2], 0, QItemSelectionModel::NoUpdate);
+    delete f.rows[2];
+    QCOMPARE(f.Take(), QStringList{});
+    QCOMPARE(f.list->Selected(), nullptr);
     f.list->Select(f.rows[0]);
     f.Take();
     f.list->Clear();
