@@ -203,7 +203,7 @@ int main(int argc, char **argv)
         else
             args.push_back(argv[i]);
     }
-    static char minTime[] = "--benchmark_min_time=0.01";
+    static char minTime[] = "--benchmark_min_time=0.2";
     if (quick)
         args.push_back(minTime);
     int count = int(args.size());
