@@ -74,11 +74,14 @@ void BM_ReadFileBytesWarm(benchmark::State &state)
     // The same read into memory that is already mapped: the bare copy, without the cost of
     // getting fresh pages from the system.
     QByteArray bytes(g_setBytes.size(), '\0');
-    for (auto _ : state) {
+    auto readOnce = [&] {
         QFile f(g_setPath);
         f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        benchmark::DoNotOptimize(f.read(bytes.data(), bytes.size()));
-    }
+        return f.read(bytes.data(), bytes.size());
+    };
+    readOnce(); // warm-up, untimed
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readOnce());
 }
 
 void BM_SaveSet(benchmark::State &state)
