@@ -1,6 +1,7 @@
 #include "cardmanager.h"
 #include "errors.h"
 #include "stream.h"
+#include "text.h"
 #include "testutil.h"
 
 #include <QTemporaryDir>
@@ -74,6 +75,8 @@ private slots:
         expected.replace(30, 5, bytesAt30);
         QCOMPARE(bytes.size(), 74);
         QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
+        if (addRes == 0)
+            QCOMPARE(bytes, ReadFile(DataPath(QStringLiteral(u"one-kind-one-card.kar"))));
 
         TCardManager back;
         Load(back, bytes);
@@ -81,6 +84,155 @@ private slots:
         QCOMPARE(back.Items(0)->Count(), 1);
         QCOMPARE(back.Items(0)->Items(0)->AddRes, addRes);
         QCOMPARE(Save(back), bytes);
+    }
+
+    void recordsInAnyOrderLastOneWins()
+    {
+        // One kind named twice; a card with only a name; a card whose records are repeated
+        // and out of order, with an attribute byte 5 and a negative AddRes.
+        const QByteArray bytes = Hex("01") + Hex("01") + Text("first") + Hex("01") + Text("second")
+            + Hex("02") + Hex("01") + Text("only name") + Hex("00")
+            + Hex("02") + Hex("0C") + Text("msg") + Hex("03FFFFFFFF") + Hex("0805") + Hex("0B07000000")
+            + Hex("0401000000") + Hex("0402000000") + Hex("00")
+            + Hex("00") + Hex("00");
+        TCardManager m;
+        Load(m, bytes);
+        QCOMPARE(m.Count(), 1);
+        TCardHolder *kind = m.Items(0);
+        QCOMPARE(kind->Name, AnsiString("second"));
+        QCOMPARE(kind->Count(), 2);
+        const TCard *plain = kind->Items(0);
+        QCOMPARE(plain->Name, AnsiString("only name"));
+        QCOMPARE(plain->AddRes, 0);
+        QVERIFY(plain->Msg.empty());
+        const TCard *mixed = kind->Items(1);
+        QCOMPARE(mixed->Name, ToAnsi(QStringLiteral(u"新規カード")));
+        QCOMPARE(mixed->Msg, AnsiString("msg"));
+        QCOMPARE(mixed->AddRes, -1);
+        QCOMPARE(mixed->Sage, uint8_t(5));
+        QCOMPARE(mixed->Matari, 7);
+        QCOMPARE(mixed->Serious, 2);
+        // Saved again in the canonical order, with the attribute byte as read.
+        const QByteArray again = Save(m);
+        QVERIFY(again.contains(Hex("0805" "0900" "0A00" "0B07000000" "0C") + Text("msg") + Hex("00")));
+    }
+
+    void unknownTagsAreSkippedAsOneByte()
+    {
+        // 04 at the set level, 04 at the kind level and 0D at the card level: each skipped,
+        // and the byte after it read as the next tag.
+        const QByteArray bytes = Hex("04") + Hex("01") + Hex("04") + Hex("01") + Text("k")
+            + Hex("02") + Hex("0D") + Hex("01") + Text("c") + Hex("FF") + Hex("00") + Hex("00") + Hex("00");
+        TCardManager m;
+        Load(m, bytes);
+        QCOMPARE(m.Count(), 1);
+        QCOMPARE(m.Items(0)->Name, AnsiString("k"));
+        QCOMPARE(m.Items(0)->Count(), 1);
+        QCOMPARE(m.Items(0)->Items(0)->Name, AnsiString("c"));
+    }
+
+    void textsAreExactBytesAndShortCountsReadWhatIsLeft()
+    {
+        // Bytes that are not valid Shift-JIS survive; a count past the end reads what is left;
+        // a count of 0 or less gives empty text.
+        const QByteArray odd = Hex("8100FFFE41");
+        TCardManager m;
+        Load(m, Hex("01") + Hex("01") + Text(odd) + Hex("02") + Hex("0C") + Le32(quint32(-3))
+                 + Hex("01") + Le32(100) + "tail");
+        TCardHolder *kind = m.Items(0);
+        QCOMPARE(QByteArray::fromStdString(kind->Name), odd);
+        QCOMPARE(kind->Items(0)->Msg, AnsiString());
+        QCOMPARE(kind->Items(0)->Name, AnsiString("tail"));
+        QVERIFY(Save(m).contains(Text(odd)));
+    }
+
+    void loadingAppendsAndKeepsSetPicturesWithoutRecords()
+    {
+        TCardManager m;
+        new TCardHolder(&m);
+        new TCardHolder(&m);
+        m.Items(0)->SetName("a");
+        m.Items(1)->SetName("b");
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const Bitmap red = Bitmap::FromImage(image);
+        m.BackBitmap.Assign(&red);
+        m.MaskBitmap.Assign(&red);
+        Load(m, Hex("01") + Hex("01") + Text("c") + Hex("00") + Hex("00"));
+        QCOMPARE(m.Count(), 3);
+        QCOMPARE(m.Items(2)->Name, AnsiString("c"));
+        QCOMPARE(m.BackBitmap.ToBytes(), red.ToBytes());
+        QCOMPARE(m.MaskBitmap.ToBytes(), red.ToBytes());
+        // A set-level picture tag as the file's last byte empties that picture.
+        Load(m, Hex("02"));
+        QVERIFY(m.BackBitmap.Empty());
+        QVERIFY(!m.MaskBitmap.Empty());
+    }
+
+    void picturesAreStoredInTheirExactSizes()
+    {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QByteArray small = Bitmap::FromImage(image).ToBytes();
+        QCOMPARE(small.size(), 70);
+        QCOMPARE(small.left(2), QByteArray("BM"));
+        QCOMPARE(small.mid(2, 4), Le32(70));
+        QCOMPARE(small.mid(10, 4), Le32(54));
+        QCOMPARE(small.mid(34, 4), Le32(16)); // image size: rows of 6 bytes padded to 8
+        QCOMPARE(small.mid(46, 4), Le32(0));  // no colour table
+
+        // 1 x 1 at 8 bits with a full colour table, read from a file that gives no count.
+        QByteArray file = Hex("424D") + Le32(0) + Le32(0) + Le32(1078) + Le32(40) + Le32(1) + Le32(1)
+            + Le16(1) + Le16(8) + Le32(0) + Le32(0) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+        for (int i = 0; i < 256; ++i)
+            file += QByteArray(1, char(i)) + QByteArray(1, char(i)) + QByteArray(1, char(i)) + '\0';
+        file += Hex("07000000");
+        const QByteArray stored = Bitmap::FromFileBytes(file).ToBytes();
+        QCOMPARE(stored.size(), 1082);
+        QCOMPARE(stored.mid(2, 4), Le32(1082));
+        QCOMPARE(stored.mid(10, 4), Le32(1078));
+        QCOMPARE(stored.mid(46, 4), Le32(256));
+        QCOMPARE(stored.mid(38, 8), Le32(2835) + Le32(2835)); // resolution kept
+        QCOMPARE(stored.right(4), Hex("07000000"));
+    }
+
+    void badPicturesStopLoadingAndKeepWhatCameBefore_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QString>("message");
+        const QString invalid = QStringLiteral(u"ビットマップイメージが不正です");
+        const QString read = QStringLiteral(u"ストリームからの読み込みエラー");
+        const QByteArray header = Hex("424D") + Le32(0) + Le32(0) + Le32(0);
+        QTest::newRow("not BM") << QByteArray("XY" + QByteArray(40, '\0')) << invalid;
+        QTest::newRow("planes 2") << QByteArray(header + Le32(40) + Le32(1) + Le32(1) + Le16(2) + Le16(24)
+                                                + QByteArray(24, '\0')) << invalid;
+        QTest::newRow("cut in file header") << Hex("424D0000") << read;
+        QTest::newRow("cut in bitmap header") << QByteArray(header + Le32(40) + Le32(1)) << read;
+        QTest::newRow("cut in colour table") << QByteArray(header + Le32(40) + Le32(1) + Le32(1) + Le16(1)
+                                                       + Le16(8) + QByteArray(24, '\0') + QByteArray(100, 'p'))
+                                             << read;
+    }
+    void badPicturesStopLoadingAndKeepWhatCameBefore()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(QString, message);
+        const QByteArray bytes = Hex("01") + Hex("01") + Text("k") + Hex("02") + Hex("00")
+            + Hex("02") + Hex("01") + Text("broken") + Hex("0309000000") + Hex("02") + picture
+            + Hex("0C") + Text("never read");
+        TCardManager m;
+        try {
+            Load(m, bytes);
+            QFAIL("no error");
+        } catch (const KarteloError &e) {
+            QCOMPARE(e.Message(), message);
+        }
+        QCOMPARE(m.Count(), 1);
+        QCOMPARE(m.Items(0)->Count(), 2);
+        const TCard *card = m.Items(0)->Items(1);
+        QCOMPARE(card->Name, AnsiString("broken"));
+        QCOMPARE(card->AddRes, 9);
+        QVERIFY(card->Bitmap.Empty());
+        QVERIFY(card->Msg.empty());
     }
 };
 

@@ -196,66 +196,6 @@ qint64 CompressedEnd(const Header &h, qint64 rleEnd, qint64 available)
 
 } // namespace
 
-void Bitmap::ReadFromStream(TStream &stream)
-{
-    if (stream.Remaining() <= 0) {
-        Clear();
-        return;
-    }
-    QByteArray head;
-    Append(stream, head, kFileHeaderSize + 4);
-    if (head[0] != 'B' || head[1] != 'M')
-        throw EInvalidGraphic::Bitmap();
-    const uint32_t headerSize = U32(head.constData() + kFileHeaderSize);
-    if (headerSize == kCoreHeaderSize)
-        Append(stream, head, kCoreHeaderSize - 4);
-    else if (headerSize >= kInfoHeaderSize)
-        Append(stream, head, qint64(headerSize) - 4);
-    else
-        throw EInvalidGraphic::Bitmap();
-    const Header h = ParseHeader(head);
-    CheckMakeable(h);
-
-    if (h.MasksFollow())
-        Append(stream, head, kMasksSize);
-    const qint64 headEnd = head.size();
-    const qint64 entries = h.ColourEntries();
-    if (entries * h.EntrySize() > stream.Remaining())
-        throw EReadError();
-    Append(stream, head, entries * h.EntrySize());
-
-    auto image = std::make_shared<BmpImage>();
-    FillFromHeader(*image, h);
-    if (h.MasksFollow())
-        for (int i = 0; i < 3; ++i)
-            image->masks[i] = U32(head.constData() + headEnd - kMasksSize + 4 * i);
-    image->palette = ParsePalette(QByteArrayView(head).sliced(headEnd), entries, h.EntrySize());
-
-    if (h.Rle()) {
-        // The picture file's own bytes: any gap up to its pixel offset, the run-length data
-        // to its end code, and whatever its total length still covers.
-        const qint64 tableEnd = head.size();
-        const qint64 start = PixelStart(h, tableEnd, tableEnd + stream.Remaining());
-        Append(stream, head, start - tableEnd);
-        const bool ended = AppendRle(stream, head, h.compression == 2);
-        if (ended) {
-            const qint64 end = CompressedEnd(h, head.size(), head.size() + stream.Remaining());
-            Append(stream, head, end - head.size());
-        }
-        image->rleOffset = qsizetype(start);
-        image->original = std::move(head);
-    } else {
-        const qint64 full = h.RowSize() * h.AbsHeight();
-        const qint64 declared = h.Core() || h.imageSize == 0 ? full : qint64(h.imageSize);
-        QByteArray pixels;
-        AppendAtMost(stream, pixels, declared);
-        if (pixels.size() > full)
-            pixels.truncate(qsizetype(full));
-        image->pixels = std::move(pixels);
-    }
-    data_ = std::move(image);
-}
-
 namespace {
 
 // Decodes run-length data into rows of indexes at the picture's depth, bottom-up.
@@ -312,7 +252,82 @@ QByteArray ExpandRle(const BmpImage &image)
     return rows;
 }
 
+// A run-length picture stays in the compressed form only when a reader of the card set file
+// finds exactly its end again whatever follows it: its end code is there and its total
+// length either covers exactly the bytes held or falls short of the end code. Otherwise it is
+// held as plain rows of indexes, which always delimit themselves.
+void KeepOrExpand(BmpImage &image, const Header &h, qint64 rleEnd)
+{
+    if (rleEnd >= 0 && CompressedEnd(h, rleEnd, INT64_MAX) == image.original.size())
+        return;
+    image.pixels = ExpandRle(image);
+    image.original.clear();
+    image.rleOffset = 0;
+    image.form = BmpForm::Uncompressed;
+    image.compression = 0;
+}
+
 } // namespace
+
+void Bitmap::ReadFromStream(TStream &stream)
+{
+    if (stream.Remaining() <= 0) {
+        Clear();
+        return;
+    }
+    QByteArray head;
+    Append(stream, head, kFileHeaderSize + 4);
+    if (head[0] != 'B' || head[1] != 'M')
+        throw EInvalidGraphic::Bitmap();
+    const uint32_t headerSize = U32(head.constData() + kFileHeaderSize);
+    if (headerSize == kCoreHeaderSize)
+        Append(stream, head, kCoreHeaderSize - 4);
+    else if (headerSize >= kInfoHeaderSize)
+        Append(stream, head, qint64(headerSize) - 4);
+    else
+        throw EInvalidGraphic::Bitmap();
+    const Header h = ParseHeader(head);
+    CheckMakeable(h);
+
+    if (h.MasksFollow())
+        Append(stream, head, kMasksSize);
+    const qint64 headEnd = head.size();
+    const qint64 entries = h.ColourEntries();
+    if (entries * h.EntrySize() > stream.Remaining())
+        throw EReadError();
+    Append(stream, head, entries * h.EntrySize());
+
+    auto image = std::make_shared<BmpImage>();
+    FillFromHeader(*image, h);
+    if (h.MasksFollow())
+        for (int i = 0; i < 3; ++i)
+            image->masks[i] = U32(head.constData() + headEnd - kMasksSize + 4 * i);
+    image->palette = ParsePalette(QByteArrayView(head).sliced(headEnd), entries, h.EntrySize());
+
+    if (h.Rle()) {
+        // The picture file's own bytes: any gap up to its pixel offset, the run-length data
+        // to its end code, and whatever its total length still covers.
+        const qint64 tableEnd = head.size();
+        const qint64 start = PixelStart(h, tableEnd, tableEnd + stream.Remaining());
+        Append(stream, head, start - tableEnd);
+        const bool ended = AppendRle(stream, head, h.compression == 2);
+        const qint64 rleEnd = head.size();
+        if (ended)
+            Append(stream, head, CompressedEnd(h, rleEnd, rleEnd + stream.Remaining()) - rleEnd);
+        image->rleOffset = qsizetype(start);
+        image->original = std::move(head);
+        KeepOrExpand(*image, h, ended ? rleEnd : -1);
+    } else {
+        const qint64 full = h.RowSize() * h.AbsHeight();
+        const qint64 declared = h.Core() || h.imageSize == 0 ? full : qint64(h.imageSize);
+        QByteArray pixels;
+        AppendAtMost(stream, pixels, declared);
+        if (pixels.size() > full)
+            pixels.truncate(qsizetype(full));
+        image->pixels = std::move(pixels);
+    }
+    data_ = std::move(image);
+}
 
 Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
 {
@@ -354,18 +369,10 @@ Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
 
     const qint64 start = PixelStart(h, tableEnd, size);
     if (h.Rle()) {
-        // Kept as the file's bytes only when a card set file reader finds exactly their end
-        // again; otherwise stored as plain rows of indexes.
         const qsizetype rleEnd = RleEnd(bytes.sliced(start), h.compression == 2);
         image->original = bytes.toByteArray();
         image->rleOffset = qsizetype(start);
-        if (rleEnd >= 0 && CompressedEnd(h, start + rleEnd, INT64_MAX) == size)
-            return Bitmap(std::move(image));
-        image->pixels = ExpandRle(*image);
-        image->original.clear();
-        image->rleOffset = 0;
-        image->form = BmpForm::Uncompressed;
-        image->compression = 0;
+        KeepOrExpand(*image, h, rleEnd >= 0 ? start + rleEnd : -1);
         return Bitmap(std::move(image));
     }
     image->pixels = bytes.sliced(start, std::min(size - start, h.RowSize() * h.AbsHeight())).toByteArray();

@@ -19,21 +19,25 @@ AnsiString ToAnsi(const QString &text)
 {
     // Encode one code point at a time so that a character without a mapping becomes a
     // single "?" whatever substitution the converter would choose on its own.
+    {
+        QStringEncoder whole(kCodePage, QStringConverter::Flag::Stateless);
+        const QByteArray bytes = whole.encode(text);
+        if (!whole.hasError())
+            return AnsiString(bytes.constData(), size_t(bytes.size()));
+    }
     AnsiString out;
     out.reserve(size_t(text.size()) * 2);
-    QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
     for (qsizetype i = 0; i < text.size();) {
         qsizetype n = (text.at(i).isHighSurrogate() && i + 1 < text.size()
                        && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
         const QStringView cp = QStringView(text).mid(i, n);
         i += n;
+        QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
         QByteArray bytes = encoder.encode(cp);
         const bool ok = !encoder.hasError() && !bytes.isEmpty()
             && QString(QStringDecoder(kCodePage, QStringConverter::Flag::Stateless).decode(bytes)) == cp;
-        if (!ok) {
-            encoder.resetState();
+        if (!ok)
             bytes = QByteArrayLiteral("?");
-        }
         out.append(bytes.constData(), size_t(bytes.size()));
     }
     return out;
