@@ -1,0 +1,100 @@
+#include "memo.h"
+
+#include <QKeyEvent>
+#include <QScopedValueRollback>
+#include <QTextBlock>
+
+namespace kartelo {
+
+TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
+{
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    connect(this, &QPlainTextEdit::textChanged, this, &TMemo::ContentsChanged);
+}
+
+QString TMemo::NormalizeLineBreaks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 8);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r')) {
+            out += QLatin1String("\r\n");
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('\n')) {
+            out += QLatin1String("\r\n");
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString TMemo::Text() const
+{
+    QString out;
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        if (block != document()->begin())
+            out += QLatin1String("\r\n");
+        out += block.text();
+    }
+    return out;
+}
+
+void TMemo::SetText(const QString &text)
+{
+    const QString shown = NormalizeLineBreaks(text);
+    if (shown == Text())
+        return;
+    {
+        QScopedValueRollback<bool> guard(settingText_, true);
+        setPlainText(shown);
+    }
+    emit OnChange();
+}
+
+void TMemo::Clear()
+{
+    QScopedValueRollback<bool> guard(settingText_, true);
+    clear();
+}
+
+void TMemo::BeginUpdate()
+{
+    if (updateDepth_++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TMemo::EndUpdate()
+{
+    if (updateDepth_ > 0 && --updateDepth_ == 0)
+        setUpdatesEnabled(true);
+}
+
+void TMemo::ContentsChanged()
+{
+    if (!settingText_)
+        emit OnChange();
+}
+
+void TMemo::keyPressEvent(QKeyEvent *event)
+{
+    // Shift+Enter would put a line separator inside the line; here every Enter starts a new
+    // line, whatever modifier is held.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && (event->modifiers() & Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
+                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&plain);
+        event->setAccepted(plain.isAccepted());
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+} // namespace kartelo

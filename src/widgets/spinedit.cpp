@@ -1,0 +1,170 @@
+#include "spinedit.h"
+
+#include "beep.h"
+#include "spinbutton.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
+#include <limits>
+
+namespace kartelo {
+
+namespace {
+constexpr int kButtonWidth = 15;
+}
+
+TSpinEdit::TSpinEdit(QWidget *parent) : QLineEdit(parent), button_(new TSpinButton(this))
+{
+    setTextMargins(0, 0, kButtonWidth, 0);
+    connect(button_, &TSpinButton::OnUpClick, this, &TSpinEdit::UpClick);
+    connect(button_, &TSpinButton::OnDownClick, this, &TSpinEdit::DownClick);
+    connect(this, &QLineEdit::textChanged, this, &TSpinEdit::TextChanged);
+}
+
+bool TSpinEdit::TextToInt(const QString &text, int *result)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    bool negative = false;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i == n)
+        return false;
+    qint64 magnitude = 0;
+    for (; i < n; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        magnitude = magnitude * 10 + (c - u'0');
+        if (magnitude > qint64(std::numeric_limits<int>::max()) + 1)
+            return false;
+    }
+    const qint64 value = negative ? -magnitude : magnitude;
+    if (value > std::numeric_limits<int>::max())
+        return false;
+    *result = int(value);
+    return true;
+}
+
+int TSpinEdit::Value() const
+{
+    int value = 0;
+    return TextToInt(text(), &value) ? value : minValue_;
+}
+
+void TSpinEdit::SetValue(int value)
+{
+    setText(QString::number(std::clamp(value, minValue_, maxValue_)));
+}
+
+void TSpinEdit::Clear()
+{
+    QScopedValueRollback<bool> guard(clearing_, true);
+    clear();
+}
+
+void TSpinEdit::TextChanged()
+{
+    if (!clearing_)
+        emit OnChange();
+}
+
+void TSpinEdit::Step(qint64 delta)
+{
+    if (!hasFocus())
+        setFocus(Qt::MouseFocusReason);
+    const qint64 target = std::clamp<qint64>(qint64(Value()) + delta, minValue_, maxValue_);
+    SetValue(int(target));
+}
+
+void TSpinEdit::UpClick()
+{
+    Step(increment_);
+}
+
+void TSpinEdit::DownClick()
+{
+    Step(-qint64(increment_));
+}
+
+bool TSpinEdit::IsValidChar(QChar c) const
+{
+    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-'))
+        return true;
+    const QString separator = locale().decimalPoint();
+    return separator.size() == 1 && c == separator.at(0);
+}
+
+// A typed text passes when it holds only characters the field takes or control characters.
+bool TSpinEdit::AcceptsTyped(const QString &text) const
+{
+    return std::all_of(text.begin(), text.end(),
+                       [this](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f || IsValidChar(c); });
+}
+
+void TSpinEdit::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Up:
+        UpClick();
+        return;
+    case Qt::Key_Down:
+        DownClick();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Beep();
+        return;
+    default:
+        break;
+    }
+    // With Ctrl or Meta held a key is a command (paste, select all, ...), not a character.
+    const bool command = event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+    if (!command && !AcceptsTyped(event->text())) {
+        Beep();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void TSpinEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    if (AcceptsTyped(event->commitString())) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    Beep();
+    QInputMethodEvent dropped; // ends the composition without inserting anything
+    QLineEdit::inputMethodEvent(&dropped);
+}
+
+void TSpinEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    const int value = Value();
+    if (value < minValue_ || value > maxValue_)
+        SetValue(value);
+}
+
+void TSpinEdit::resizeEvent(QResizeEvent *event)
+{
+    QLineEdit::resizeEvent(event);
+    QStyleOptionFrame option;
+    initStyleOption(&option);
+    const int frame = style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, this);
+    button_->setGeometry(width() - frame - kButtonWidth, frame, kButtonWidth, height() - 2 * frame);
+}
+
+} // namespace kartelo

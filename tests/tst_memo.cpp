@@ -1,0 +1,141 @@
+#include "memo.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using kartelo::TMemo;
+
+// A shown 161 x 81 memo with a field after it; counts the change events and records the
+// text at each.
+class MemoFixture
+{
+public:
+    MemoFixture()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        memo = new TMemo(&window);
+        memo->setFixedSize(161, 81);
+        other = new QLineEdit(&window);
+        layout->addWidget(memo);
+        layout->addWidget(other);
+        QObject::connect(memo, &TMemo::OnChange, memo, [this] { texts << memo->Text(); });
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            qWarning("window not active");
+        memo->setFocus(Qt::TabFocusReason);
+    }
+
+    QWidget window;
+    TMemo *memo;
+    QLineEdit *other;
+    QStringList texts;
+};
+
+class TestMemo : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineBreaksBecomeCrLf_data();
+    void lineBreaksBecomeCrLf();
+    void setTextRaisesOnlyOnChange();
+    void clearRaisesNothing();
+    void everyKeystrokeRaisesOnce();
+    void wrapsWithoutScrollBars();
+};
+
+void TestMemo::lineBreaksBecomeCrLf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("LF") << QStringLiteral(u"a\nb") << QStringLiteral(u"a\r\nb");
+    QTest::newRow("CR") << QStringLiteral(u"a\rb") << QStringLiteral(u"a\r\nb");
+    QTest::newRow("CR LF") << QStringLiteral(u"a\r\nb") << QStringLiteral(u"a\r\nb");
+    QTest::newRow("LF CR is two") << QStringLiteral(u"a\n\rb") << QStringLiteral(u"a\r\n\r\nb");
+    QTest::newRow("CR CR LF") << QStringLiteral(u"a\r\r\nb") << QStringLiteral(u"a\r\n\r\nb");
+    QTest::newRow("trailing") << QStringLiteral(u"あ\n") << QStringLiteral(u"あ\r\n");
+    QTest::newRow("leading and blank lines") << QStringLiteral(u"\n\nx") << QStringLiteral(u"\r\n\r\nx");
+    QTest::newRow("only breaks") << QStringLiteral(u"\r\n\n\r") << QStringLiteral(u"\r\n\r\n\r\n");
+    QTest::newRow("none") << QStringLiteral(u"まじれす") << QStringLiteral(u"まじれす");
+}
+
+void TestMemo::lineBreaksBecomeCrLf()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(TMemo::NormalizeLineBreaks(text), shown);
+    TMemo memo;
+    memo.SetText(text);
+    QCOMPARE(memo.Text(), shown);
+    QCOMPARE(memo.blockCount(), int(shown.count(QStringLiteral(u"\r\n")) + 1));
+}
+
+void TestMemo::setTextRaisesOnlyOnChange()
+{
+    MemoFixture f;
+    f.memo->SetText(QStringLiteral(u"一行目\n二行目"));
+    QCOMPARE(f.texts, QStringList{QStringLiteral(u"一行目\r\n二行目")});
+    // The same text with other line breaks is what the memo already shows.
+    f.memo->SetText(QStringLiteral(u"一行目\r二行目"));
+    f.memo->SetText(QStringLiteral(u"一行目\r\n二行目"));
+    QCOMPARE(f.texts.size(), 1);
+    f.memo->SetText(QString());
+    QCOMPARE(f.texts, (QStringList{QStringLiteral(u"一行目\r\n二行目"), QString()}));
+    f.memo->SetText(QString());
+    QCOMPARE(f.texts.size(), 2);
+}
+
+void TestMemo::clearRaisesNothing()
+{
+    MemoFixture f;
+    f.memo->SetText(QStringLiteral(u"x"));
+    f.texts.clear();
+    f.memo->BeginUpdate();
+    f.memo->Clear();
+    f.memo->EndUpdate();
+    QVERIFY(f.texts.isEmpty());
+    QCOMPARE(f.memo->Text(), QString());
+    QVERIFY(f.memo->updatesEnabled());
+}
+
+void TestMemo::everyKeystrokeRaisesOnce()
+{
+    MemoFixture f;
+    QTest::keyClicks(f.memo, QStringLiteral(u"ab"));
+    QTest::keyClick(f.memo, Qt::Key_Return);
+    QTest::keyClick(f.memo, Qt::Key_C);
+    QTest::keyClick(f.memo, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClick(f.memo, Qt::Key_Backspace);
+    QCOMPARE(f.texts, (QStringList{QStringLiteral(u"a"), QStringLiteral(u"ab"), QStringLiteral(u"ab\r\n"),
+                                   QStringLiteral(u"ab\r\nc"), QStringLiteral(u"ab\r\nc\r\n"),
+                                   QStringLiteral(u"ab\r\nc")}));
+    // Tab is no character here: it moves the focus.
+    QTest::keyClick(f.memo, Qt::Key_Tab);
+    QVERIFY(f.other->hasFocus());
+    QCOMPARE(f.texts.size(), 6);
+}
+
+void TestMemo::wrapsWithoutScrollBars()
+{
+    MemoFixture f;
+    f.memo->SetText(QStringLiteral(u"lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod "
+                                   u"tempor incididunt ut labore et dolore magna aliqua"));
+    QCOMPARE(f.memo->blockCount(), 1);
+    QVERIFY(f.memo->document()->firstBlock().layout()->lineCount() > 2);
+    QVERIFY(!f.memo->horizontalScrollBar()->isVisible());
+    QVERIFY(!f.memo->verticalScrollBar()->isVisible());
+    // Words are kept whole where they fit.
+    const QTextLayout *layout = f.memo->document()->firstBlock().layout();
+    const QString text = f.memo->document()->firstBlock().text();
+    const QTextLine first = layout->lineAt(0);
+    const QChar last = text.at(first.textStart() + first.textLength() - 1);
+    QCOMPARE(last, QLatin1Char(' '));
+}
+
+QTEST_MAIN(TestMemo)
+#include "tst_memo.moc"
