@@ -128,6 +128,66 @@ QJsonObject Describe(int width, int height, int bpp, const char16_t *form, qsize
                        {QStringLiteral(u"size"), qint64(size)}};
 }
 
+// Every set of a table of sets the library writes; build of their dump with pictures must
+// give back the same bytes.
+enum class SetKind { Empty, OneKindOneCard, Rich, EveryForm, Bmpsuite, CutAndSaved };
+
+void Fill(TCardManager &set, SetKind kind)
+{
+    switch (kind) {
+    case SetKind::Empty:
+        break;
+    case SetKind::OneKindOneCard:
+        new TCard(new TCardHolder(&set));
+        break;
+    case SetKind::Rich:
+        FillRich(set);
+        break;
+    case SetKind::EveryForm: {
+        auto *holder = new TCardHolder(&set);
+        for (const bmpfixture::Form &form : bmpfixture::AllForms())
+            for (const QSize size : {QSize(50, 50), QSize(400, 300)}) {
+                const Bitmap picture = Bitmap::FromFileBytes(bmpfixture::File(form, size.width(), size.height()));
+                (new TCard(holder))->Bitmap.Assign(&picture);
+            }
+        break;
+    }
+    case SetKind::Bmpsuite: {
+        // Every file of the suite the reader takes, as a card picture and as the set's.
+        for (const QString &folder : {QStringLiteral(u"g"), QStringLiteral(u"q"), QStringLiteral(u"b")}) {
+            auto *holder = new TCardHolder(&set);
+            holder->SetName(folder.toStdString());
+            const QDir dir(SharedPath(QStringLiteral(u"bmpsuite/") + folder));
+            for (const QString &name : dir.entryList({QStringLiteral(u"*.bmp")}, QDir::Files, QDir::Name)) {
+                Bitmap picture;
+                try {
+                    picture = Bitmap::FromFileBytes(ReadFile(dir.filePath(name)));
+                } catch (const KarteloError &) {
+                    continue;
+                }
+                auto *card = new TCard(holder);
+                card->SetName(name.toStdString());
+                card->Bitmap.Assign(&picture);
+                set.BackBitmap.Assign(&picture);
+            }
+        }
+        break;
+    }
+    case SetKind::CutAndSaved: {
+        // What is left of a rich set cut inside a picture's rows, loaded and saved again:
+        // the cut picture is written whole, its missing rows as zero bytes.
+        TCardManager rich;
+        FillRich(rich);
+        TMemoryStream s;
+        rich.SaveToStream(s);
+        const QByteArray bytes = s.Bytes();
+        TMemoryStream cut(bytes.left(bytes.indexOf("BM", 200) + 2000));
+        set.LoadFromStream(cut);
+        break;
+    }
+    }
+}
+
 QJsonObject Hexed(const char16_t *hex) { return QJsonObject{{QStringLiteral(u"hex"), QString::fromUtf16(hex)}}; }
 
 } // namespace
@@ -318,6 +378,170 @@ private slots:
         QCOMPARE(r.out, QByteArray());
         QVERIFY(r.ErrorLines().contains(QStringLiteral(u"ビットマップイメージが不正です")));
         QCOMPARE(Run({QStringLiteral(u"dump"), Path(QStringLiteral(u"missing.kar"))}).code, 2);
+    }
+
+    void buildOfDumpGivesTheSameBytes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("empty set") << int(SetKind::Empty);
+        QTest::newRow("one kind, one card") << int(SetKind::OneKindOneCard);
+        QTest::newRow("rich") << int(SetKind::Rich);
+        QTest::newRow("every picture form") << int(SetKind::EveryForm);
+        QTest::newRow("bmpsuite") << int(SetKind::Bmpsuite);
+        QTest::newRow("cut and saved") << int(SetKind::CutAndSaved);
+    }
+    void buildOfDumpGivesTheSameBytes()
+    {
+        QFETCH(int, kind);
+        TCardManager set;
+        Fill(set, SetKind(kind));
+        QTemporaryDir work;
+        const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
+
+        // The JSON and its picture folder side by side, the folder named relatively; build
+        // runs from elsewhere and finds the pictures beside the JSON.
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"dumped")));
+        QProcess dump;
+        dump.setWorkingDirectory(work.filePath(QStringLiteral(u"dumped")));
+        dump.start(QStringLiteral(KARTELO_CLI),
+                   {QStringLiteral(u"dump"), original, QStringLiteral(u"--pictures"), QStringLiteral(u"pics")});
+        QVERIFY(dump.waitForFinished(60000));
+        QCOMPARE(dump.exitCode(), 0);
+        const QString json = work.filePath(QStringLiteral(u"dumped/set.json"));
+        WriteFile(json, dump.readAllStandardOutput());
+
+        const QString rebuilt = work.filePath(QStringLiteral(u"rebuilt.kar"));
+        const Result r = Run({QStringLiteral(u"build"), json, rebuilt});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(ReadFile(rebuilt), ReadFile(original));
+    }
+
+    void buildFillsMissingKeysWithDefaults()
+    {
+        const QString json = Path(QStringLiteral(u"defaults.json"));
+        const QString out = Path(QStringLiteral(u"defaults.kar"));
+        WriteFile(json, R"({"Holders": [{"Cards": [{}]}]})");
+        QCOMPARE(Run({QStringLiteral(u"build"), json, out}).code, 0);
+        TCardManager fresh;
+        new TCard(new TCardHolder(&fresh));
+        TMemoryStream s;
+        fresh.SaveToStream(s);
+        QCOMPARE(s.Bytes().size(), 74);
+        QCOMPARE(ReadFile(out), s.Bytes());
+
+        WriteFile(json, "{}");
+        QCOMPARE(Run({QStringLiteral(u"build"), json, out}).code, 0);
+        QCOMPARE(ReadFile(out), Hex("00"));
+    }
+
+    void buildTakesValuesAndPicturesAsGiven()
+    {
+        const QString folder = Path(QStringLiteral(u"given"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral(u"/sub")));
+        const QByteArray bmp = bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rle8")), 33, 21);
+        WriteFile(folder + QStringLiteral(u"/sub/P.BMP"), bmp);
+        // An icon is read and checked, and gives an empty picture.
+        WriteFile(folder + QStringLiteral(u"/icon.ico"), Hex("000001000000"));
+        const QString json = folder + QStringLiteral(u"/set.json");
+        WriteFile(json, QStringLiteral(uR"({"BackBitmap": "sub/P.BMP", "MaskBitmap": "%1",
+            "Holders": [{"Name": {"hex": "8140"}, "Cards": [{"Name": "ＡＢ", "Bitmap": "icon.ico",
+            "AddRes": -3, "Matari": 2147483647, "Aori": -2147483648, "Kotehan": 200, "Msg": "a\r\nb"}]}]})")
+                            .arg(folder + QStringLiteral(u"/sub/P.BMP"))
+                            .toUtf8());
+        const QString out = Path(QStringLiteral(u"given.kar"));
+        const Result r = Run({QStringLiteral(u"build"), json, out});
+        QVERIFY2(r.code == 0, r.err.constData());
+
+        TCardManager set;
+        QVERIFY(set.LoadFromFile(out));
+        QCOMPARE(set.BackBitmap.ToBytes(), bmp); // run-length pictures keep the file's bytes
+        QCOMPARE(set.MaskBitmap.ToBytes(), bmp);
+        QCOMPARE(set.Count(), 1);
+        QCOMPARE(set.Items(0)->Name, Bytes(Hex("8140")));
+        const TCard &card = *set.Items(0)->Items(0);
+        QCOMPARE(card.Name, AnsiFromUtf8(u8"ＡＢ"));
+        QVERIFY(card.Bitmap.Empty());
+        QCOMPARE(card.AddRes, -3);
+        QCOMPARE(card.Matari, INT_MAX);
+        QCOMPARE(card.Aori, INT_MIN);
+        QCOMPARE(card.Kotehan, uint8_t(200));
+        QCOMPARE(card.Sage, uint8_t(0));
+        QCOMPARE(card.Msg, AnsiString("a\r\nb"));
+    }
+
+    void buildReportsWhatStopsIt_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message"); // a whole line of standard error; empty: any
+        const QString any;
+        QTest::newRow("unknown extension") << QByteArray(R"({"BackBitmap": "picture.jpg"})") << 1
+                                           << QStringLiteral(u"拡張子 .jpg の画像形式は処理できません");
+        QTest::newRow("broken bitmap") << QByteArray(R"({"Holders": [{"Cards": [{"Bitmap": "broken.bmp"}]}]})")
+                                       << 1 << QStringLiteral(u"ビットマップイメージが不正です");
+        QTest::newRow("broken icon") << QByteArray(R"({"MaskBitmap": "broken.ico"})") << 1
+                                     << QStringLiteral(u"アイコンイメージが不正です");
+        QTest::newRow("missing picture") << QByteArray(R"({"BackBitmap": "missing.bmp"})") << 1
+                                         << QStringLiteral(u"ファイル %1 は開けません");
+        QTest::newRow("not JSON") << QByteArray("{\"Holders\": [") << 1 << any;
+        QTest::newRow("not an object") << QByteArray("[]") << 1 << any;
+        QTest::newRow("unknown key") << QByteArray(R"({"Holders": [{"Cards": [{"Addres": 1}]}]})") << 1
+                                     << QStringLiteral(u"Holders[0].Cards[0].Addres: unknown key");
+        QTest::newRow("fraction")
+            << QByteArray(R"({"Holders": [{"Cards": [{}, {"Dqn": 1.5}]}]})") << 1
+            << QStringLiteral(u"Holders[0].Cards[1].Dqn: a signed 32-bit integer is expected");
+        QTest::newRow("beyond 32 bits")
+            << QByteArray(R"({"Holders": [{"Cards": [{"AddRes": 2147483648}]}]})") << 1
+            << QStringLiteral(u"Holders[0].Cards[0].AddRes: a signed 32-bit integer is expected");
+        QTest::newRow("attribute 256")
+            << QByteArray(R"({"Holders": [{"Cards": [{"Sage": 256}]}]})") << 1
+            << QStringLiteral(u"Holders[0].Cards[0].Sage: an attribute byte from 0 to 255 is expected");
+        QTest::newRow("attribute true") << QByteArray(R"({"Holders": [{"Cards": [{"Trip": true}]}]})") << 1 << any;
+        QTest::newRow("text outside code page 932")
+            << QByteArray(R"({"Holders": [{"Name": "\ud83d\ude00"}]})") << 1 << any;
+        QTest::newRow("odd hex") << QByteArray(R"({"Holders": [{"Name": {"hex": "814"}}]})") << 1 << any;
+        QTest::newRow("hex with another key")
+            << QByteArray(R"({"Holders": [{"Name": {"hex": "81", "x": 1}}]})") << 1 << any;
+        QTest::newRow("picture by its description")
+            << QByteArray(R"({"BackBitmap": {"width": 1, "height": 1, "bitsPerPixel": 24, "form": "uncompressed", "size": 58}})")
+            << 1 << any;
+        QTest::newRow("Holders not an array") << QByteArray(R"({"Holders": {}})") << 1 << any;
+    }
+    void buildReportsWhatStopsIt()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QTemporaryDir work;
+        WriteFile(work.filePath(QStringLiteral(u"picture.jpg")), "\xFF\xD8\xFF");
+        WriteFile(work.filePath(QStringLiteral(u"broken.bmp")), "BA" + QByteArray(60, '\0'));
+        WriteFile(work.filePath(QStringLiteral(u"broken.ico")), Hex("000002000000"));
+        const QString path = work.filePath(QStringLiteral(u"set.json"));
+        WriteFile(path, json);
+        const QString out = work.filePath(QStringLiteral(u"out.kar"));
+        const Result r = Run({QStringLiteral(u"build"), path, out});
+        QCOMPARE(r.code, code);
+        QVERIFY(!r.err.isEmpty());
+        if (!message.isEmpty()) {
+            const QString line = message.contains(QStringLiteral(u"%1"))
+                ? message.arg(work.filePath(QStringLiteral(u"missing.bmp")))
+                : message;
+            QVERIFY2(r.ErrorLines().contains(line), r.err.constData());
+        }
+        QVERIFY(!QFileInfo::exists(out)); // nothing written
+    }
+
+    void buildReportsFilesItCannotOpen()
+    {
+        const QString json = Path(QStringLiteral(u"ok.json"));
+        WriteFile(json, "{}");
+        const QString missing = Path(QStringLiteral(u"missing.json"));
+        const Result noJson = Run({QStringLiteral(u"build"), missing, Path(QStringLiteral(u"x.kar"))});
+        QCOMPARE(noJson.code, 2);
+        QVERIFY(noJson.ErrorLines().contains(QStringLiteral(u"ファイル %1 は開けません").arg(missing)));
+        const Result noFolder = Run({QStringLiteral(u"build"), json, Path(QStringLiteral(u"no/such/folder.kar"))});
+        QCOMPARE(noFolder.code, 2);
+        QVERIFY(noFolder.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
     }
 
     void renderWritesEveryPreview()

@@ -19,11 +19,13 @@ struct Verb
     const char *name;
     int (*run)(const QStringList &args);
     bool draws; // needs the Gui application (fonts, painting); the others start with Core only
+                // (picture import reads and checks files without drawing them)
 };
 
 constexpr Verb kVerbs[] = {
     {"check", Check, false},
     {"dump", Dump, false},
+    {"build", Build, false},
     {"render", Render, true},
 };
 
@@ -33,6 +35,7 @@ QString kartelo::cli::Usage()
 {
     return QStringLiteral(u"usage: kartelo-cli check SET\n"
                           u"       kartelo-cli dump SET [--pictures DIR]\n"
+                          u"       kartelo-cli build JSON OUT\n"
                           u"       kartelo-cli render SET OUTDIR");
 }
 
