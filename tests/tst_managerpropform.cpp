@@ -6,6 +6,7 @@
 #include "managerpropform.h"
 #include "managerproperty.h"
 #include "openpicturedialog.h"
+#include "filedialogtest.h"
 #include "testutil.h"
 
 #include <QApplication>
@@ -54,17 +55,8 @@ void AnswerPictureDialog(const QString &name, QString *offered = nullptr)
     WhenModal<QFileDialog>([name, offered](QFileDialog *dialog) {
         if (offered)
             *offered = dialog->selectedFiles().value(0);
-        if (!name.isEmpty()) {
-            // The name field must have the focus, as it has for a user typing: without it the
-            // dialog replaces the text with the files that the typing selects in its list.
-            auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs);
-            dialog->activateWindow();
-            edit->setFocus();
-            QTRY_VERIFY(edit->hasFocus());
-            edit->clear();
-            QTest::keyClicks(edit, name);
-            QTest::keyClick(edit, Qt::Key_Return);
-        }
+        if (!name.isEmpty())
+            EnterFileName(dialog, name);
         if (dialog->isVisible())
             dialog->reject();
     });
