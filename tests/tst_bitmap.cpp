@@ -125,6 +125,7 @@ private slots:
         QTest::newRow("cut colour table") << InfoBmp(1, 1, 8, 0, QByteArray(100, '\0'), {}).left(154) << read;
         QTest::newRow("30000 bits per pixel") << InfoBmp(1, 1, 30000, 0, {}, Hex("00000000")) << invalid;
         QTest::newRow("width 0") << InfoBmp(0, 1, 24, 0, {}, {}) << invalid;
+        QTest::newRow("70000 wide") << InfoBmp(70000, 1, 8, 0, QByteArray(1024, '\0'), {}) << invalid;
         QTest::newRow("gigapixels") << InfoBmp(3000000, 2000000, 24, 0, {}, Hex("00000000")) << invalid;
         QTest::newRow("run-length top-down") << InfoBmp(2, -2, 8, 1, QByteArray(1024, '\0'), Hex("0001")) << invalid;
         QTest::newRow("jpeg inside") << InfoBmp(2, 2, 24, 4, {}, Hex("FFD8FFE0")) << invalid;
@@ -214,55 +215,92 @@ private slots:
     }
 
     // Run-length pictures are stored as their files' bytes and read back to the end code even
-    // when the file's total length is 0 or wrong, with the following records intact.
+    // when the file's total length is 0 or wrong, with the following records intact. A total
+    // past the file's end could carry a reader into the records after the picture: it is set
+    // to the file's length.
     void runLengthPicturesFindTheirEnd_data()
     {
         QTest::addColumn<QString>("file");
-        QTest::addColumn<int>("totalLength"); // -1: as the file has it
-        QTest::addColumn<bool>("keptCompressed");
+        QTest::addColumn<int>("totalLength"); // -1: as the file has it; 1: past the file's end
+        QTest::addColumn<int>("storedTotal"); // -1: as given
         for (const QString &name : {QStringLiteral(u"g/pal8rle.bmp"), QStringLiteral(u"g/pal4rle.bmp")}) {
-            QTest::addRow("%s as is", qPrintable(name)) << name << -1 << true;
-            QTest::addRow("%s total 0", qPrintable(name)) << name << 0 << true;
-            QTest::addRow("%s total too small", qPrintable(name)) << name << 100 << true;
-            // A total past the file's end could swallow the records that follow: such a
-            // file is stored as plain rows.
-            QTest::addRow("%s total too large", qPrintable(name)) << name << 1 << false;
+            const int size = int(ReadFile(Suite(name)).size());
+            QTest::addRow("%s as is", qPrintable(name)) << name << -1 << -1;
+            QTest::addRow("%s total 0", qPrintable(name)) << name << 0 << -1;
+            QTest::addRow("%s total too small", qPrintable(name)) << name << 100 << -1;
+            QTest::addRow("%s total too large", qPrintable(name)) << name << 1 << size;
         }
     }
     void runLengthPicturesFindTheirEnd()
     {
         QFETCH(QString, file);
         QFETCH(int, totalLength);
-        QFETCH(bool, keptCompressed);
+        QFETCH(int, storedTotal);
         QByteArray bytes = ReadFile(Suite(file));
         if (totalLength >= 0)
             bytes.replace(2, 4, Le32(totalLength == 1 ? uint32_t(bytes.size() + 50) : uint32_t(totalLength)));
         const Bitmap picture = Bitmap::FromFileBytes(bytes);
-        QCOMPARE(picture.Data()->form == BmpForm::Compressed, keptCompressed);
-        if (keptCompressed)
-            QCOMPARE(picture.ToBytes(), bytes);
+        QCOMPARE(picture.Data()->form, BmpForm::Compressed);
+        QByteArray expected = bytes;
+        if (storedTotal >= 0)
+            expected.replace(2, 4, Le32(uint32_t(storedTotal)));
+        QCOMPARE(picture.ToBytes(), expected);
         const QImage reference = Bitmap::FromFileBytes(ReadFile(Suite(file))).ToImage();
         QCOMPARE(picture.ToImage(), reference);
-        const Bitmap back = StoreAndReload(picture);
-        QCOMPARE(back.ToImage(), reference);
+        QCOMPARE(StoreAndReload(picture).ToImage(), reference);
     }
 
-    // Run-length data cut by the end of a card set file has no end code to find again, so the
-    // picture is held as plain rows: stored and read back it keeps the records after it.
-    void runLengthPictureCutByTheEndIsHeldAsRows()
+    // Run-length data cut by the end of a card set file is completed with an end code, so that
+    // stored and read back the picture keeps the records after it.
+    void runLengthPictureCutByTheEndIsCompleted()
     {
         const QByteArray file = ReadFile(Suite(QStringLiteral(u"g/pal8rle.bmp")));
-        TMemoryStream in(file.left(file.size() - 300));
+        const QByteArray cut = file.left(file.size() - 301);
+        TMemoryStream in(cut);
         Bitmap picture;
         picture.ReadFromStream(in);
-        QCOMPARE(picture.Data()->form, BmpForm::Uncompressed);
-        QCOMPARE(picture.Data()->compression, 0u);
-        QCOMPARE(StoreAndReload(picture).ToImage(), picture.ToImage());
+        QCOMPARE(picture.Data()->form, BmpForm::Compressed);
+        const QByteArray stored = picture.ToBytes();
+        QVERIFY(stored.startsWith(cut.left(2)));
+        QCOMPARE(stored.mid(6), cut.mid(6) + stored.right(stored.size() - cut.size()));
+        QVERIFY(stored.endsWith(QByteArray("\x00\x01", 2)));
+        QCOMPARE(stored.mid(2, 4), Le32(uint32_t(stored.size())));
+        QCOMPARE(StoreAndReload(picture).ToBytes(), stored);
         // The rows decode as the run-length data did, up to the cut; pixels never reached show
-        // colour 0 either way.
+        // colour 0.
         const Bitmap whole = Bitmap::FromFileBytes(file);
         QCOMPARE(picture.ToImage().pixel(0, 63), whole.ToImage().pixel(0, 63));
         QCOMPARE(picture.ToImage().pixel(126, 0), whole.Data()->palette[0] | 0xFF000000u);
+    }
+
+    // A picture whose pixels are cut short is stored with the rows it has, never grown to the
+    // size its header claims; a core picture cut short is stored in the information form.
+    void cutPicturesAreStoredWithTheRowsTheyHave_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<int>("storedSize");
+        QTest::newRow("1000 x 1000, 10 bytes") << QByteArray(InfoBmp(1000, 1000, 24, 0, {}, QByteArray(10, 'x'))) << 54 + 3000;
+        QTest::newRow("1000 x 1000, no pixels") << InfoBmp(1000, 1000, 24, 0, {}, {}) << 54 + 3000;
+        QTest::newRow("2 rows and a bit") << InfoBmp(1000, 1000, 24, 0, {}, QByteArray(6001, 'x')) << 54 + 9000;
+        QByteArray core = Hex("424D") + Le32(0) + Le32(0) + Le32(26 + 768) + Le32(12) + Le16(100) + Le16(100)
+            + Le16(1) + Le16(8) + QByteArray(768, '\x01') + QByteArray(250, 'p');
+        QTest::newRow("core") << core << 54 + 1024 + 300;
+    }
+    void cutPicturesAreStoredWithTheRowsTheyHave()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(int, storedSize);
+        for (const Bitmap &read : {Bitmap::FromFileBytes(picture), [&] {
+                 TMemoryStream in(picture);
+                 Bitmap b;
+                 b.ReadFromStream(in);
+                 return b;
+             }()}) {
+            const QByteArray stored = read.ToBytes();
+            QCOMPARE(stored.size(), storedSize);
+            QCOMPARE(stored.mid(14, 4), Le32(40));
+            QCOMPARE(StoreAndReload(read).ToBytes(), stored);
+        }
     }
 
     // A picture file with a gap before its run-length data and padding after its end code,

@@ -16,6 +16,8 @@ inline constexpr int kInfoHeaderSize = 40;
 inline constexpr int kMasksSize = 12;
 // The largest pixel data a picture may declare; larger headers cannot make a bitmap.
 inline constexpr qint64 kMaxPixelBytes = qint64(256) * 1024 * 1024;
+// The widest picture: keeps a single row, the least a damaged picture is stored with, small.
+inline constexpr int kMaxWidth = 65535;
 
 inline uint16_t U16(const char *p)
 {
@@ -70,15 +72,21 @@ struct Header
 Header ParseHeader(QByteArrayView bytes);
 
 // Throws EInvalidGraphic when no bitmap can be made of the header: unknown depth or
-// compression, a size of 0, run-length data stored top-down, or too many pixels.
+// compression, a size of 0, run-length data stored top-down, a width above kMaxWidth, or
+// more than kMaxPixelBytes of pixel data.
 void CheckMakeable(const Header &h);
 
 // Reads a colour table of count entries of entrySize bytes.
 QList<QRgb> ParsePalette(QByteArrayView bytes, qint64 count, int entrySize);
 
-// Walks run-length data from its start. Returns the offset just past the end-of-bitmap
-// code, or -1 when the data ends before one.
-qsizetype RleEnd(QByteArrayView data, bool rle4);
+// Where run-length data ends: just past its end-of-bitmap code, or -1 when the data ends
+// before one; then `missing` counts the bytes that would complete its last code.
+struct RleScan
+{
+    qsizetype end;
+    qsizetype missing;
+};
+RleScan ScanRle(QByteArrayView data, bool rle4);
 
 // Fills the fields of the image that come from the header.
 void FillFromHeader(BmpImage &image, const Header &h);

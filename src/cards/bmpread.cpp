@@ -72,7 +72,7 @@ void CheckMakeable(const Header &h)
             ok = false;
         }
     }
-    ok = ok && h.width > 0 && h.height != 0 && h.height != INT32_MIN;
+    ok = ok && h.width > 0 && h.width <= kMaxWidth && h.height != 0 && h.height != INT32_MIN;
     if (!ok || h.RowSize() * h.AbsHeight() > kMaxPixelBytes)
         throw EInvalidGraphic::Bitmap();
 }
@@ -95,29 +95,27 @@ QList<QRgb> ParsePalette(QByteArrayView bytes, qint64 count, int entrySize)
     return palette;
 }
 
-qsizetype RleEnd(QByteArrayView data, bool rle4)
+RleScan ScanRle(QByteArrayView data, bool rle4)
 {
     const auto *u = reinterpret_cast<const unsigned char *>(data.data());
     const qsizetype n = data.size();
     qsizetype i = 0;
-    while (i + 2 <= n) {
+    for (;;) {
+        if (i >= n)
+            return {-1, i - n}; // the last run's bytes are cut by i - n
+        if (i + 2 > n)
+            return {-1, i + 2 - n}; // a code cut after its first byte
         const unsigned count = u[i], code = u[i + 1];
         i += 2;
-        if (count != 0)
-            continue; // encoded run
+        if (count != 0 || code == 0)
+            continue; // encoded run, end of line
         if (code == 1)
-            return i; // end of bitmap
-        if (code == 0)
-            continue; // end of line
-        if (code == 2) {
+            return {i, 0}; // end of bitmap
+        if (code == 2)
             i += 2; // delta
-            continue;
-        }
-        // absolute run of `code` pixels, padded to a 16-bit boundary
-        const qsizetype bytes = rle4 ? (code + 1) / 2 : code;
-        i += (bytes + 1) & ~qsizetype(1);
+        else
+            i += ((rle4 ? (code + 1) / 2 : code) + 1) & ~qsizetype(1); // absolute run, 16-bit padded
     }
-    return -1;
 }
 
 void FillFromHeader(BmpImage &image, const Header &h)
@@ -194,77 +192,32 @@ qint64 CompressedEnd(const Header &h, qint64 rleEnd, qint64 available)
     return h.fileSize >= rleEnd && h.fileSize <= available ? qint64(h.fileSize) : rleEnd;
 }
 
-} // namespace
-
-namespace {
-
-// Decodes run-length data into rows of indexes at the picture's depth, bottom-up.
-QByteArray ExpandRle(const BmpImage &image)
+// A core header has no field for the size of the pixel data, so a core picture cut short is
+// held in the information form, which can say how much of it there is.
+void HoldCutPixels(BmpImage &image)
 {
-    const qint64 rowSize = image.RowSize();
-    const int h = image.AbsHeight();
-    QByteArray rows(qsizetype(rowSize * h), '\0');
-    const bool rle4 = image.compression == 2;
-    const QByteArrayView data = image.RleData();
-    const auto *u = reinterpret_cast<const unsigned char *>(data.data());
-    const qsizetype n = data.size();
-    auto put = [&](qint64 x, qint64 y, unsigned index) {
-        if (x < 0 || x >= image.width || y < 0 || y >= h)
-            return;
-        char &byte = rows[qsizetype(y * rowSize + (rle4 ? x / 2 : x))];
-        if (!rle4)
-            byte = char(index);
-        else if (x % 2 == 0)
-            byte = char((byte & 0x0F) | (index << 4));
-        else
-            byte = char((byte & 0xF0) | (index & 0x0F));
-    };
-    qint64 x = 0, y = 0;
-    qsizetype i = 0;
-    while (i + 2 <= n && y < h) {
-        const unsigned count = u[i], value = u[i + 1];
-        i += 2;
-        if (count != 0) {
-            for (unsigned k = 0; k < count; ++k, ++x)
-                put(x, y, rle4 ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
-            continue;
-        }
-        if (value == 0) {
-            x = 0;
-            ++y;
-        } else if (value == 1) {
-            break;
-        } else if (value == 2) {
-            if (i + 2 > n)
-                break;
-            x += u[i];
-            y += u[i + 1];
-            i += 2;
-        } else {
-            const qsizetype bytes = rle4 ? (value + 1) / 2 : value;
-            for (unsigned k = 0; k < value && i + (rle4 ? k / 2 : k) < n; ++k, ++x) {
-                const unsigned b = u[i + (rle4 ? k / 2 : k)];
-                put(x, y, rle4 ? (k % 2 == 0 ? b >> 4 : b & 0x0F) : b);
-            }
-            i += (bytes + 1) & ~qsizetype(1);
-        }
-    }
-    return rows;
+    if (image.form == BmpForm::Core && image.pixels.size() < image.FullPixelSize())
+        image.form = BmpForm::Uncompressed;
 }
 
-// A run-length picture stays in the compressed form only when a reader of the card set file
-// finds exactly its end again whatever follows it: its end code is there and its total
-// length either covers exactly the bytes held or falls short of the end code. Otherwise it is
-// held as plain rows of indexes, which always delimit themselves.
-void KeepOrExpand(BmpImage &image, const Header &h, qint64 rleEnd)
+// Makes a run-length picture delimit itself, so that a reader of the card set file finds
+// exactly its end again whatever follows it: run-length data cut short is completed with zero
+// bytes and an end-of-bitmap code, and a total length that would carry a reader past the
+// bytes held is set to their count. A well-formed picture file is left as it is.
+void MakeSelfDelimiting(BmpImage &image, const Header &h)
 {
-    if (rleEnd >= 0 && CompressedEnd(h, rleEnd, INT64_MAX) == image.original.size())
-        return;
-    image.pixels = ExpandRle(image);
-    image.original.clear();
-    image.rleOffset = 0;
-    image.form = BmpForm::Uncompressed;
-    image.compression = 0;
+    const RleScan scan = ScanRle(image.RleData(), image.compression == 2);
+    qint64 end = image.rleOffset + scan.end;
+    if (scan.end < 0) {
+        image.original.append(QByteArray(scan.missing, '\0'));
+        image.original.append("\x00\x01", 2);
+        end = image.original.size();
+    }
+    if (CompressedEnd(h, end, INT64_MAX) != image.original.size()) {
+        const auto size = uint32_t(image.original.size());
+        const char field[4] = {char(size), char(size >> 8), char(size >> 16), char(size >> 24)};
+        image.original.replace(2, 4, field, 4);
+    }
 }
 
 } // namespace
@@ -310,13 +263,13 @@ void Bitmap::ReadFromStream(TStream &stream)
         const qint64 tableEnd = head.size();
         const qint64 start = PixelStart(h, tableEnd, tableEnd + stream.Remaining());
         Append(stream, head, start - tableEnd);
-        const bool ended = AppendRle(stream, head, h.compression == 2);
-        const qint64 rleEnd = head.size();
-        if (ended)
+        if (AppendRle(stream, head, h.compression == 2)) {
+            const qint64 rleEnd = head.size();
             Append(stream, head, CompressedEnd(h, rleEnd, rleEnd + stream.Remaining()) - rleEnd);
+        }
         image->rleOffset = qsizetype(start);
         image->original = std::move(head);
-        KeepOrExpand(*image, h, ended ? rleEnd : -1);
+        MakeSelfDelimiting(*image, h);
     } else {
         const qint64 full = h.RowSize() * h.AbsHeight();
         const qint64 declared = h.Core() || h.imageSize == 0 ? full : qint64(h.imageSize);
@@ -325,6 +278,7 @@ void Bitmap::ReadFromStream(TStream &stream)
         if (pixels.size() > full)
             pixels.truncate(qsizetype(full));
         image->pixels = std::move(pixels);
+        HoldCutPixels(*image);
     }
     data_ = std::move(image);
 }
@@ -369,13 +323,13 @@ Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
 
     const qint64 start = PixelStart(h, tableEnd, size);
     if (h.Rle()) {
-        const qsizetype rleEnd = RleEnd(bytes.sliced(start), h.compression == 2);
         image->original = bytes.toByteArray();
         image->rleOffset = qsizetype(start);
-        KeepOrExpand(*image, h, rleEnd >= 0 ? start + rleEnd : -1);
+        MakeSelfDelimiting(*image, h);
         return Bitmap(std::move(image));
     }
     image->pixels = bytes.sliced(start, std::min(size - start, h.RowSize() * h.AbsHeight())).toByteArray();
+    HoldCutPixels(*image);
     return Bitmap(std::move(image));
 }
 

@@ -43,7 +43,13 @@ void Bitmap::WriteToStream(TStream &stream) const
         return;
     }
     const bool core = image.form == BmpForm::Core;
-    const qint64 imageSize = image.FullPixelSize();
+    // Pixel data as held, completed to whole rows: all of them for a whole picture, and for one
+    // cut short the rows it has (at least one), so that a damaged picture never grows into the
+    // full size its header claims.
+    const qint64 rowSize = image.RowSize();
+    const qint64 full = image.FullPixelSize();
+    const qint64 held = std::min<qint64>(image.pixels.size(), full);
+    const qint64 imageSize = held == full ? full : std::max<qint64>(1, (held + rowSize - 1) / rowSize) * rowSize;
     const bool withMasks = !core && image.bitsPerPixel > 8 && image.compression == 3;
 
     // Colour table: a full one for core pictures of 8 bits or fewer; otherwise the one
@@ -95,13 +101,10 @@ void Bitmap::WriteToStream(TStream &stream) const
             w.Bytes({0});
     }
     stream.WriteBuffer(w.out.constData(), w.out.size());
-    // Rows as held; a picture cut short is completed with zero bytes.
-    const qint64 held = std::min<qint64>(image.pixels.size(), imageSize);
     stream.WriteBuffer(image.pixels.constData(), held);
     if (held < imageSize) {
-        const QByteArray zeros(qsizetype(std::min<qint64>(imageSize - held, 64 * 1024)), '\0');
-        for (qint64 left = imageSize - held; left > 0; left -= zeros.size())
-            stream.WriteBuffer(zeros.constData(), std::min<qint64>(left, zeros.size()));
+        const QByteArray zeros(qsizetype(imageSize - held), '\0');
+        stream.WriteBuffer(zeros.constData(), zeros.size());
     }
 }
 
