@@ -201,11 +201,17 @@ void HoldCutPixels(BmpImage &image)
 }
 
 // Makes a run-length picture delimit itself, so that a reader of the card set file finds
-// exactly its end again whatever follows it: run-length data cut short is completed with zero
-// bytes and an end-of-bitmap code, and a total length that would carry a reader past the
-// bytes held is set to their count. A well-formed picture file is left as it is.
+// exactly its start and end again whatever follows it: run-length data cut short is completed
+// with zero bytes and an end-of-bitmap code, a total length that would carry a reader past the
+// bytes held is set to their count, and a pixel offset that did not name the data's start is
+// set to it. A well-formed picture file is left as it is.
 void MakeSelfDelimiting(BmpImage &image, const Header &h)
 {
+    auto setField = [&](int at, qint64 value) {
+        const auto v = uint32_t(value);
+        const char field[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        image.original.replace(at, 4, field, 4);
+    };
     const RleScan scan = ScanRle(image.RleData(), image.compression == 2);
     qint64 end = image.rleOffset + scan.end;
     if (scan.end < 0) {
@@ -213,11 +219,10 @@ void MakeSelfDelimiting(BmpImage &image, const Header &h)
         image.original.append("\x00\x01", 2);
         end = image.original.size();
     }
-    if (CompressedEnd(h, end, INT64_MAX) != image.original.size()) {
-        const auto size = uint32_t(image.original.size());
-        const char field[4] = {char(size), char(size >> 8), char(size >> 16), char(size >> 24)};
-        image.original.replace(2, 4, field, 4);
-    }
+    if (CompressedEnd(h, end, INT64_MAX) != image.original.size())
+        setField(2, image.original.size());
+    if (h.pixelOffset != image.rleOffset)
+        setField(10, image.rleOffset);
 }
 
 } // namespace
