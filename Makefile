@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-asan bench build setup configure clean format
+.PHONY: run test test-asan fuzz bench bench-short build setup configure clean format
 
 setup:
 	@scripts/setup
@@ -27,13 +27,23 @@ test-asan: setup
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@scripts/run-tests $(ASAN_BUILD)
 
+fuzz: setup
+	@scripts/run-fuzz $(FUZZ_SECONDS)
+
+FUZZ_SECONDS ?= 60
+
 bench: setup
 	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev -DKARTELO_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@scripts/run-bench $(BUILD)
 
+bench-short: setup
+	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev -DKARTELO_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@scripts/run-bench $(BUILD) --short
+
 format:
 	@find src tests fuzz bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -1,0 +1,269 @@
+// Load, save, render and memory of card sets, each beside its natural limit:
+//   loading a set      vs reading the same file's bytes into memory
+//   saving a set       vs writing the same bytes to a new file and syncing it
+//   rendering a preview vs one fill, one copy of a ready 120 x 170 image and the two lines
+//   memory of a set    vs the file's size (goal: 1.1 x size + 1 KB per card)
+// Run: bench_kartelo [--cards N] [--short] [benchmark flags]
+#include "cardmanager.h"
+#include "stream.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace kartelo;
+
+namespace {
+
+int g_cards = 3000;
+QString g_setPath;
+QString g_outPath;
+QByteArray g_setBytes;
+
+// A set of one kind per 100 cards, each card with its own 120 x 170 24-bit picture.
+void FillSet(TCardManager &m, int cards)
+{
+    QImage image(kCardWidth, kCardHeight, QImage::Format_RGB32);
+    TCardHolder *kind = nullptr;
+    for (int i = 0; i < cards; ++i) {
+        if (i % 100 == 0)
+            kind = new TCardHolder(&m);
+        image.fill(qRgb(i % 256, (i / 256) % 256, 128));
+        auto *card = new TCard(kind);
+        const Bitmap picture = Bitmap::FromImage(image);
+        card->Bitmap.Assign(&picture);
+        card->SetAddRes(i % 1000);
+        card->SetMsg("message\r\nline two");
+    }
+}
+
+void BM_LoadSet(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TCardManager m;
+        m.LoadFromFile(g_setPath);
+        benchmark::DoNotOptimize(m.Count());
+    }
+}
+
+void BM_ReadFileBytes(benchmark::State &state)
+{
+    // One read of the whole file into newly allocated memory.
+    for (auto _ : state) {
+        QFile f(g_setPath);
+        f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QByteArray bytes(f.size(), Qt::Uninitialized);
+        benchmark::DoNotOptimize(f.read(bytes.data(), bytes.size()));
+    }
+}
+
+void BM_ReadFileBytesWarm(benchmark::State &state)
+{
+    // The same read into memory that is already mapped: the bare copy, without the cost of
+    // getting fresh pages from the system.
+    QByteArray bytes(g_setBytes.size(), '\0');
+    for (auto _ : state) {
+        QFile f(g_setPath);
+        f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        benchmark::DoNotOptimize(f.read(bytes.data(), bytes.size()));
+    }
+}
+
+void BM_SaveSet(benchmark::State &state)
+{
+    TCardManager m;
+    m.LoadFromFile(g_setPath);
+    for (auto _ : state)
+        m.SaveToFile(g_outPath);
+}
+
+void BM_WriteFileBytes(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QFile::remove(g_outPath);
+        QFile f(g_outPath);
+        f.open(QIODevice::WriteOnly);
+        f.write(g_setBytes);
+        f.flush();
+        fsync(f.handle());
+    }
+}
+
+struct RenderFixture
+{
+    RenderFixture()
+    {
+        auto *card = new TCard(new TCardHolder(&set));
+        QImage picture(400, 300, QImage::Format_RGB32);
+        picture.fill(qRgb(40, 80, 120));
+        const Bitmap bitmap = Bitmap::FromImage(picture);
+        card->Bitmap.Assign(&bitmap);
+        card->SetAddRes(123);
+        this->card = card;
+        ready = picture.copy(0, 0, kCardWidth, kCardHeight);
+        canvas = QImage(kCardWidth, kCardHeight, QImage::Format_RGB32);
+        font = QFont(QStringLiteral(u"IPAGothic"));
+        font.setStyleStrategy(QFont::NoAntialias);
+        font.setPixelSize(11);
+    }
+    TCardManager set;
+    TCard *card;
+    QImage ready, canvas;
+    QFont font;
+};
+
+void BM_RenderPreview(benchmark::State &state)
+{
+    RenderFixture f;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(f.card->RenderPreview().Image().constBits());
+}
+
+void BM_RenderBaseline(benchmark::State &state)
+{
+    RenderFixture f;
+    for (auto _ : state) {
+        f.canvas.fill(Qt::white);
+        QPainter p(&f.canvas);
+        p.drawImage(0, 0, f.ready);
+        p.setFont(f.font);
+        p.setPen(Qt::black);
+        p.setBackgroundMode(Qt::OpaqueMode);
+        p.setBackground(Qt::white);
+        const QFontMetrics metrics(f.font);
+        p.drawText(10, 120 + metrics.ascent(), QStringLiteral(u"R:123 M:  0 I:  0"));
+        p.drawText(10, 132 + metrics.ascent(), QStringLiteral(u"G:  0 D:  0 C:  0"));
+        benchmark::DoNotOptimize(f.canvas.constBits());
+    }
+}
+
+BENCHMARK(BM_LoadSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadFileBytesWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveSet)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderPreview)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderBaseline)->Unit(benchmark::kMicrosecond);
+
+// Keeps every run's time per iteration, by name, next to the console output.
+class Collector : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs)
+            if (run.run_type == Run::RT_Iteration)
+                seconds[run.run_name.function_name] = run.GetAdjustedRealTime()
+                    / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    }
+    std::map<std::string, double> seconds;
+};
+
+size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+std::string Human(double seconds)
+{
+    char text[32];
+    if (seconds >= 1e-3)
+        std::snprintf(text, sizeof text, "%.1f ms", seconds * 1e3);
+    else
+        std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
+    return text;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> args{argv[0]};
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--cards" && i + 1 < argc)
+            g_cards = std::atoi(argv[++i]);
+        else if (arg == "--short")
+            quick = true;
+        else
+            args.push_back(argv[i]);
+    }
+    static char minTime[] = "--benchmark_min_time=0.01";
+    if (quick)
+        args.push_back(minTime);
+    int count = int(args.size());
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(count, args.data());
+
+    QTemporaryDir dir;
+    g_setPath = dir.filePath(QStringLiteral(u"bench.kar"));
+    g_outPath = dir.filePath(QStringLiteral(u"out.kar"));
+    {
+        TCardManager m;
+        FillSet(m, g_cards);
+        m.SaveToFile(g_setPath);
+        QFile f(g_setPath);
+        f.open(QIODevice::ReadOnly);
+        g_setBytes = f.readAll();
+    }
+
+    // Memory held by a loaded set, measured before any benchmark warms the heap up.
+    malloc_trim(0);
+    const size_t before = HeapInUse();
+    size_t memory = 0;
+    {
+        TCardManager m;
+        m.LoadFromFile(g_setPath);
+        memory = HeapInUse() - before;
+    }
+
+    benchmark::Initialize(&count, args.data());
+    Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+
+    const auto &s = collector.seconds;
+    auto ratio = [&](const char *a, const char *b) {
+        return s.count(a) && s.count(b) && s.at(b) > 0 ? s.at(a) / s.at(b) : 0.0;
+    };
+    const double fileSize = double(g_setBytes.size());
+    const double memoryLimit = 1.1 * fileSize + 1024.0 * g_cards;
+    std::printf("\n%-44s %12s %-36s %7s %s\n", "what", "measured", "limit beside it", "ratio", "goal");
+    std::printf("%-44s %12s %-36s %6.2fx %s\n", ("load a set of " + std::to_string(g_cards) + " cards").c_str(),
+                Human(s.count("BM_LoadSet") ? s.at("BM_LoadSet") : 0).c_str(),
+                ("read the file's bytes: " + Human(s.count("BM_ReadFileBytes") ? s.at("BM_ReadFileBytes") : 0)).c_str(),
+                ratio("BM_LoadSet", "BM_ReadFileBytes"), "<= 1.5x");
+    std::printf("%-44s %12s %-36s %6.2fx %s\n", "  (the same load against a warm buffer)",
+                Human(s.count("BM_LoadSet") ? s.at("BM_LoadSet") : 0).c_str(),
+                ("read into mapped memory: " + Human(s.count("BM_ReadFileBytesWarm") ? s.at("BM_ReadFileBytesWarm") : 0)).c_str(),
+                ratio("BM_LoadSet", "BM_ReadFileBytesWarm"), "(for information)");
+    std::printf("%-44s %12s %-36s %6.2fx %s\n", "save that set (safe save)",
+                Human(s.count("BM_SaveSet") ? s.at("BM_SaveSet") : 0).c_str(),
+                ("write + sync the bytes: " + Human(s.count("BM_WriteFileBytes") ? s.at("BM_WriteFileBytes") : 0)).c_str(),
+                ratio("BM_SaveSet", "BM_WriteFileBytes"), "<= 1.5x");
+    std::printf("%-44s %12s %-36s %6.2fx %s\n", "render a preview (400 x 300 picture)",
+                Human(s.count("BM_RenderPreview") ? s.at("BM_RenderPreview") : 0).c_str(),
+                ("fill + copy + two lines: " + Human(s.count("BM_RenderBaseline") ? s.at("BM_RenderBaseline") : 0)).c_str(),
+                ratio("BM_RenderPreview", "BM_RenderBaseline"), "<= 1.5x");
+    char measured[32], limit[64];
+    std::snprintf(measured, sizeof measured, "%.1f MB", double(memory) / 1e6);
+    std::snprintf(limit, sizeof limit, "1.1 x %.1f MB + 1 KB/card = %.1f MB", fileSize / 1e6, memoryLimit / 1e6);
+    std::printf("%-44s %12s %-36s %6.2fx %s\n", "memory after loading the set", measured, limit,
+                double(memory) / memoryLimit, "<= 1.00x of the limit");
+    return 0;
+}

@@ -1,0 +1,102 @@
+#include "picture.h"
+
+#include "errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace kartelo {
+
+namespace {
+
+// The whole file, or EFOpenError when it cannot be opened for reading. Only a regular file
+// holds a picture: a device or pipe could feed the reader forever.
+QByteArray ReadWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        throw EFOpenError(path);
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EReadError();
+    return bytes;
+}
+
+} // namespace
+
+TGraphicKind TPicture::Kind() const
+{
+    switch (graphic_.index()) {
+    case 1:
+        return TGraphicKind::Bitmap;
+    case 2:
+        return TGraphicKind::Icon;
+    case 3:
+        return TGraphicKind::Metafile;
+    default:
+        return TGraphicKind::None;
+    }
+}
+
+int TPicture::Width() const
+{
+    return std::visit(
+        [](const auto &g) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(g)>, std::monostate>)
+                return 0;
+            else
+                return g.Width();
+        },
+        graphic_);
+}
+
+int TPicture::Height() const
+{
+    return std::visit(
+        [](const auto &g) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(g)>, std::monostate>)
+                return 0;
+            else
+                return g.Height();
+        },
+        graphic_);
+}
+
+void TPicture::LoadFromFile(const QString &path)
+{
+    const QString extension = PictureExtension(path);
+    const TPictureFormat *format = FindPictureFormat(extension);
+    if (!format)
+        throw EInvalidGraphic::UnknownExtension(extension);
+    const QByteArray bytes = ReadWholeFile(path);
+    // The new graphic replaces the old one only once it has been read completely.
+    switch (format->Kind) {
+    case TGraphicKind::Bitmap:
+        graphic_ = kartelo::Bitmap::FromFileBytes(bytes);
+        break;
+    case TGraphicKind::Icon:
+        graphic_ = TIcon::FromFileBytes(bytes);
+        break;
+    case TGraphicKind::Metafile:
+        graphic_ = TMetafile::FromFileBytes(bytes);
+        break;
+    case TGraphicKind::None:
+        break;
+    }
+}
+
+kartelo::Bitmap &TPicture::Bitmap()
+{
+    if (!std::holds_alternative<kartelo::Bitmap>(graphic_))
+        graphic_ = kartelo::Bitmap();
+    return std::get<kartelo::Bitmap>(graphic_);
+}
+
+kartelo::Bitmap ImportPictureFile(const QString &path)
+{
+    TPicture picture;
+    picture.LoadFromFile(path);
+    return picture.Bitmap();
+}
+
+} // namespace kartelo

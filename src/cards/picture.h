@@ -1,0 +1,61 @@
+#pragma once
+
+#include "bitmap.h"
+#include "icon.h"
+#include "metafile.h"
+#include "pictureformat.h"
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <variant>
+
+class QPainter;
+
+namespace kartelo {
+
+// What a picture box shows: no graphic, a bitmap, an icon or a metafile.
+class TPicture
+{
+public:
+    TGraphicKind Kind() const;
+    // The graphic's size; 0 x 0 without one.
+    int Width() const;
+    int Height() const;
+
+    // Replaces the graphic with one read from the file, of the kind its extension selects.
+    // Throws EInvalidGraphic for an extension that is not registered (or none), EFOpenError
+    // when the file cannot be opened, and the reader's EInvalidGraphic or EReadError when
+    // its contents are damaged; the picture keeps its graphic then.
+    void LoadFromFile(const QString &path);
+
+    // The graphic as a bitmap. No graphic, an icon or a metafile is first replaced by a new
+    // empty bitmap. Assigning to the result changes the picture.
+    kartelo::Bitmap &Bitmap();
+
+    // The graphic when it is of that kind, else nullptr.
+    const kartelo::Bitmap *BitmapGraphic() const { return std::get_if<kartelo::Bitmap>(&graphic_); }
+    const TIcon *Icon() const { return std::get_if<TIcon>(&graphic_); }
+    const TMetafile *Metafile() const { return std::get_if<TMetafile>(&graphic_); }
+
+    // Paints the graphic unscaled with its top-left pixel at (0, 0), decoding only what lies
+    // inside `area`. Nothing is painted where the graphic does not reach. A bitmap is opaque;
+    // a metafile shows as a neutral placeholder of its declared size.
+    void Draw(QPainter &painter, const QRect &area) const;
+
+    // The graphic scaled down to fit inside `bound` with its proportions kept (never scaled
+    // up), for previews; a null image without a graphic or of a 0-pixel size. Memory is
+    // bounded by the result, whatever size the graphic claims.
+    QImage ScaledToFit(const QSize &bound) const;
+
+private:
+    std::variant<std::monostate, kartelo::Bitmap, TIcon, TMetafile> graphic_;
+};
+
+// Imports a picture file as the editor does: loads it into a picture and takes that picture
+// as a bitmap, so an icon or metafile gives an empty bitmap. Throws what LoadFromFile throws.
+kartelo::Bitmap ImportPictureFile(const QString &path);
+
+} // namespace kartelo

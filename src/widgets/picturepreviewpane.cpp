@@ -1,0 +1,99 @@
+#include "picturepreviewpane.h"
+
+#include "errors.h"
+#include "picturepreviewwindow.h"
+#include "picturescaledview.h"
+
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <new>
+
+namespace kartelo {
+
+namespace {
+
+// A magnifying glass for the preview button.
+QIcon MagnifierIcon()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(40, 40, 40), 1.6));
+    painter.setBrush(QColor(200, 225, 255));
+    painter.drawEllipse(QRectF(1.5, 1.5, 9, 9));
+    painter.setPen(QPen(QColor(40, 40, 40), 2.6, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(9.5, 9.5), QPointF(14, 14));
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QString NoPictureLabel() { return QStringLiteral(u"画像:"); }
+
+} // namespace
+
+TPicturePreviewPane::TPicturePreviewPane(QWidget *parent)
+    : QWidget(parent), label_(new QLabel(NoPictureLabel(), this)), button_(new QToolButton(this)),
+      view_(new TPictureScaledView(this))
+{
+    button_->setIcon(MagnifierIcon());
+    button_->setToolTip(QStringLiteral(u"プレビュー"));
+    button_->setAutoRaise(true);
+    button_->setEnabled(false);
+    connect(button_, &QToolButton::clicked, this, &TPicturePreviewPane::ShowPreviewWindow);
+
+    auto *frame = new QFrame(this);
+    frame->setFrameShape(QFrame::StyledPanel);
+    frame->setFrameShadow(QFrame::Sunken);
+    auto *frameLayout = new QVBoxLayout(frame);
+    frameLayout->setContentsMargins(2, 2, 2, 2);
+    frameLayout->addWidget(view_);
+    view_->SetEmptyText(QStringLiteral(u"(なし)"));
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(label_, 1);
+    top->addWidget(button_);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(top);
+    layout->addWidget(frame, 1);
+    setMinimumWidth(180);
+}
+
+void TPicturePreviewPane::ShowFile(const QString &path)
+{
+    std::shared_ptr<TPicture> picture;
+    if (QFileInfo(path).isFile()) {
+        try {
+            picture = std::make_shared<TPicture>();
+            picture->LoadFromFile(path);
+        } catch (const KarteloError &) {
+            picture.reset();
+        } catch (const std::bad_alloc &) {
+            picture.reset();
+        }
+    }
+    if (picture && (picture->Width() <= 0 || picture->Height() <= 0))
+        picture.reset();
+    picture_ = picture;
+    view_->SetPicture(picture_);
+    button_->setEnabled(bool(picture_));
+    label_->setText(picture_ ? QStringLiteral(u" (%1x%2)").arg(picture_->Width()).arg(picture_->Height())
+                             : NoPictureLabel());
+}
+
+void TPicturePreviewPane::ShowPreviewWindow()
+{
+    if (!picture_)
+        return;
+    TPicturePreviewWindow window(picture_, this);
+    window.exec();
+}
+
+} // namespace kartelo

@@ -1,0 +1,225 @@
+#include "bitmap.h"
+#include "openpicturedialog.h"
+#include "picturepreviewpane.h"
+#include "picturepreviewwindow.h"
+#include "picturescaledview.h"
+#include "testutil.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+
+using namespace kartelo;
+using namespace testutil;
+
+namespace {
+
+// Runs Execute while `act` works on the dialog once it shows. A dialog that act leaves
+// open (a failed check returns early) is cancelled.
+bool Drive(TOpenPictureDialog &dialog, const std::function<void(QFileDialog *)> &act)
+{
+    bool acted = false;
+    QTimer::singleShot(0, [&] {
+        QFileDialog *shown = nullptr;
+        QTRY_VERIFY((shown = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
+        acted = true;
+        act(shown);
+        while (QWidget *modal = QApplication::activeModalWidget()) {
+            if (modal != shown)
+                modal->close();
+            else if (shown->isVisible())
+                shown->reject();
+            else
+                break;
+        }
+    });
+    const bool result = dialog.Execute();
+    if (!acted)
+        qWarning("the dialog was not driven");
+    return result;
+}
+
+// The names the dialog lists in its current folder, sorted.
+QStringList Listed(QFileDialog *dialog)
+{
+    auto *model = dialog->findChild<QFileSystemModel *>();
+    const QModelIndex folder = model->index(dialog->directory().absolutePath());
+    QStringList names;
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+        const QModelIndex index = model->index(row, 0, folder);
+        if (!model->isDir(index))
+            names << model->fileName(index);
+    }
+    names.sort();
+    return names;
+}
+
+// Clicks the file in the dialog's list, as a user picks it out.
+void ClickFile(QFileDialog *dialog, const QString &name)
+{
+    auto *model = dialog->findChild<QFileSystemModel *>();
+    auto *list = dialog->findChild<QListView *>(u"listView"_qs);
+    QModelIndex index;
+    QTRY_VERIFY((index = model->index(dialog->directory().filePath(name))).isValid()
+                && list->visualRect(index).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+}
+
+void ChooseFilter(QFileDialog *dialog, int index)
+{
+    auto *combo = dialog->findChild<QComboBox *>(u"fileTypeCombo"_qs);
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    emit combo->textActivated(combo->currentText());
+}
+
+void TypeAndAccept(QFileDialog *dialog, const QString &name)
+{
+    auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs);
+    edit->clear();
+    QTest::keyClicks(edit, name);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+} // namespace
+
+class TestOpenPictureDialog : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QWidget owner_;
+
+private slots:
+    void initTestCase()
+    {
+        for (const char *name : {"a.bmp", "b.ico", "c.emf", "d.wmf", "e.txt", "f.BMP", "g"})
+            WriteFile(dir_.filePath(QString::fromLatin1(name)), "x");
+        QImage big(400, 300, QImage::Format_RGB32);
+        for (int y = 0; y < big.height(); ++y)
+            for (int x = 0; x < big.width(); ++x)
+                big.setPixel(x, y, qRgb(x * 255 / 400, y * 255 / 300, 0x80));
+        WriteFile(dir_.filePath(u"big.bmp"_qs), Bitmap::FromImage(big).ToBytes());
+        QFile::copy(DataPath(u"picture/text.bmp"_qs), dir_.filePath(u"broken.bmp"_qs));
+        QFile::copy(DataPath(u"picture/sheet.emf"_qs), dir_.filePath(u"sheet.emf"_qs));
+        QDir::setCurrent(dir_.path());
+    }
+
+    void filterListAndDefaults()
+    {
+        TOpenPictureDialog dialog(&owner_);
+        const bool confirmed = Drive(dialog, [&](QFileDialog *d) {
+            QCOMPARE(d->nameFilters(),
+                     (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_qs, u"ビットマップ (*.bmp)"_qs,
+                                  u"アイコン (*.ico)"_qs, u"エンハンス メタファイル (*.emf)"_qs,
+                                  u"メタファイル (*.wmf)"_qs}));
+            QCOMPARE(d->selectedNameFilter(), d->nameFilters().first());
+            QVERIFY(d->testOption(QFileDialog::DontUseNativeDialog));
+            QCOMPARE(d->fileMode(), QFileDialog::AnyFile);
+            QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
+            QCOMPARE(d->parentWidget(), &owner_);
+            QTRY_COMPARE(Listed(d), (QStringList{u"a.bmp"_qs, u"b.ico"_qs, u"big.bmp"_qs, u"broken.bmp"_qs,
+                                                 u"c.emf"_qs, u"d.wmf"_qs, u"f.BMP"_qs, u"sheet.emf"_qs}));
+            ChooseFilter(d, 2);
+            QTRY_COMPARE(Listed(d), QStringList{u"b.ico"_qs});
+            d->reject();
+        });
+        QVERIFY(!confirmed);
+        QCOMPARE(dialog.FileName(), QString());
+        QCOMPARE(dialog.FilterIndex(), 0);
+    }
+
+    // A typed name of a missing file is returned; the dialog offers it and its filter entry
+    // again, and a cancel changes neither.
+    void remembersTheLastConfirmedChoice()
+    {
+        TOpenPictureDialog dialog(&owner_);
+        QVERIFY(Drive(dialog, [&](QFileDialog *d) {
+            ChooseFilter(d, 2);
+            TypeAndAccept(d, u"missing.bmp"_qs);
+        }));
+        const QString missing = dir_.filePath(u"missing.bmp"_qs);
+        QCOMPARE(dialog.FileName(), missing);
+        QCOMPARE(dialog.FilterIndex(), 2);
+
+        QVERIFY(!Drive(dialog, [&](QFileDialog *d) {
+            QCOMPARE(d->directory().absolutePath(), dir_.path());
+            QCOMPARE(d->findChild<QLineEdit *>(u"fileNameEdit"_qs)->text(), u"missing.bmp"_qs);
+            QCOMPARE(d->selectedNameFilter(), u"アイコン (*.ico)"_qs);
+            ChooseFilter(d, 4);
+            d->findChild<QLineEdit *>(u"fileNameEdit"_qs)->setText(u"other.wmf"_qs);
+            d->reject();
+        }));
+        QCOMPARE(dialog.FileName(), missing);
+        QCOMPARE(dialog.FilterIndex(), 2);
+
+        QVERIFY(Drive(dialog, [&](QFileDialog *d) {
+            QCOMPARE(d->selectedNameFilter(), u"アイコン (*.ico)"_qs);
+            d->findChild<QDialogButtonBox *>(u"buttonBox"_qs)->button(QDialogButtonBox::Open)->click();
+        }));
+        QCOMPARE(dialog.FileName(), missing);
+    }
+
+    void previewPane()
+    {
+        TOpenPictureDialog dialog(&owner_);
+        Drive(dialog, [&](QFileDialog *d) {
+            auto *pane = d->findChild<TPicturePreviewPane *>();
+            QVERIFY(pane && pane->isVisible());
+            QCOMPARE(pane->PictureLabel()->text(), u"画像:"_qs);
+            QCOMPARE(pane->PreviewButton()->toolTip(), u"プレビュー"_qs);
+            QVERIFY(!pane->PreviewButton()->isEnabled());
+
+            ClickFile(d, u"big.bmp"_qs);
+            QTRY_COMPARE(pane->PictureLabel()->text(), u" (400x300)"_qs);
+            QVERIFY(pane->PreviewButton()->isEnabled());
+            const QSize shown = pane->View()->Shown().size();
+            QVERIFY(shown.width() <= pane->View()->width() && shown.height() <= pane->View()->height());
+            QCOMPARE(shown.width() * 3 / 4, shown.height());
+            d->grab().save(dir_.filePath(u"dialog.png"_qs));
+
+            // The preview window opens modal over the dialog and Esc closes it.
+            bool closed = false;
+            QTimer::singleShot(0, [&] {
+                TPicturePreviewWindow *window = nullptr;
+                QTRY_VERIFY((window = qobject_cast<TPicturePreviewWindow *>(QApplication::activeModalWidget())));
+                QCOMPARE(window->windowTitle(), u"プレビュー"_qs);
+                QCOMPARE(window->View()->Shown().size(), QSize(400, 300));
+                QCOMPARE(window->View()->Shown().pixel(399, 0), qRgb(254, 0, 0x80));
+                window->grab().save(dir_.filePath(u"window.png"_qs));
+                QTest::keyClick(window, Qt::Key_Escape);
+                QTRY_VERIFY(!window->isVisible());
+                closed = true;
+            });
+            QTest::mouseClick(pane->PreviewButton(), Qt::LeftButton);
+            QVERIFY(closed);
+
+            ClickFile(d, u"broken.bmp"_qs);
+            QTRY_COMPARE(pane->PictureLabel()->text(), u"画像:"_qs);
+            QVERIFY(pane->View()->Shown().isNull());
+            QVERIFY(!pane->PreviewButton()->isEnabled());
+            d->grab().save(dir_.filePath(u"none.png"_qs));
+
+            ClickFile(d, u"sheet.emf"_qs);
+            QTRY_COMPARE(pane->PictureLabel()->text(), u" (96x48)"_qs);
+            d->reject();
+        });
+        if (qEnvironmentVariableIsSet("KARTELO_KEEP_GRABS"))
+            for (const QString &name : {u"dialog.png"_qs, u"window.png"_qs, u"none.png"_qs})
+                QFile::copy(dir_.filePath(name), qEnvironmentVariable("KARTELO_KEEP_GRABS") + u'/' + name);
+    }
+};
+
+QTEST_MAIN(TestOpenPictureDialog)
+#include "tst_openpicturedialog.moc"
