@@ -74,11 +74,14 @@ void BM_ReadFileBytesWarm(benchmark::State &state)
     // The same read into memory that is already mapped: the bare copy, without the cost of
     // getting fresh pages from the system.
     QByteArray bytes(g_setBytes.size(), '\0');
-    for (auto _ : state) {
+    auto readOnce = [&] {
         QFile f(g_setPath);
         f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        benchmark::DoNotOptimize(f.read(bytes.data(), bytes.size()));
-    }
+        return f.read(bytes.data(), bytes.size());
+    };
+    readOnce(); // warm-up, untimed
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readOnce());
 }
 
 void BM_SaveSet(benchmark::State &state)
@@ -203,7 +206,7 @@ int main(int argc, char **argv)
         else
             args.push_back(argv[i]);
     }
-    static char minTime[] = "--benchmark_min_time=0.01";
+    static char minTime[] = "--benchmark_min_time=0.2";
     if (quick)
         args.push_back(minTime);
     int count = int(args.size());
@@ -238,32 +241,29 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
 
     const auto &s = collector.seconds;
-    auto ratio = [&](const char *a, const char *b) {
-        return s.count(a) && s.count(b) && s.at(b) > 0 ? s.at(a) / s.at(b) : 0.0;
+    auto time = [&](const char *name) { return s.count(name) ? s.at(name) : 0.0; };
+    auto row = [](const std::string &what, const std::string &measured, const std::string &limit,
+                  double ratio, const char *goal) {
+        std::printf("%-44s %12s %-40s %6.2fx %s\n", what.c_str(), measured.c_str(), limit.c_str(), ratio, goal);
     };
+    auto timed = [&](const std::string &what, const char *name, const std::string &limitText,
+                     const char *limitName, const char *goal) {
+        const double limit = time(limitName);
+        row(what, Human(time(name)), limitText + Human(limit), limit > 0 ? time(name) / limit : 0.0, goal);
+    };
+    std::printf("\n%-44s %12s %-40s %7s %s\n", "what", "measured", "limit beside it", "ratio", "goal");
+    timed("load a set of " + std::to_string(g_cards) + " cards", "BM_LoadSet", "read the file's bytes: ",
+          "BM_ReadFileBytes", "<= 1.5x");
+    timed("  (the same load against a warm buffer)", "BM_LoadSet", "read into mapped memory: ",
+          "BM_ReadFileBytesWarm", "(for information)");
+    timed("save that set (safe save)", "BM_SaveSet", "write + sync the bytes: ", "BM_WriteFileBytes", "<= 1.5x");
+    timed("render a preview (400 x 300 picture)", "BM_RenderPreview", "fill + copy + two lines: ",
+          "BM_RenderBaseline", "<= 1.5x");
     const double fileSize = double(g_setBytes.size());
     const double memoryLimit = 1.1 * fileSize + 1024.0 * g_cards;
-    std::printf("\n%-44s %12s %-36s %7s %s\n", "what", "measured", "limit beside it", "ratio", "goal");
-    std::printf("%-44s %12s %-36s %6.2fx %s\n", ("load a set of " + std::to_string(g_cards) + " cards").c_str(),
-                Human(s.count("BM_LoadSet") ? s.at("BM_LoadSet") : 0).c_str(),
-                ("read the file's bytes: " + Human(s.count("BM_ReadFileBytes") ? s.at("BM_ReadFileBytes") : 0)).c_str(),
-                ratio("BM_LoadSet", "BM_ReadFileBytes"), "<= 1.5x");
-    std::printf("%-44s %12s %-36s %6.2fx %s\n", "  (the same load against a warm buffer)",
-                Human(s.count("BM_LoadSet") ? s.at("BM_LoadSet") : 0).c_str(),
-                ("read into mapped memory: " + Human(s.count("BM_ReadFileBytesWarm") ? s.at("BM_ReadFileBytesWarm") : 0)).c_str(),
-                ratio("BM_LoadSet", "BM_ReadFileBytesWarm"), "(for information)");
-    std::printf("%-44s %12s %-36s %6.2fx %s\n", "save that set (safe save)",
-                Human(s.count("BM_SaveSet") ? s.at("BM_SaveSet") : 0).c_str(),
-                ("write + sync the bytes: " + Human(s.count("BM_WriteFileBytes") ? s.at("BM_WriteFileBytes") : 0)).c_str(),
-                ratio("BM_SaveSet", "BM_WriteFileBytes"), "<= 1.5x");
-    std::printf("%-44s %12s %-36s %6.2fx %s\n", "render a preview (400 x 300 picture)",
-                Human(s.count("BM_RenderPreview") ? s.at("BM_RenderPreview") : 0).c_str(),
-                ("fill + copy + two lines: " + Human(s.count("BM_RenderBaseline") ? s.at("BM_RenderBaseline") : 0)).c_str(),
-                ratio("BM_RenderPreview", "BM_RenderBaseline"), "<= 1.5x");
     char measured[32], limit[64];
     std::snprintf(measured, sizeof measured, "%.1f MB", double(memory) / 1e6);
     std::snprintf(limit, sizeof limit, "1.1 x %.1f MB + 1 KB/card = %.1f MB", fileSize / 1e6, memoryLimit / 1e6);
-    std::printf("%-44s %12s %-36s %6.2fx %s\n", "memory after loading the set", measured, limit,
-                double(memory) / memoryLimit, "<= 1.00x of the limit");
+    row("memory after loading the set", measured, limit, double(memory) / memoryLimit, "<= 1.00x of the limit");
     return 0;
 }
