@@ -2,6 +2,7 @@
 #include "checkbox.h"
 #include "errorbox.h"
 #include "fontsubstitutes.h"
+#include "image.h"
 #include "listview.h"
 #include "mainform.h"
 #include "memo.h"
@@ -32,6 +33,20 @@ struct CardSpec
     AnsiString msg;
     uint8_t sage;
 };
+
+// A 160 x 200 picture: a diagonal gradient with a dark frame.
+QImage Picture()
+{
+    QImage image(160, 200, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(80 + x / 2, 120 + y / 3, 200));
+    for (int i = 0; i < 160; ++i) {
+        image.setPixel(i, 0, qRgb(40, 40, 90));
+        image.setPixel(i, 199, qRgb(40, 40, 90));
+    }
+    return image;
+}
 
 } // namespace
 
@@ -161,6 +176,7 @@ private slots:
     void attributeStoredAsOneWhenShown();
     void identicalCardRaisesNothing();
     void editsReachTheCard();
+    void picturesShown();
     void screenshot();
 };
 
@@ -193,7 +209,9 @@ void TestMainForm::layout_data()
     row("CardListView", "CardListGroupBox", {2, 14, 181, 565});
     row("CardDetailGroupBox", "", {370, 0, 400, 581}, u"カード詳細");
     row("CardViewGroupBox", "CardDetailGroupBox", {16, 24, 137, 193}, u"完成品");
+    row("CardPreviewImage", "CardViewGroupBox", {8, 16, 120, 170});
     row("ImageGroupBox", "CardDetailGroupBox", {176, 24, 137, 241}, u"絵柄");
+    row("CardBitmapImage", "ImageGroupBox", {8, 16, 120, 170});
     row("LoadImageButton", "ImageGroupBox", {8, 192, 121, 17});
     row("Button1", "ImageGroupBox", {8, 216, 121, 17});
     row("AbilityGroupBox", "CardDetailGroupBox", {16, 272, 265, 185}, u"能力");
@@ -527,9 +545,46 @@ void TestMainForm::editsReachTheCard()
     QCOMPARE(card->Msg, AnsiString("ab\r\n"));
 }
 
+// The picture box shows the card's own picture (the same data, no copy); the preview box a
+// copy of the card's freshly rendered face, redrawn on every edit without reallocating it.
+void TestMainForm::picturesShown()
+{
+    BuildSampleSet();
+    TCard *card = Set().Items(0)->Items(1);
+    const Bitmap picture = Bitmap::FromImage(Picture());
+    card->Bitmap.Assign(&picture);
+    card->Serious = 42;
+    ClickRow(form->CardListView, 1);
+    QCOMPARE(std::as_const(*form->CardBitmapImage).Picture().BitmapGraphic()->Data(), picture.Data());
+    const QImage &face = card->Preview.Image();
+    QCOMPARE(form->CardPreviewImage->Pixels(), face);
+    QCOMPARE(face.pixel(3, 3), Picture().pixel(3, 3));
+    const uchar *faceBits = face.constBits();
+    const uchar *boxBits = form->CardPreviewImage->Pixels().constBits();
+
+    form->AddResSpinEdit->setFocus();
+    form->AddResSpinEdit->selectAll();
+    QTest::keyClicks(form->AddResSpinEdit, QStringLiteral(u"777"));
+    QCOMPARE(card->AddRes, 777);
+    QCOMPARE(form->CardPreviewImage->Pixels(), card->Preview.Image());
+    QCOMPARE(card->Preview.Image().constBits(), faceBits);
+    QCOMPARE(form->CardPreviewImage->Pixels().constBits(), boxBits);
+
+    // Another card without a picture, then none at all.
+    ClickRow(form->CardListView, 0);
+    QCOMPARE(std::as_const(*form->CardBitmapImage).Picture().Width(), 0);
+    QCOMPARE(form->CardPreviewImage->Pixels(), Set().Items(0)->Items(0)->Preview.Image());
+    ClickRow(form->CardListView, 0, Qt::ControlModifier);
+    QVERIFY(form->CardPreviewImage->Pixels().isNull());
+    QCOMPARE(std::as_const(*form->CardBitmapImage).Picture().Kind(), TGraphicKind::None);
+}
+
 void TestMainForm::screenshot()
 {
     BuildSampleSet();
+    const Bitmap picture = Bitmap::FromImage(Picture());
+    Set().Items(0)->Items(1)->Bitmap.Assign(&picture);
+    Set().Items(0)->Items(1)->Msg = A(u"ぬるぽ\r\nガッ");
     ClickRow(form->CardListView, 1);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral(u"mainform.png"));

@@ -17,6 +17,7 @@ class TCard;
 class TCardHolder;
 class TCardManager;
 class TCheckBox;
+class TImage;
 class TListView;
 class TMemo;
 class TSpinEdit;
@@ -55,7 +56,9 @@ public:
     TListView *CardListView = nullptr;
     QGroupBox *CardDetailGroupBox = nullptr;
     QGroupBox *CardViewGroupBox = nullptr;
+    TImage *CardPreviewImage = nullptr;
     QGroupBox *ImageGroupBox = nullptr;
+    TImage *CardBitmapImage = nullptr;
     QPushButton *LoadImageButton = nullptr;
     QPushButton *Button1 = nullptr;
     QGroupBox *AbilityGroupBox = nullptr;

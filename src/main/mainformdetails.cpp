@@ -5,6 +5,7 @@
 
 #include "card.h"
 #include "checkbox.h"
+#include "image.h"
 #include "memo.h"
 #include "spinedit.h"
 
@@ -47,6 +48,7 @@ void TMainForm::ShowCurrentCard()
         AbilityGroupBox->setEnabled(true);
         AttributeGroupBox->setEnabled(true);
         ShowPreview();
+        CardBitmapImage->Picture().Bitmap().Assign(&card->Bitmap);
         // Each handler below may have changed the card's fields: read them as they are now.
         const int32_t TCard::*const values[] = {&TCard::AddRes, &TCard::Serious, &TCard::Arashi,
                                                 &TCard::Dqn,    &TCard::Aori,    &TCard::Matari};
@@ -64,6 +66,8 @@ void TMainForm::ShowCurrentCard()
         CardMsgMemo->EndUpdate();
         CardMsgMemo->setEnabled(true);
     } else {
+        CardPreviewImage->Clear();
+        CardBitmapImage->Clear();
         for (TSpinEdit *edit : spinEdits) {
             edit->Clear();
             edit->setEnabled(false);
@@ -81,7 +85,7 @@ void TMainForm::ShowCurrentCard()
 
 void TMainForm::ShowPreview()
 {
-    CurrentCard->RenderPreview();
+    CardPreviewImage->CopyPixels(CurrentCard->RenderPreview().Image());
 }
 
 void TMainForm::AddResSpinEditChange(QObject *Sender)

@@ -5,6 +5,7 @@
 
 #include "checkbox.h"
 #include "fontsubstitutes.h"
+#include "image.h"
 #include "listview.h"
 #include "memo.h"
 #include "spinedit.h"
@@ -90,8 +91,14 @@ void TMainForm::CreateControls()
     CardDetailGroupBox->setObjectName(QStringLiteral(u"CardDetailGroupBox"));
     CardViewGroupBox = NewGroupBox(CardDetailGroupBox, QRect(16, 24, 137, 193), QStringLiteral(u"完成品"));
     CardViewGroupBox->setObjectName(QStringLiteral(u"CardViewGroupBox"));
+    CardPreviewImage = new TImage(CardViewGroupBox);
+    CardPreviewImage->setObjectName(QStringLiteral(u"CardPreviewImage"));
+    CardPreviewImage->move(8, 16);
     ImageGroupBox = NewGroupBox(CardDetailGroupBox, QRect(176, 24, 137, 241), QStringLiteral(u"絵柄"));
     ImageGroupBox->setObjectName(QStringLiteral(u"ImageGroupBox"));
+    CardBitmapImage = new TImage(ImageGroupBox);
+    CardBitmapImage->setObjectName(QStringLiteral(u"CardBitmapImage"));
+    CardBitmapImage->move(8, 16);
     LoadImageButton = new QPushButton(ImageGroupBox);
     LoadImageButton->setObjectName(QStringLiteral(u"LoadImageButton"));
     LoadImageButton->setGeometry(8, 192, 121, 17);
