@@ -1,0 +1,13 @@
+#include "fileopen.h"
+
+#include <QFileDialog>
+
+namespace kartelo {
+
+TFileOpen::TFileOpen(TActionList *list, const QString &name, const QString &caption, QWidget *window)
+    : TFileDialogAction(list, name, caption, window)
+{
+    dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+}
+
+} // namespace kartelo
