@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -20,6 +21,14 @@ namespace kartelo {
 namespace {
 
 AnsiString A(const char16_t *text) { return ToAnsi(QString::fromUtf16(text)); }
+
+// Lets the event loop run until it has nothing left to do and would wait: the program is idle.
+void Idle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 // One card's fields, for building a set in a line.
 struct CardSpec
@@ -87,9 +96,11 @@ private:
     }
 
     QPoint RowCenter(TListView *list, int row) { return list->visualItemRect(list->Item(row)).center(); }
+    // A click on a row, and the idle time after it.
     void ClickRow(TListView *list, int row, Qt::KeyboardModifiers modifiers = {})
     {
         QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, RowCenter(list, row));
+        Idle();
     }
 
     QList<QWidget *> DetailControls()
@@ -190,9 +201,12 @@ void TestMainForm::windowFrame()
     QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(QFontInfo(form->font()).family(), QStringLiteral(u"IPAPGothic"));
     QCOMPARE(form->font().pixelSize(), 12);
+    // Every control and menu; the dialogs are windows of their own.
     for (QWidget *child : form->findChildren<QWidget *>(Qt::FindChildrenRecursively))
-        if (child->metaObject()->className() != QByteArray("QMenuBar"))
+        if (child->window() == form.get())
             QCOMPARE(child->font().family(), form->font().family());
+    for (QMenu *menu : {form->File1, form->C1, form->CardEditPopupMenu})
+        QCOMPARE(menu->font(), form->font());
 }
 
 void TestMainForm::layout_data()

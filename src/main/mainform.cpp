@@ -5,6 +5,7 @@
 #include "errorbox.h"
 #include "listview.h"
 #include "memo.h"
+#include "ownerlessbox.h"
 #include "spinedit.h"
 
 namespace kartelo {
@@ -12,6 +13,8 @@ namespace kartelo {
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
 {
     CreateControls();
+    CreateActions();
+    CreateMenus();
     ConnectEvents();
     RunGuarded([this] { FormCreate(this); });
 }
@@ -63,6 +66,9 @@ void TMainForm::ConnectEvents()
 void TMainForm::FormCreate(QObject *)
 {
     Manager = std::make_unique<TCardManager>();
+    // A card set file that cannot be opened is reported in a box of no window's: the window
+    // stays usable while it is shown.
+    Manager->OnOpenFailure = ShowOwnerlessBox;
     RefreshHolderList();
 }
 

@@ -6,20 +6,28 @@
 
 #include <memory>
 
+class QAction;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTreeWidgetItem;
 
 namespace kartelo {
 
+class TAction;
+class TActionList;
 class TCard;
 class TCardHolder;
 class TCardManager;
 class TCheckBox;
+class TFileExit;
+class TFileOpen;
+class TFileSaveAs;
 class TImage;
 class TListView;
 class TMemo;
+class TOpenPictureDialog;
 class TSpinEdit;
 
 // The editor's one window: the kinds of the open set on the left, the cards of the current
@@ -81,14 +89,42 @@ public:
     QGroupBox *GroupBox1 = nullptr;
     TMemo *CardMsgMemo = nullptr;
 
+    // The commands, in the order of the action list. Menu items and the two picture buttons
+    // show these actions and run them.
+    TActionList *ActionList = nullptr;
+    TFileExit *FileExit = nullptr;
+    TFileOpen *FileOpen = nullptr;
+    TFileSaveAs *FileSaveAs = nullptr;
+    TAction *FileSave = nullptr;
+    TAction *FileNew = nullptr;
+    TAction *AddCard = nullptr;
+    TAction *AddCardHolder = nullptr;
+    TAction *DeleteCard = nullptr;
+    TAction *DeleteCardHolder = nullptr;
+    TAction *OpenCardBitmap = nullptr;
+    TAction *ManagerProperty = nullptr;
+    TAction *DeleteCardBitmap = nullptr;
+
+    // The drop-downs of the menu bar (its third item is ManagerProperty itself), the
+    // separator of the file menu, and the pop-up menu of both lists.
+    QMenu *File1 = nullptr;
+    QAction *N1 = nullptr;
+    QMenu *C1 = nullptr;
+    QMenu *CardEditPopupMenu = nullptr;
+
+    TOpenPictureDialog *OpenPictureDialog = nullptr;
+
     // Client area of the window.
     static constexpr int ClientWidth = 770;
     static constexpr int ClientHeight = 581;
 
 private:
     friend class TestMainForm;
+    friend class TestMainFormCommands;
 
     void CreateControls();
+    void CreateActions();
+    void CreateMenus();
     void ConnectEvents();
 
     void FormCreate(QObject *Sender);
@@ -102,6 +138,22 @@ private:
     void CardListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
     void HolderListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
     void CardListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
+
+    // Availability of the commands: each sets its action's enabled state.
+    void FileSaveUpdate(QObject *Sender);
+    void AddCardUpdate(QObject *Sender);
+    void OpenCardBitmapUpdate(QObject *Sender);
+    void DeleteCardBitmapUpdate(QObject *Sender);
+
+    // The commands. They run only while their action is available.
+    void FileNewExecute(QObject *Sender);
+    void FileOpenAccept(QObject *Sender);
+    void FileSaveExecute(QObject *Sender);
+    void FileSaveAsAccept(QObject *Sender);
+    void AddCardHolderExecute(QObject *Sender);
+    void AddCardExecute(QObject *Sender);
+    void OpenCardBitmapExecute(QObject *Sender);
+    void DeleteCardBitmapExecute(QObject *Sender);
 
     // The edits of the current card, one per detail control.
     void AddResSpinEditChange(QObject *Sender);

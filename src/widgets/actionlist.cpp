@@ -35,7 +35,8 @@ void TActionList::UpdateActions()
         return;
     QScopedValueRollback guard(updating_, true);
     for (TAction *action : std::as_const(actions_))
-        action->Update();
+        if (action)
+            action->Update();
 }
 
 void TActionList::Idle()
@@ -59,7 +60,7 @@ TAction *TActionList::FindShortcut(int key, Qt::KeyboardModifiers modifiers) con
         return nullptr;
     const QKeySequence pressed(QKeyCombination(modifiers & ~Qt::KeypadModifier, Qt::Key(key)));
     for (TAction *action : actions_)
-        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
+        if (action && !action->shortcut().isEmpty() && action->shortcut() == pressed)
             return action;
     return nullptr;
 }

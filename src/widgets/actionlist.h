@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 
 class QMenu;
 class QWidget;
@@ -33,6 +34,8 @@ public:
     explicit TActionList(QWidget *window);
     ~TActionList() override;
 
+    // The actions in order of construction; an action destroyed before the list reads as
+    // nullptr.
     int Count() const { return int(actions_.size()); }
     TAction *Items(int index) const { return actions_.at(index); }
     // Called by the TAction constructor.
@@ -53,7 +56,7 @@ private:
     void Idle();
 
     QWidget *window_;
-    QList<TAction *> actions_;
+    QList<QPointer<TAction>> actions_;
     bool updating_ = false;
 };
 

@@ -7,8 +7,8 @@ class QFileDialog;
 namespace kartelo {
 
 // A standard action that asks for a file name in a file dialog of its own and hands the
-// choice to OnAccept. The dialog is Qt's own (not the desktop's), made with the action and
-// kept as long as it lives, at its defaults: no file type filter, no default extension, any
+// choice to OnAccept. The dialog is Qt's own (not the desktop's), made at its first use and
+// kept as long as the action lives, at its defaults: no file type filter, no default extension, any
 // name accepted, resizable, the default title. Each run starts with the name chosen last.
 // Cancel ends the run with nothing else done. Always available unless OnUpdate says otherwise.
 class TFileDialogAction : public TAction
@@ -16,7 +16,7 @@ class TFileDialogAction : public TAction
     Q_OBJECT
 
 public:
-    QFileDialog *Dialog() const { return dialog_; }
+    QFileDialog *Dialog();
     // The path chosen in the dialog's last accepted run; empty before one.
     QString FileName() const { return fileName_; }
 
@@ -28,8 +28,12 @@ protected:
 
     bool HasOwnBehaviour() const override { return true; }
     void Run() override;
+    // Sets up a new dialog beyond the common defaults.
+    virtual void SetUpDialog(QFileDialog &dialog) = 0;
 
-    QFileDialog *dialog_;
+private:
+    QWidget *window_;
+    QFileDialog *dialog_ = nullptr;
     QString fileName_;
 };
 

@@ -7,7 +7,11 @@ namespace kartelo {
 TFileOpen::TFileOpen(TActionList *list, const QString &name, const QString &caption, QWidget *window)
     : TFileDialogAction(list, name, caption, window)
 {
-    dialog_->setAcceptMode(QFileDialog::AcceptOpen);
+}
+
+void TFileOpen::SetUpDialog(QFileDialog &dialog)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
 }
 
 } // namespace kartelo

@@ -11,6 +11,9 @@ class TFileOpen : public TFileDialogAction
 
 public:
     TFileOpen(TActionList *list, const QString &name, const QString &caption, QWidget *window);
+
+protected:
+    void SetUpDialog(QFileDialog &dialog) override;
 };
 
 } // namespace kartelo

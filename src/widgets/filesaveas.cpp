@@ -7,8 +7,12 @@ namespace kartelo {
 TFileSaveAs::TFileSaveAs(TActionList *list, const QString &name, const QString &caption, QWidget *window)
     : TFileDialogAction(list, name, caption, window)
 {
-    dialog_->setAcceptMode(QFileDialog::AcceptSave);
-    dialog_->setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+void TFileSaveAs::SetUpDialog(QFileDialog &dialog)
+{
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
 }
 
 } // namespace kartelo

@@ -12,6 +12,9 @@ class TFileSaveAs : public TFileDialogAction
 
 public:
     TFileSaveAs(TActionList *list, const QString &name, const QString &caption, QWidget *window);
+
+protected:
+    void SetUpDialog(QFileDialog &dialog) override;
 };
 
 } // namespace kartelo
