@@ -5,6 +5,7 @@
 //   memory of a set    vs the file's size (goal: 1.1 x size + 1 KB per card)
 // Run: bench_kartelo [--cards N] [--short] [benchmark flags]
 #include "cardmanager.h"
+#include "previewfont.h"
 #include "stream.h"
 
 #include <QFile>
@@ -117,9 +118,7 @@ struct RenderFixture
         this->card = card;
         ready = picture.copy(0, 0, kCardWidth, kCardHeight);
         canvas = QImage(kCardWidth, kCardHeight, QImage::Format_RGB32);
-        font = QFont(QStringLiteral(u"IPAGothic"));
-        font.setStyleStrategy(QFont::NoAntialias);
-        font.setPixelSize(11);
+        font = PreviewFont::Instance().Font(); // the same face, size and hinting as the preview
     }
     TCardManager set;
     TCard *card;

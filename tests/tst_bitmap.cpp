@@ -258,9 +258,11 @@ private slots:
         QCOMPARE(picture.Data()->form, BmpForm::Uncompressed);
         QCOMPARE(picture.Data()->compression, 0u);
         QCOMPARE(StoreAndReload(picture).ToImage(), picture.ToImage());
-        // The rows decode as the run-length data did, up to the cut.
-        const QImage whole = Bitmap::FromFileBytes(file).ToImage();
-        QCOMPARE(picture.ToImage().pixel(0, 63), whole.pixel(0, 63));
+        // The rows decode as the run-length data did, up to the cut; pixels never reached show
+        // colour 0 either way.
+        const Bitmap whole = Bitmap::FromFileBytes(file);
+        QCOMPARE(picture.ToImage().pixel(0, 63), whole.ToImage().pixel(0, 63));
+        QCOMPARE(picture.ToImage().pixel(126, 0), whole.Data()->palette[0] | 0xFF000000u);
     }
 
     // A picture file with a gap before its run-length data and padding after its end code,
@@ -281,7 +283,7 @@ private slots:
         const QImage image = picture.ToImage();
         QCOMPARE(image.pixel(0, 1), qRgb(5, 5, 5));
         QCOMPARE(image.pixel(1, 0), qRgb(9, 9, 9));
-        QCOMPARE(image.pixel(2, 0), qRgb(0, 0, 0)); // not reached by the runs
+        QCOMPARE(image.pixel(2, 0), qRgb(0, 0, 0)); // not reached by the runs: colour 0
     }
 
     void topLeftIsDecodedOncePerContents()

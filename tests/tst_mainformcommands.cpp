@@ -3,12 +3,14 @@
 #include "beep.h"
 #include "cardmanager.h"
 #include "checkbox.h"
+#include "filedialogtest.h"
 #include "fileexit.h"
 #include "fileopen.h"
 #include "filesaveas.h"
 #include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
+#include "managerpropform.h"
 #include "mainform.h"
 #include "memo.h"
 #include "spinedit.h"
@@ -90,18 +92,9 @@ void WhenOwnerlessBox(F answer)
     WhenShown<QMessageBox>(OwnerlessBox, answer);
 }
 
-// Types the path into a file dialog and confirms it. The name field has the focus, as it
-// has for a user typing (the offscreen platform does not activate the dialog by itself).
 void ChooseFile(QFileDialog *dialog, const QString &path)
 {
-    dialog->activateWindow();
-    QTRY_COMPARE(QApplication::activeWindow(), dialog);
-    auto *name = dialog->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"));
-    QVERIFY(name);
-    name->setFocus();
-    QVERIFY(name->hasFocus());
-    name->setText(path);
-    QTest::keyClick(name, Qt::Key_Return);
+    EnterFileName(dialog, path);
 }
 
 int beeps = 0;
@@ -288,6 +281,7 @@ private slots:
     void memoKeystrokes();
     void roundTrip();
     void exitClosesWindow();
+    void managerPropertyFromMenuBar();
     void screenshots();
 };
 
@@ -372,7 +366,7 @@ void TestMainFormCommands::availability()
         return state;
     };
     //                           Exit  Open  SvAs  Save  New   AddC  AddH  DelC   DelH   OpenB  Mngr   DelB
-    const QList<bool> noKind = {true, true, true, false, true, false, true, false, false, false, false, false};
+    const QList<bool> noKind = {true, true, true, false, true, false, true, false, false, false, true, false};
     QCOMPARE(enabled(), noKind);
     QVERIFY(!form->LoadImageButton->isEnabled());
     QVERIFY(!form->Button1->isEnabled());
@@ -865,6 +859,26 @@ void TestMainFormCommands::exitClosesWindow()
     OpenMenu(form->File1);
     Choose(form->File1, form->FileExit);
     QVERIFY(!form->isVisible());
+}
+
+// The menu bar's third item runs the set properties dialog at once, on the set's pictures.
+void TestMainFormCommands::managerPropertyFromMenuBar()
+{
+    const Bitmap back = Bitmap::FromImage(QImage(8, 4, QImage::Format_RGB32));
+    Set().BackBitmap.Assign(&back);
+    QMenuBar *bar = form->menuBar();
+    const Bitmap *shown = nullptr;
+    WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
+        QCOMPARE(dialog->parentWidget(), form.get());
+        shown = std::as_const(*dialog->CardBackImage).Picture().BitmapGraphic();
+        QVERIFY(shown);
+        QCOMPARE(shown->Data(), back.Data());
+        dialog->Button2Click(); // cleared in the dialog, then cancelled
+        dialog->reject();
+    });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(form->ManagerProperty).center());
+    QVERIFY(shown);
+    QCOMPARE(Set().BackBitmap.Data(), back.Data());
 }
 
 // The window with each of its menus open, for a look.

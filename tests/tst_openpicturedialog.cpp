@@ -3,6 +3,7 @@
 #include "picturepreviewpane.h"
 #include "picturepreviewwindow.h"
 #include "picturescaledview.h"
+#include "filedialogtest.h"
 #include "testutil.h"
 
 #include <QApplication>
@@ -84,13 +85,7 @@ void ChooseFilter(QFileDialog *dialog, int index)
     emit combo->textActivated(combo->currentText());
 }
 
-void TypeAndAccept(QFileDialog *dialog, const QString &name)
-{
-    auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_qs);
-    edit->clear();
-    QTest::keyClicks(edit, name);
-    QTest::keyClick(edit, Qt::Key_Return);
-}
+void TypeAndAccept(QFileDialog *dialog, const QString &name) { EnterFileName(dialog, name); }
 
 } // namespace
 

@@ -103,8 +103,8 @@ void DecodeRle(const BmpImage &image, const QRect &r, QImage &out)
     };
     qint64 x = 0, row = 0;
     qsizetype i = 0;
-    // Rows are stored bottom-up: everything below the region's lowest row... is skipped
-    // cheaply, and decoding stops once the rows above the region begin.
+    // Rows are stored bottom-up: runs below the region are only counted, and decoding stops
+    // once the rows above the region begin.
     const qint64 lastRow = h - 1 - r.top();
     while (i + 2 <= n && row <= lastRow) {
         const unsigned count = u[i], value = u[i + 1];
@@ -152,11 +152,14 @@ QImage Bitmap::DecodeRegion(const QRect &rect) const
     if (r.isEmpty())
         return QImage();
     QImage out(r.size(), QImage::Format_RGB32);
-    out.fill(qRgb(0, 0, 0));
-    if (data_->form == BmpForm::Compressed)
+    if (data_->form == BmpForm::Compressed) {
+        // Pixels the runs skip keep colour 0, as they do when the runs are expanded to rows.
+        out.fill(PaletteColour(*data_, 0));
         DecodeRle(*data_, r, out);
-    else
+    } else {
+        out.fill(qRgb(0, 0, 0));
         DecodeRows(*data_, r, out);
+    }
     return out;
 }
 

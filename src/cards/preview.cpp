@@ -1,52 +1,48 @@
 #include "card.h"
+#include "previewfont.h"
 
-#include <QFont>
-#include <QFontMetrics>
 #include <QPainter>
 
 namespace kartelo {
 
 namespace {
 
-// The preview's fixed-pitch font with a 12-pixel character cell.
-QFont PreviewFont()
-{
-    QFont font(QStringLiteral(u"IPAGothic"));
-    font.setStyleHint(QFont::Monospace);
-    font.setStyleStrategy(QFont::NoAntialias);
-    font.setFixedPitch(true);
-    for (int px = 12; px >= 8; --px) {
-        font.setPixelSize(px);
-        if (QFontMetrics(font).height() <= 12)
-            break;
-    }
-    return font;
-}
+constexpr int kTextLeft = 10;
+constexpr int kLine1Top = 120;
+constexpr int kLine2Top = kLine1Top + PreviewFont::kCellHeight;
 
-void DrawLine(QPainter &painter, const QFont &font, int x, int y, const QString &text)
+// Paints a line of text on an opaque white box exactly its advance width wide and one
+// cell high, with its first cell's top-left corner at (x, y). Nothing outside the box
+// (cut at the preview's edges) changes.
+void DrawLine(QPainter &painter, const PreviewFont &font, int x, int y, const QString &text)
 {
-    const QFontMetrics metrics(font);
-    const QRect box(x, y, metrics.horizontalAdvance(text), 12);
+    const QRect box =
+        QRect(x, y, font.Width(text), PreviewFont::kCellHeight) & QRect(0, 0, kCardWidth, kCardHeight);
+    if (box.isEmpty())
+        return;
+    painter.setClipRect(box);
     painter.fillRect(box, Qt::white);
-    painter.drawText(x, y + metrics.ascent(), text);
+    painter.drawText(x, y + font.Ascent(), text);
 }
 
 } // namespace
 
 const Raster &TCard::RenderPreview()
 {
-    QImage &image = Preview.Image();
+    QImage &image = Preview.ImageForRepaint();
     image.fill(Qt::white);
     QPainter painter(&image);
     const QImage &picture = Bitmap.TopLeft();
     if (!picture.isNull())
         painter.drawImage(0, 0, picture);
-    const QFont font = PreviewFont();
-    painter.setFont(font);
+
+    const PreviewFont &font = PreviewFont::Instance();
+    painter.setFont(font.Font());
     painter.setPen(Qt::black);
-    DrawLine(painter, font, 10, 120,
+    DrawLine(painter, font, kTextLeft, kLine1Top,
              QString::asprintf("R:%3d M:%3d I:%3d", AddRes, Serious, Arashi));
-    DrawLine(painter, font, 10, 132, QString::asprintf("G:%3d D:%3d C:%3d", Aori, Dqn, Matari));
+    DrawLine(painter, font, kTextLeft, kLine2Top,
+             QString::asprintf("G:%3d D:%3d C:%3d", Aori, Dqn, Matari));
     return Preview;
 }
 

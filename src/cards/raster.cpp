@@ -11,4 +11,11 @@ QImage &Raster::Image()
     return image_;
 }
 
+QImage &Raster::ImageForRepaint()
+{
+    if (image_.isNull() || !image_.isDetached())
+        image_ = QImage(width_, height_, QImage::Format_RGB32);
+    return image_;
+}
+
 } // namespace kartelo

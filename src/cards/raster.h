@@ -17,6 +17,10 @@ public:
 
     // The pixels for drawing; made (RGB32, white) on the first call.
     QImage &Image();
+    // The pixels for a drawing that paints every one of them: like Image(), but when a
+    // copy of the last drawing is held elsewhere, new pixels (contents undefined) are made
+    // instead of duplicating the old ones first. The held copy never changes.
+    QImage &ImageForRepaint();
     // The pixels as last drawn; a null image while nothing has drawn them.
     const QImage &Image() const { return image_; }
     // Frees the pixels.

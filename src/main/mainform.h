@@ -154,6 +154,7 @@ private:
     void AddCardExecute(QObject *Sender);
     void OpenCardBitmapExecute(QObject *Sender);
     void DeleteCardBitmapExecute(QObject *Sender);
+    void ManagerPropertyExecute(QObject *Sender);
 
     // The edits of the current card, one per detail control.
     void AddResSpinEditChange(QObject *Sender);

@@ -83,9 +83,8 @@ void TMainForm::CreateActions()
     bind(OpenCardBitmap->OnExecute, &TMainForm::OpenCardBitmapExecute);
     bind(OpenCardBitmap->OnUpdate, &TMainForm::OpenCardBitmapUpdate);
 
-    // The set properties dialog is not linked into the editor yet; until its command has a
-    // handler, it is shown unavailable.
     ManagerProperty = NewAction(ActionList, QStringLiteral(u"ManagerProperty"), QString(), QStringLiteral(u"まねじゃー(&M)"));
+    bind(ManagerProperty->OnExecute, &TMainForm::ManagerPropertyExecute);
 
     DeleteCardBitmap = NewAction(ActionList, QStringLiteral(u"DeleteCardBitmap"), edit, QStringLiteral(u"消すぜごるあ"));
     bind(DeleteCardBitmap->OnExecute, &TMainForm::DeleteCardBitmapExecute);

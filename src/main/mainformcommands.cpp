@@ -1,5 +1,5 @@
 // What the commands do: new, open, save and save as a card set file, add a kind or a card,
-// load and clear the current card's picture.
+// load and clear the current card's picture, edit the set's properties.
 
 #include "mainform.h"
 
@@ -8,6 +8,7 @@
 #include "filesaveas.h"
 #include "image.h"
 #include "listview.h"
+#include "managerproperty.h"
 #include "openpicturedialog.h"
 
 #include <QFile>
@@ -113,6 +114,12 @@ void TMainForm::DeleteCardBitmapExecute(QObject *)
     CardBitmapImage->Picture().Bitmap().Assign(nullptr);
     CurrentCard->Bitmap.Assign(nullptr);
     ShowPreview();
+}
+
+// The set properties dialog, over the window, on the set's back and mask pictures.
+void TMainForm::ManagerPropertyExecute(QObject *)
+{
+    kartelo::ManagerPropertyExecute(this, *Manager);
 }
 
 } // namespace kartelo

@@ -5,6 +5,7 @@
 
 #include "checkbox.h"
 #include "fontsubstitutes.h"
+#include "groupbox.h"
 #include "image.h"
 #include "listview.h"
 #include "memo.h"
@@ -21,7 +22,7 @@ namespace {
 
 QGroupBox *NewGroupBox(QWidget *parent, const QRect &geometry, const QString &caption)
 {
-    auto *box = new QGroupBox(caption, parent);
+    auto *box = new TGroupBox(caption, parent);
     box->setGeometry(geometry);
     return box;
 }

@@ -1,0 +1,53 @@
+#include "cardmanager.h"
+#include "console.h"
+#include "errors.h"
+#include "exitcode.h"
+#include "jsonset.h"
+#include "picture.h"
+#include "setfile.h"
+#include "verbs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+
+namespace kartelo::cli {
+
+int Build(const QStringList &args)
+{
+    if (args.size() != 2) {
+        PrintError(Usage());
+        return kExitUsage;
+    }
+    const QString jsonPath = args[0];
+    QFile file(jsonPath);
+    if (!QFileInfo(jsonPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+        PrintError(EFOpenError(jsonPath).Message());
+        return kExitCannotOpen;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        const QString problem = parseError.error != QJsonParseError::NoError
+            ? QStringLiteral(u"%1 at byte %2").arg(parseError.errorString()).arg(parseError.offset)
+            : QStringLiteral(u"the document is not a JSON object");
+        PrintError(QDir::toNativeSeparators(jsonPath) + QStringLiteral(u": ") + problem);
+        return kExitFailed;
+    }
+
+    // Picture paths are taken relative to the JSON file's folder and imported as the
+    // editor imports a picture file.
+    const QDir base = QFileInfo(jsonPath).absoluteDir();
+    TCardManager set;
+    try {
+        JsonToSet(document.object(), set,
+                  [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
+    } catch (const KarteloError &e) {
+        PrintError(e.Message());
+        return kExitFailed;
+    }
+    return SaveSet(args[1], set);
+}
+
+} // namespace kartelo::cli

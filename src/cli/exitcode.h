@@ -1,0 +1,13 @@
+#pragma once
+
+namespace kartelo::cli {
+
+// The exit status of kartelo-cli.
+enum ExitCode : int {
+    kExitOk = 0,
+    kExitFailed = 1,     // loading, reading, importing or writing stopped with an error
+    kExitCannotOpen = 2, // a card set file could not be opened or created
+    kExitUsage = 64,     // the command line does not name a verb and its arguments
+};
+
+} // namespace kartelo::cli

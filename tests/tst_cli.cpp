@@ -1,0 +1,588 @@
+// kartelo-cli run as a separate program on card set files the library writes.
+#include "bmpfixture.h"
+#include "cardmanager.h"
+#include "errors.h"
+#include "stream.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <climits>
+
+using namespace kartelo;
+using namespace testutil;
+
+namespace {
+
+struct Result
+{
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+    // The lines of standard error (Qt may add warnings of its own around ours).
+    QStringList ErrorLines() const { return QString::fromUtf8(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+// Runs the tool; env lists changes to the environment ("NAME=value", or "NAME" to unset).
+Result Run(const QStringList &args, const QStringList &env = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &change : env) {
+        const qsizetype eq = change.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            environment.remove(change);
+        else
+            environment.insert(change.left(eq), change.mid(eq + 1));
+    }
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(KARTELO_CLI), args);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        qFatal("kartelo-cli did not finish normally");
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+AnsiString Bytes(const QByteArray &bytes) { return AnsiString(bytes.constData(), size_t(bytes.size())); }
+
+Bitmap Picture(const QString &form, int width, int height)
+{
+    return Bitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(form), width, height));
+}
+
+// A set with something of everything the file holds: both set pictures, pictures of the
+// three stored forms and top-down rows, texts that do and do not survive conversion,
+// extreme values, attribute bytes other than 0 and 1, and a kind without cards.
+void FillRich(TCardManager &set)
+{
+    const Bitmap back = Picture(QStringLiteral(u"rgb24"), 30, 20);
+    const Bitmap mask = Picture(QStringLiteral(u"core1"), 17, 9);
+    set.BackBitmap.Assign(&back);
+    set.MaskBitmap.Assign(&mask);
+
+    auto *people = new TCardHolder(&set);
+    people->SetName(AnsiFromUtf8(u8"コテハン"));
+    auto *first = new TCard(people);
+    const Bitmap rows = Picture(QStringLiteral(u"rgb8"), 130, 180);
+    first->Bitmap.Assign(&rows);
+    first->SetAddRes(1);
+    first->SetSerious(2);
+    first->SetArashi(3);
+    first->SetDqn(4);
+    first->SetAori(5);
+    first->SetMatari(6);
+    first->SetSage(1);
+    first->SetMsg(AnsiFromUtf8(u8"一行目\r\n二行目 \"引用\" \\"));
+    auto *second = new TCard(people);
+    second->SetName(Bytes(Hex("81")));             // a lone lead byte
+    const Bitmap rle = Picture(QStringLiteral(u"rle4"), 41, 23);
+    second->Bitmap.Assign(&rle);
+    second->AddRes = -1;
+    second->SetSerious(INT_MIN);
+    second->SetArashi(INT_MAX);
+    second->SetTrip(5);
+    second->SetKotehan(255);
+
+    auto *odd = new TCardHolder(&set);
+    odd->SetName(Bytes(Hex("fffe41")));
+    auto *third = new TCard(odd);
+    const Bitmap topDown = Picture(QStringLiteral(u"bf16-565-topdown"), 9, 7);
+    third->Bitmap.Assign(&topDown);
+    third->SetMsg(AnsiString());
+    new TCardHolder(&set); // no cards
+}
+
+QString SaveSet(const TCardManager &set, const QString &path)
+{
+    if (!set.SaveToFile(path))
+        qFatal("cannot save %s", qPrintable(path));
+    return path;
+}
+
+QJsonObject ParseObject(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        qFatal("not a JSON object: %s", qPrintable(error.errorString()));
+    return doc.object();
+}
+
+QJsonObject CardAt(const QJsonObject &json, int kind, int card)
+{
+    return json[QStringLiteral(u"Holders")][kind][QStringLiteral(u"Cards")][card].toObject();
+}
+
+QJsonObject Describe(int width, int height, int bpp, const char16_t *form, qsizetype size)
+{
+    return QJsonObject{{QStringLiteral(u"width"), width},
+                       {QStringLiteral(u"height"), height},
+                       {QStringLiteral(u"bitsPerPixel"), bpp},
+                       {QStringLiteral(u"form"), QString::fromUtf16(form)},
+                       {QStringLiteral(u"size"), qint64(size)}};
+}
+
+// Every set of a table of sets the library writes; build of their dump with pictures must
+// give back the same bytes.
+enum class SetKind { Empty, OneKindOneCard, Rich, EveryForm, Bmpsuite, CutAndSaved };
+
+void Fill(TCardManager &set, SetKind kind)
+{
+    switch (kind) {
+    case SetKind::Empty:
+        break;
+    case SetKind::OneKindOneCard:
+        new TCard(new TCardHolder(&set));
+        break;
+    case SetKind::Rich:
+        FillRich(set);
+        break;
+    case SetKind::EveryForm: {
+        auto *holder = new TCardHolder(&set);
+        for (const bmpfixture::Form &form : bmpfixture::AllForms())
+            for (const QSize size : {QSize(50, 50), QSize(400, 300)}) {
+                const Bitmap picture = Bitmap::FromFileBytes(bmpfixture::File(form, size.width(), size.height()));
+                (new TCard(holder))->Bitmap.Assign(&picture);
+            }
+        break;
+    }
+    case SetKind::Bmpsuite: {
+        // Every file of the suite the reader takes, as a card picture and as the set's.
+        for (const QString &folder : {QStringLiteral(u"g"), QStringLiteral(u"q"), QStringLiteral(u"b")}) {
+            auto *holder = new TCardHolder(&set);
+            holder->SetName(folder.toStdString());
+            const QDir dir(SharedPath(QStringLiteral(u"bmpsuite/") + folder));
+            for (const QString &name : dir.entryList({QStringLiteral(u"*.bmp")}, QDir::Files, QDir::Name)) {
+                Bitmap picture;
+                try {
+                    picture = Bitmap::FromFileBytes(ReadFile(dir.filePath(name)));
+                } catch (const KarteloError &) {
+                    continue;
+                }
+                auto *card = new TCard(holder);
+                card->SetName(name.toStdString());
+                card->Bitmap.Assign(&picture);
+                set.BackBitmap.Assign(&picture);
+            }
+        }
+        break;
+    }
+    case SetKind::CutAndSaved: {
+        // What is left of a rich set cut inside a picture's rows, loaded and saved again:
+        // the cut picture is written whole, its missing rows as zero bytes.
+        TCardManager rich;
+        FillRich(rich);
+        TMemoryStream s;
+        rich.SaveToStream(s);
+        const QByteArray bytes = s.Bytes();
+        TMemoryStream cut(bytes.left(bytes.indexOf("BM", 200) + 2000));
+        set.LoadFromStream(cut);
+        break;
+    }
+    }
+}
+
+QJsonObject Hexed(const char16_t *hex) { return QJsonObject{{QStringLiteral(u"hex"), QString::fromUtf16(hex)}}; }
+
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    QString Path(const QString &name) const { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::newRow("nothing") << QStringList{} << 64;
+        QTest::newRow("unknown verb") << QStringList{QStringLiteral(u"show"), QStringLiteral(u"x")} << 64;
+        QTest::newRow("check without set") << QStringList{QStringLiteral(u"check")} << 64;
+        QTest::newRow("check two sets") << QStringList{QStringLiteral(u"check"), QStringLiteral(u"a"), QStringLiteral(u"b")} << 64;
+        QTest::newRow("dump --pictures without folder")
+            << QStringList{QStringLiteral(u"dump"), QStringLiteral(u"a"), QStringLiteral(u"--pictures")} << 64;
+        QTest::newRow("dump unknown option")
+            << QStringList{QStringLiteral(u"dump"), QStringLiteral(u"a"), QStringLiteral(u"--all")} << 64;
+        QTest::newRow("render without folder") << QStringList{QStringLiteral(u"render"), QStringLiteral(u"a")} << 64;
+        QTest::newRow("help") << QStringList{QStringLiteral(u"--help")} << 0;
+    }
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        const Result r = Run(args);
+        QCOMPARE(r.code, code);
+        QVERIFY((code == 0 ? r.out : r.err).contains("usage: kartelo-cli check SET"));
+    }
+
+    void check_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("out");
+        QTest::addColumn<QString>("err");
+        TCardManager rich;
+        FillRich(rich);
+        TMemoryStream s;
+        rich.SaveToStream(s);
+        const QByteArray richBytes = s.Bytes();
+        const QString none;
+        QTest::newRow("empty set") << Hex("00") << 0 << QStringLiteral(u"0 kinds, 0 cards") << none;
+        QTest::newRow("zero bytes") << QByteArray("") << 0 << QStringLiteral(u"0 kinds, 0 cards") << none;
+        QTest::newRow("rich set") << richBytes << 0 << QStringLiteral(u"3 kinds, 3 cards") << none;
+        QTest::newRow("picture without BM") << Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x') << 1
+                                            << none << QStringLiteral(u"ビットマップイメージが不正です");
+        const qsizetype inHeader = richBytes.indexOf("BM", 10) + 20;
+        QTest::newRow("cut in a picture header") << richBytes.left(inHeader) << 1 << none
+                                                 << QStringLiteral(u"ストリームからの読み込みエラー");
+    }
+    void check()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, code);
+        QFETCH(QString, out);
+        QFETCH(QString, err);
+        const QString path = Path(QStringLiteral(u"check.kar"));
+        WriteFile(path, bytes);
+        const Result r = Run({QStringLiteral(u"check"), path});
+        QCOMPARE(r.code, code);
+        QCOMPARE(QString::fromUtf8(r.out).trimmed(), out);
+        if (!err.isEmpty())
+            QVERIFY2(r.ErrorLines().contains(err), r.err.constData());
+        else
+            QCOMPARE(r.err, QByteArray());
+    }
+
+    void checkReportsAFileThatCannotBeOpened()
+    {
+        for (const QString &path : {Path(QStringLiteral(u"missing.kar")), dir_.path()}) {
+            const Result r = Run({QStringLiteral(u"check"), path});
+            QCOMPARE(r.code, 2);
+            QCOMPARE(r.out, QByteArray());
+            QVERIFY(r.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+        }
+    }
+
+    // check and dump start with the core library alone: a platform that does not exist
+    // would stop any program that starts the graphical side of Qt.
+    void checkAndDumpNeedNoGraphics()
+    {
+        TCardManager set;
+        FillRich(set);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"nographics.kar")));
+        const QStringList env{QStringLiteral(u"QT_QPA_PLATFORM=no-such-platform")};
+        QCOMPARE(Run({QStringLiteral(u"check"), path}, env).code, 0);
+        QCOMPARE(Run({QStringLiteral(u"dump"), path}, env).code, 0);
+    }
+
+    void dumpDescribesTheSet()
+    {
+        TCardManager set;
+        FillRich(set);
+        const Result r = Run({QStringLiteral(u"dump"), SaveSet(set, Path(QStringLiteral(u"dump.kar")))});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.err, QByteArray());
+        const QJsonObject json = ParseObject(r.out);
+
+        QCOMPARE(json[QStringLiteral(u"BackBitmap")].toObject(),
+                 Describe(30, 20, 24, u"uncompressed", set.BackBitmap.ToBytes().size()));
+        QCOMPARE(json[QStringLiteral(u"MaskBitmap")].toObject(),
+                 Describe(17, 9, 1, u"core", 14 + 12 + 6 + 4 * 9));
+        const QJsonArray holders = json[QStringLiteral(u"Holders")].toArray();
+        QCOMPARE(holders.size(), 3);
+        QCOMPARE(holders[0][QStringLiteral(u"Name")].toString(), QStringLiteral(u"コテハン"));
+        QCOMPARE(holders[1][QStringLiteral(u"Name")].toObject(),
+                 Hexed(u"fffe41"));
+        QCOMPARE(holders[2][QStringLiteral(u"Cards")].toArray(), QJsonArray());
+
+        const QJsonObject first = CardAt(json, 0, 0);
+        QCOMPARE(first, (QJsonObject{
+            {QStringLiteral(u"Name"), QStringLiteral(u"新規カード")},
+            {QStringLiteral(u"Bitmap"), Describe(130, 180, 8, u"uncompressed", 14 + 40 + 1024 + 132 * 180)},
+            {QStringLiteral(u"AddRes"), 1}, {QStringLiteral(u"Serious"), 2}, {QStringLiteral(u"Arashi"), 3},
+            {QStringLiteral(u"Dqn"), 4}, {QStringLiteral(u"Aori"), 5}, {QStringLiteral(u"Matari"), 6},
+            {QStringLiteral(u"Sage"), 1}, {QStringLiteral(u"Trip"), 0}, {QStringLiteral(u"Kotehan"), 0},
+            {QStringLiteral(u"Msg"), QStringLiteral(u"一行目\r\n二行目 \"引用\" \\")},
+        }));
+        const QJsonObject second = CardAt(json, 0, 1);
+        QCOMPARE(second[QStringLiteral(u"Name")].toObject(), Hexed(u"81"));
+        QCOMPARE(second[QStringLiteral(u"Bitmap")][QStringLiteral(u"form")].toString(), QStringLiteral(u"compressed"));
+        QCOMPARE(second[QStringLiteral(u"AddRes")].toInt(), -1);
+        QCOMPARE(second[QStringLiteral(u"Serious")].toInteger(), qint64(INT_MIN));
+        QCOMPARE(second[QStringLiteral(u"Arashi")].toInteger(), qint64(INT_MAX));
+        QCOMPARE(second[QStringLiteral(u"Trip")].toInt(), 5);
+        QCOMPARE(second[QStringLiteral(u"Kotehan")].toInt(), 255);
+        QCOMPARE(second[QStringLiteral(u"Msg")].toString(), QString());
+        QCOMPARE(CardAt(json, 1, 0)[QStringLiteral(u"Bitmap")].toObject(),
+                 Describe(9, 7, 16, u"uncompressed", 14 + 40 + 12 + 20 * 7));
+    }
+
+    void dumpWritesPicturesAsStored()
+    {
+        TCardManager set;
+        FillRich(set);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"pictures.kar")));
+        const QString folder = Path(QStringLiteral(u"pictures/new")); // made when missing
+        const Result r = Run({QStringLiteral(u"dump"), path, QStringLiteral(u"--pictures"), folder});
+        QCOMPARE(r.code, 0);
+        const QJsonObject json = ParseObject(r.out);
+        const std::pair<QJsonValue, const Bitmap *> pictures[] = {
+            {json[QStringLiteral(u"BackBitmap")], &set.BackBitmap},
+            {json[QStringLiteral(u"MaskBitmap")], &set.MaskBitmap},
+            {CardAt(json, 0, 0)[QStringLiteral(u"Bitmap")], &set.Items(0)->Items(0)->Bitmap},
+            {CardAt(json, 0, 1)[QStringLiteral(u"Bitmap")], &set.Items(0)->Items(1)->Bitmap},
+            {CardAt(json, 1, 0)[QStringLiteral(u"Bitmap")], &set.Items(1)->Items(0)->Bitmap},
+        };
+        const QStringList names{QStringLiteral(u"back"), QStringLiteral(u"mask"), QStringLiteral(u"1-1"),
+                                QStringLiteral(u"1-2"), QStringLiteral(u"2-1")};
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(pictures[i].first.toString(), folder + QLatin1Char('/') + names[i] + QStringLiteral(u".bmp"));
+            QCOMPARE(ReadFile(pictures[i].first.toString()), pictures[i].second->ToBytes());
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
+    }
+
+    void dumpOfAnEmptyPictureIsNull()
+    {
+        TCardManager set;
+        new TCard(new TCardHolder(&set));
+        const QString path = SaveSet(set, Path(QStringLiteral(u"nopictures.kar")));
+        for (const QStringList &extra : {QStringList{}, QStringList{QStringLiteral(u"--pictures"), Path(QStringLiteral(u"none"))}}) {
+            const Result r = Run(QStringList{QStringLiteral(u"dump"), path} + extra);
+            QCOMPARE(r.code, 0);
+            const QJsonObject json = ParseObject(r.out);
+            QVERIFY(json[QStringLiteral(u"BackBitmap")].isNull());
+            QVERIFY(json[QStringLiteral(u"MaskBitmap")].isNull());
+            QVERIFY(CardAt(json, 0, 0)[QStringLiteral(u"Bitmap")].isNull());
+        }
+        QCOMPARE(QDir(Path(QStringLiteral(u"none"))).entryList(QDir::Files), QStringList());
+    }
+
+    void dumpStopsAtALoadError()
+    {
+        const QString path = Path(QStringLiteral(u"broken.kar"));
+        WriteFile(path, Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x'));
+        const Result r = Run({QStringLiteral(u"dump"), path});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY(r.ErrorLines().contains(QStringLiteral(u"ビットマップイメージが不正です")));
+        QCOMPARE(Run({QStringLiteral(u"dump"), Path(QStringLiteral(u"missing.kar"))}).code, 2);
+    }
+
+    void buildOfDumpGivesTheSameBytes_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("empty set") << int(SetKind::Empty);
+        QTest::newRow("one kind, one card") << int(SetKind::OneKindOneCard);
+        QTest::newRow("rich") << int(SetKind::Rich);
+        QTest::newRow("every picture form") << int(SetKind::EveryForm);
+        QTest::newRow("bmpsuite") << int(SetKind::Bmpsuite);
+        QTest::newRow("cut and saved") << int(SetKind::CutAndSaved);
+    }
+    void buildOfDumpGivesTheSameBytes()
+    {
+        QFETCH(int, kind);
+        TCardManager set;
+        Fill(set, SetKind(kind));
+        QTemporaryDir work;
+        const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
+
+        // The JSON and its picture folder side by side, the folder named relatively; build
+        // runs from elsewhere and finds the pictures beside the JSON.
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"dumped")));
+        QProcess dump;
+        dump.setWorkingDirectory(work.filePath(QStringLiteral(u"dumped")));
+        dump.start(QStringLiteral(KARTELO_CLI),
+                   {QStringLiteral(u"dump"), original, QStringLiteral(u"--pictures"), QStringLiteral(u"pics")});
+        QVERIFY(dump.waitForFinished(60000));
+        QCOMPARE(dump.exitCode(), 0);
+        const QString json = work.filePath(QStringLiteral(u"dumped/set.json"));
+        WriteFile(json, dump.readAllStandardOutput());
+
+        const QString rebuilt = work.filePath(QStringLiteral(u"rebuilt.kar"));
+        const Result r = Run({QStringLiteral(u"build"), json, rebuilt});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(ReadFile(rebuilt), ReadFile(original));
+    }
+
+    void buildFillsMissingKeysWithDefaults()
+    {
+        const QString json = Path(QStringLiteral(u"defaults.json"));
+        const QString out = Path(QStringLiteral(u"defaults.kar"));
+        WriteFile(json, R"({"Holders": [{"Cards": [{}]}]})");
+        QCOMPARE(Run({QStringLiteral(u"build"), json, out}).code, 0);
+        TCardManager fresh;
+        new TCard(new TCardHolder(&fresh));
+        TMemoryStream s;
+        fresh.SaveToStream(s);
+        QCOMPARE(s.Bytes().size(), 74);
+        QCOMPARE(ReadFile(out), s.Bytes());
+
+        WriteFile(json, "{}");
+        QCOMPARE(Run({QStringLiteral(u"build"), json, out}).code, 0);
+        QCOMPARE(ReadFile(out), Hex("00"));
+    }
+
+    void buildTakesValuesAndPicturesAsGiven()
+    {
+        const QString folder = Path(QStringLiteral(u"given"));
+        QVERIFY(QDir().mkpath(folder + QStringLiteral(u"/sub")));
+        const QByteArray bmp = bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rle8")), 33, 21);
+        WriteFile(folder + QStringLiteral(u"/sub/P.BMP"), bmp);
+        // An icon is read and checked, and gives an empty picture.
+        WriteFile(folder + QStringLiteral(u"/icon.ico"), Hex("000001000000"));
+        const QString json = folder + QStringLiteral(u"/set.json");
+        WriteFile(json, QStringLiteral(uR"({"BackBitmap": "sub/P.BMP", "MaskBitmap": "%1",
+            "Holders": [{"Name": {"hex": "8140"}, "Cards": [{"Name": "ＡＢ", "Bitmap": "icon.ico",
+            "AddRes": -3, "Matari": 2147483647, "Aori": -2147483648, "Kotehan": 200, "Msg": "a\r\nb"}]}]})")
+                            .arg(folder + QStringLiteral(u"/sub/P.BMP"))
+                            .toUtf8());
+        const QString out = Path(QStringLiteral(u"given.kar"));
+        const Result r = Run({QStringLiteral(u"build"), json, out});
+        QVERIFY2(r.code == 0, r.err.constData());
+
+        TCardManager set;
+        QVERIFY(set.LoadFromFile(out));
+        QCOMPARE(set.BackBitmap.ToBytes(), bmp); // run-length pictures keep the file's bytes
+        QCOMPARE(set.MaskBitmap.ToBytes(), bmp);
+        QCOMPARE(set.Count(), 1);
+        QCOMPARE(set.Items(0)->Name, Bytes(Hex("8140")));
+        const TCard &card = *set.Items(0)->Items(0);
+        QCOMPARE(card.Name, AnsiFromUtf8(u8"ＡＢ"));
+        QVERIFY(card.Bitmap.Empty());
+        QCOMPARE(card.AddRes, -3);
+        QCOMPARE(card.Matari, INT_MAX);
+        QCOMPARE(card.Aori, INT_MIN);
+        QCOMPARE(card.Kotehan, uint8_t(200));
+        QCOMPARE(card.Sage, uint8_t(0));
+        QCOMPARE(card.Msg, AnsiString("a\r\nb"));
+    }
+
+    void buildReportsWhatStopsIt_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message"); // a whole line of standard error; empty: any
+        const QString any;
+        QTest::newRow("unknown extension") << QByteArray(R"({"BackBitmap": "picture.jpg"})") << 1
+                                           << QStringLiteral(u"拡張子 .jpg の画像形式は処理できません");
+        QTest::newRow("broken bitmap") << QByteArray(R"({"Holders": [{"Cards": [{"Bitmap": "broken.bmp"}]}]})")
+                                       << 1 << QStringLiteral(u"ビットマップイメージが不正です");
+        QTest::newRow("broken icon") << QByteArray(R"({"MaskBitmap": "broken.ico"})") << 1
+                                     << QStringLiteral(u"アイコンイメージが不正です");
+        QTest::newRow("missing picture") << QByteArray(R"({"BackBitmap": "missing.bmp"})") << 1
+                                         << QStringLiteral(u"ファイル %1 は開けません");
+        QTest::newRow("not JSON") << QByteArray("{\"Holders\": [") << 1 << any;
+        QTest::newRow("not an object") << QByteArray("[]") << 1 << any;
+        QTest::newRow("unknown key") << QByteArray(R"({"Holders": [{"Cards": [{"Addres": 1}]}]})") << 1
+                                     << QStringLiteral(u"Holders[0].Cards[0].Addres: unknown key");
+        QTest::newRow("fraction")
+            << QByteArray(R"({"Holders": [{"Cards": [{}, {"Dqn": 1.5}]}]})") << 1
+            << QStringLiteral(u"Holders[0].Cards[1].Dqn: a signed 32-bit integer is expected");
+        QTest::newRow("beyond 32 bits")
+            << QByteArray(R"({"Holders": [{"Cards": [{"AddRes": 2147483648}]}]})") << 1
+            << QStringLiteral(u"Holders[0].Cards[0].AddRes: a signed 32-bit integer is expected");
+        QTest::newRow("attribute 256")
+            << QByteArray(R"({"Holders": [{"Cards": [{"Sage": 256}]}]})") << 1
+            << QStringLiteral(u"Holders[0].Cards[0].Sage: an attribute byte from 0 to 255 is expected");
+        QTest::newRow("attribute true") << QByteArray(R"({"Holders": [{"Cards": [{"Trip": true}]}]})") << 1 << any;
+        QTest::newRow("text outside code page 932")
+            << QByteArray(R"({"Holders": [{"Name": "\ud83d\ude00"}]})") << 1 << any;
+        QTest::newRow("odd hex") << QByteArray(R"({"Holders": [{"Name": {"hex": "814"}}]})") << 1 << any;
+        QTest::newRow("hex with another key")
+            << QByteArray(R"({"Holders": [{"Name": {"hex": "81", "x": 1}}]})") << 1 << any;
+        QTest::newRow("picture by its description")
+            << QByteArray(R"({"BackBitmap": {"width": 1, "height": 1, "bitsPerPixel": 24, "form": "uncompressed", "size": 58}})")
+            << 1 << any;
+        QTest::newRow("Holders not an array") << QByteArray(R"({"Holders": {}})") << 1 << any;
+    }
+    void buildReportsWhatStopsIt()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QTemporaryDir work;
+        WriteFile(work.filePath(QStringLiteral(u"picture.jpg")), "\xFF\xD8\xFF");
+        WriteFile(work.filePath(QStringLiteral(u"broken.bmp")), "BA" + QByteArray(60, '\0'));
+        WriteFile(work.filePath(QStringLiteral(u"broken.ico")), Hex("000002000000"));
+        const QString path = work.filePath(QStringLiteral(u"set.json"));
+        WriteFile(path, json);
+        const QString out = work.filePath(QStringLiteral(u"out.kar"));
+        const Result r = Run({QStringLiteral(u"build"), path, out});
+        QCOMPARE(r.code, code);
+        QVERIFY(!r.err.isEmpty());
+        if (!message.isEmpty()) {
+            const QString line = message.contains(QStringLiteral(u"%1"))
+                ? message.arg(work.filePath(QStringLiteral(u"missing.bmp")))
+                : message;
+            QVERIFY2(r.ErrorLines().contains(line), r.err.constData());
+        }
+        QVERIFY(!QFileInfo::exists(out)); // nothing written
+    }
+
+    void buildReportsFilesItCannotOpen()
+    {
+        const QString json = Path(QStringLiteral(u"ok.json"));
+        WriteFile(json, "{}");
+        const QString missing = Path(QStringLiteral(u"missing.json"));
+        const Result noJson = Run({QStringLiteral(u"build"), missing, Path(QStringLiteral(u"x.kar"))});
+        QCOMPARE(noJson.code, 2);
+        QVERIFY(noJson.ErrorLines().contains(QStringLiteral(u"ファイル %1 は開けません").arg(missing)));
+        const Result noFolder = Run({QStringLiteral(u"build"), json, Path(QStringLiteral(u"no/such/folder.kar"))});
+        QCOMPARE(noFolder.code, 2);
+        QVERIFY(noFolder.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+    }
+
+    void renderWritesEveryPreview()
+    {
+        TCardManager set;
+        FillRich(set);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"render.kar")));
+        const QString out = Path(QStringLiteral(u"previews/deeper"));
+        // No display and no platform chosen: the tool picks the offscreen one itself.
+        const Result r = Run({QStringLiteral(u"render"), path, out},
+                             {QStringLiteral(u"QT_QPA_PLATFORM"), QStringLiteral(u"DISPLAY"),
+                              QStringLiteral(u"WAYLAND_DISPLAY")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name),
+                 (QStringList{QStringLiteral(u"1-1.png"), QStringLiteral(u"1-2.png"), QStringLiteral(u"2-1.png")}));
+
+        TCardManager loaded;
+        QVERIFY(loaded.LoadFromFile(path));
+        const std::pair<const char16_t *, TCard *> cards[] = {{u"1-1.png", loaded.Items(0)->Items(0)},
+                                                              {u"1-2.png", loaded.Items(0)->Items(1)},
+                                                              {u"2-1.png", loaded.Items(1)->Items(0)}};
+        for (const auto &[name, card] : cards) {
+            QImage png(QDir(out).filePath(QString::fromUtf16(name)));
+            QCOMPARE(png.size(), QSize(kCardWidth, kCardHeight));
+            QCOMPARE(png.convertToFormat(QImage::Format_RGB32), card->RenderPreview().Image());
+        }
+    }
+
+    void renderReportsWhatStopsIt()
+    {
+        const QString blocker = Path(QStringLiteral(u"a-file"));
+        WriteFile(blocker, "x");
+        TCardManager set;
+        new TCard(new TCardHolder(&set));
+        const QString path = SaveSet(set, Path(QStringLiteral(u"one.kar")));
+        const Result r = Run({QStringLiteral(u"render"), path, blocker + QStringLiteral(u"/out")});
+        QCOMPARE(r.code, 1);
+        QVERIFY(!r.err.isEmpty());
+        QCOMPARE(Run({QStringLiteral(u"render"), Path(QStringLiteral(u"missing.kar")), Path(QStringLiteral(u"x"))}).code, 2);
+    }
+};
+
+QTEST_MAIN(TestCli)
+#include "tst_cli.moc"

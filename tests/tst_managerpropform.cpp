@@ -1,0 +1,496 @@
+#include "bitmap.h"
+#include "cardholder.h"
+#include "cardmanager.h"
+#include "fontsubstitutes.h"
+#include "image.h"
+#include "managerpropform.h"
+#include "managerproperty.h"
+#include "openpicturedialog.h"
+#include "filedialogtest.h"
+#include "testutil.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+using namespace kartelo;
+using namespace testutil;
+
+namespace {
+
+using Form = TManagerPropForm;
+
+// Calls act with the top modal widget once it is a T, polling from whatever event loop
+// runs, so that act may itself open further modal windows. Fails the test when none shows.
+template <typename T>
+void WhenModal(std::function<void(T *)> act, QDeadlineTimer deadline = QDeadlineTimer(10000))
+{
+    QTimer::singleShot(10, [act = std::move(act), deadline] {
+        if (auto *shown = qobject_cast<T *>(QApplication::activeModalWidget())) {
+            act(shown);
+        } else if (deadline.hasExpired()) {
+            QFAIL(qPrintable(u"no %1 was shown"_qs.arg(QString::fromLatin1(T::staticMetaObject.className()))));
+        } else {
+            WhenModal<T>(std::move(act), deadline);
+        }
+    });
+}
+
+// Answers the next open picture dialog: types the name of a file in the current folder and
+// confirms, or cancels for an empty name. `offered` receives the file the dialog offered when it opened.
+void AnswerPictureDialog(const QString &name, QString *offered = nullptr)
+{
+    WhenModal<QFileDialog>([name, offered](QFileDialog *dialog) {
+        if (offered)
+            *offered = dialog->selectedFiles().value(0);
+        if (!name.isEmpty())
+            EnterFileName(dialog, name);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
+// Reads and closes the next error box.
+void AnswerErrorBox(QString *text)
+{
+    WhenModal<QMessageBox>([text](QMessageBox *box) {
+        *text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+}
+
+// Runs the command while act works on the dialog. Returns true when the dialog was shown,
+// and was freed once the command returned. A dialog act leaves open is cancelled.
+bool Run(QWidget &owner, TCardManager &manager, const std::function<void(Form *)> &act)
+{
+    bool shown = false;
+    QPointer<Form> seen;
+    WhenModal<Form>([&](Form *form) {
+        shown = true;
+        seen = form;
+        act(form);
+        if (seen && seen->isVisible()) {
+            qWarning("the dialog was left open");
+            seen->done(Form::mrCancel);
+        }
+    });
+    ManagerPropertyExecute(&owner, manager);
+    return shown && seen.isNull() && owner.findChildren<Form *>().isEmpty();
+}
+
+// What a picture box shows, as part of its dialog.
+QImage Shown(Form *form, TImage *box)
+{
+    return form->grab().toImage().convertToFormat(QImage::Format_RGB32)
+        .copy(QRect(box->mapTo(form, QPoint()), box->size()));
+}
+
+QImage Pattern(int width, int height, int seed)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 3 + seed) % 256, seed));
+    return image;
+}
+
+// Keeps a picture of the dialog for a look by eye when KARTELO_KEEP_GRABS names a folder.
+void KeepGrab(Form *form, const QString &name)
+{
+    if (qEnvironmentVariableIsSet("KARTELO_KEEP_GRABS"))
+        form->grab().save(qEnvironmentVariable("KARTELO_KEEP_GRABS") + u'/' + name);
+}
+
+QRgb ButtonFace() { return QApplication::palette().color(QPalette::Button).rgb(); }
+
+// Every pixel of the image is the colour.
+bool Plain(const QImage &image, QRgb colour)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != colour)
+                return false;
+    return true;
+}
+
+} // namespace
+
+class TestManagerPropForm : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QWidget owner_;
+    QString back_, mask_, newBack_, newMask_;
+
+    QString Write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir_.filePath(name);
+        WriteFile(path, bytes);
+        return path;
+    }
+
+    // A set whose pictures were read from back_ and mask_.
+    void Fill(TCardManager &manager)
+    {
+        manager.BackBitmap = Bitmap::FromFileBytes(ReadFile(back_));
+        manager.MaskBitmap = Bitmap::FromFileBytes(ReadFile(mask_));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        back_ = Write(u"back.bmp"_qs, Bitmap::FromImage(Pattern(150, 200, 10)).ToBytes());
+        mask_ = Write(u"mask.bmp"_qs, Bitmap::FromImage(Pattern(60, 40, 200)).ToBytes());
+        newBack_ = Write(u"newback.bmp"_qs, Bitmap::FromImage(Pattern(130, 180, 90)).ToBytes());
+        newMask_ = Write(u"newmask.bmp"_qs, Bitmap::FromImage(Pattern(30, 20, 150)).ToBytes());
+        Write(u"icon.ico"_qs, ReadFile(DataPath(u"picture/icon16.ico"_qs)));
+        Write(u"broken.bmp"_qs, ReadFile(DataPath(u"picture/text.bmp"_qs)));
+        QDir::setCurrent(dir_.path());
+        owner_.resize(770, 581);
+        owner_.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner_));
+    }
+
+    void windowAndControls_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("parent");
+        QTest::addColumn<QRect>("geometry");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("GroupBox1") << u"GroupBox1"_qs << u"ManagerPropForm"_qs << QRect(8, 24, 153, 233) << u"カード裏画像"_qs;
+        QTest::newRow("CardBackImage") << u"CardBackImage"_qs << u"GroupBox1"_qs << QRect(17, 16, 120, 170) << QString();
+        QTest::newRow("Button1") << u"Button1"_qs << u"GroupBox1"_qs << QRect(8, 200, 65, 25) << u"げとー"_qs;
+        QTest::newRow("Button2") << u"Button2"_qs << u"GroupBox1"_qs << QRect(80, 200, 65, 25) << u"いってよし"_qs;
+        QTest::newRow("Button3") << u"Button3"_qs << u"ManagerPropForm"_qs << QRect(128, 288, 75, 25) << u"けてー"_qs;
+        QTest::newRow("Button4") << u"Button4"_qs << u"ManagerPropForm"_qs << QRect(224, 288, 75, 25) << u"やめ"_qs;
+        QTest::newRow("GroupBox2") << u"GroupBox2"_qs << u"ManagerPropForm"_qs << QRect(184, 24, 153, 233) << u"カードマスク"_qs;
+        QTest::newRow("CardMaskImage") << u"CardMaskImage"_qs << u"GroupBox2"_qs << QRect(17, 16, 120, 170) << QString();
+        QTest::newRow("Button5") << u"Button5"_qs << u"GroupBox2"_qs << QRect(8, 200, 65, 25) << u"げとー"_qs;
+        QTest::newRow("Button6") << u"Button6"_qs << u"GroupBox2"_qs << QRect(80, 200, 65, 25) << u"いってよし"_qs;
+    }
+    // Every control sits where it belongs, also after the window is resized either way.
+    void windowAndControls()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, parent);
+        QFETCH(QRect, geometry);
+        QFETCH(QString, caption);
+        Form form(&owner_);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        auto *control = form.findChild<QWidget *>(name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget()->objectName(), parent);
+        for (const QSize size : {QSize(418, 356), QSize(700, 500), QSize(200, 150)}) {
+            form.resize(size);
+            QCOMPARE(control->geometry(), geometry);
+        }
+        if (auto *button = qobject_cast<QPushButton *>(control))
+            QCOMPARE(button->text(), caption);
+        if (auto *box = qobject_cast<QGroupBox *>(control))
+            QCOMPARE(box->title(), caption);
+        QCOMPARE(control->font(), form.font());
+    }
+
+    void window()
+    {
+        Form form(&owner_);
+        QCOMPARE(form.windowTitle(), u"ManagerPropForm"_qs);
+        QCOMPARE(form.size(), QSize(418, 356));
+        QCOMPARE(form.parentWidget(), &owner_);
+        const Qt::WindowFlags flags = form.windowFlags();
+        QVERIFY(flags.testFlags(Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
+        QCOMPARE(form.minimumSize(), QSize(0, 0));
+        QCOMPARE(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        QVERIFY(form.Button3->isDefault());
+        QCOMPARE(form.OpenPictureDialog->parent(), &form);
+
+        QCOMPARE(QFontInfo(form.font()).family(), u"IPAPGothic"_qs);
+        QCOMPARE(QFontInfo(form.font()).pixelSize(), 12);
+        QVERIFY(QFontMetrics(form.font()).height() <= 13);
+
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QVERIFY((form.frameGeometry().center() - owner_.frameGeometry().center()).manhattanLength() <= 2);
+        const QImage grab = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(grab.pixel(3, 3), ButtonFace());
+        QCOMPARE(grab.pixel(400, 340), ButtonFace());
+    }
+
+    // The focus starts on the card back's "げとー" and Tab runs through the six buttons,
+    // which are the only controls that take it.
+    void focusAndTabOrder()
+    {
+        TCardManager manager;
+        QStringList order;
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+            for (int i = 0; i < 6; ++i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                order << QApplication::focusWidget()->objectName();
+            }
+            for (QWidget *w : form->findChildren<QWidget *>())
+                if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QPushButton *>(w))
+                    QFAIL(qPrintable(w->objectName()));
+            form->Button4->click();
+        }));
+        QCOMPARE(order, (QStringList{u"Button2"_qs, u"Button3"_qs, u"Button4"_qs, u"Button5"_qs,
+                                     u"Button6"_qs, u"Button1"_qs}));
+    }
+
+    void newSetShowsTwoEmptyBoxes()
+    {
+        TCardManager manager;
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            for (TImage *box : {form->CardBackImage, form->CardMaskImage}) {
+                QVERIFY(box->Picture().BitmapGraphic());
+                QVERIFY(box->Picture().BitmapGraphic()->Empty());
+                QVERIFY(Plain(Shown(form, box), ButtonFace()));
+            }
+            KeepGrab(form, u"managerpropform-empty.png"_qs);
+            form->Button3->click();
+        }));
+        QVERIFY(manager.BackBitmap.Empty());
+        QVERIFY(manager.MaskBitmap.Empty());
+    }
+
+    // The set's kinds were cleared (as New does); its pictures stay and show, unscaled at
+    // the top-left of their boxes.
+    void showsTheSetsPicturesKeptAfterClear()
+    {
+        TCardManager manager;
+        new TCardHolder(&manager);
+        Fill(manager);
+        manager.Clear();
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            const QImage back = Shown(form, form->CardBackImage);
+            QCOMPARE(back, Pattern(150, 200, 10).copy(0, 0, 120, 170));
+            const QImage mask = Shown(form, form->CardMaskImage);
+            QCOMPARE(mask.copy(0, 0, 60, 40), Pattern(60, 40, 200));
+            QCOMPARE(mask.pixel(60, 0), ButtonFace());
+            QCOMPARE(mask.pixel(0, 40), ButtonFace());
+            KeepGrab(form, u"managerpropform-pictures.png"_qs);
+            form->Button4->click();
+        }));
+    }
+
+    // A new picture loaded and then given up leaves the set; the next opening shows the old one.
+    void cancelLeavesTheSet_data()
+    {
+        QTest::addColumn<bool>("closeBox");
+        QTest::newRow("やめ") << false;
+        QTest::newRow("close box") << true;
+    }
+    void cancelLeavesTheSet()
+    {
+        QFETCH(bool, closeBox);
+        TCardManager manager;
+        Fill(manager);
+        const Bitmap back = manager.BackBitmap;
+        const Bitmap mask = manager.MaskBitmap;
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            AnswerPictureDialog(u"newback.bmp"_qs);
+            form->Button1->click();
+            QCOMPARE(form->CardBackImage->Picture().Width(), 130);
+            form->Button6->click();
+            if (closeBox)
+                form->close();
+            else
+                form->Button4->click();
+            QVERIFY(!form->isVisible());
+            QCOMPARE(form->result(), int(Form::mrCancel));
+        }));
+        QCOMPARE(manager.BackBitmap.Data(), back.Data());
+        QCOMPARE(manager.MaskBitmap.Data(), mask.Data());
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            QCOMPARE(Shown(form, form->CardBackImage), Pattern(150, 200, 10).copy(0, 0, 120, 170));
+            form->Button4->click();
+        }));
+    }
+
+    // OK writes both boxes back even when nothing changed: pictures held in the core header
+    // form and as run-length data come back byte for byte, and so does the saved file.
+    void okWithoutChangeKeepsBothPictures()
+    {
+        TCardManager manager;
+        manager.BackBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal8os2.bmp"_qs)));
+        manager.MaskBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal4rle.bmp"_qs)));
+        QCOMPARE(manager.MaskBitmap.Data()->form, BmpForm::Compressed);
+        const QByteArray back = manager.BackBitmap.ToBytes();
+        const QByteArray mask = manager.MaskBitmap.ToBytes();
+        const QString before = dir_.filePath(u"before.kar"_qs);
+        const QString after = dir_.filePath(u"after.kar"_qs);
+        QVERIFY(manager.SaveToFile(before));
+        QVERIFY(Run(owner_, manager, [](Form *form) { form->Button3->click(); }));
+        QCOMPARE(manager.BackBitmap.ToBytes(), back);
+        QCOMPARE(manager.MaskBitmap.ToBytes(), mask);
+        QVERIFY(manager.SaveToFile(after));
+        QCOMPARE(ReadFile(after), ReadFile(before));
+    }
+
+    // After "いってよし" of the mask and OK the mask is empty and the next save stores none.
+    void clearedMaskIsSavedEmpty()
+    {
+        TCardManager manager;
+        Fill(manager);
+        const QByteArray back = manager.BackBitmap.ToBytes();
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            form->Button6->click();
+            QVERIFY(Plain(Shown(form, form->CardMaskImage), ButtonFace()));
+            form->Button6->click(); // already empty: still empty, nothing asked
+            QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == form);
+            form->Button3->click();
+        }));
+        QVERIFY(manager.MaskBitmap.Empty());
+        QCOMPARE(manager.BackBitmap.ToBytes(), back);
+        const QString path = dir_.filePath(u"nomask.kar"_qs);
+        QVERIFY(manager.SaveToFile(path));
+        QCOMPARE(ReadFile(path), QByteArray("\x02") + back + QByteArray(1, '\0'));
+    }
+
+    // New pictures loaded into both boxes reach the set on OK and the file on the next save.
+    void loadedPicturesAreSaved()
+    {
+        TCardManager manager;
+        Fill(manager);
+        QString offered;
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            QVERIFY(form->OpenPictureDialog->FileName().isEmpty());
+            AnswerPictureDialog(u"newback.bmp"_qs);
+            form->Button1->click();
+            // Both "げとー" share one picture dialog: the second use offers the first's file.
+            AnswerPictureDialog(u"newmask.bmp"_qs, &offered);
+            form->Button5->click();
+            QCOMPARE(Shown(form, form->CardMaskImage).copy(0, 0, 30, 20), Pattern(30, 20, 150));
+            form->Button3->click();
+        }));
+        QCOMPARE(offered, newBack_);
+        QCOMPARE(manager.BackBitmap.ToBytes(), ReadFile(newBack_));
+        QCOMPARE(manager.MaskBitmap.ToBytes(), ReadFile(newMask_));
+        const QString path = dir_.filePath(u"saved.kar"_qs);
+        QVERIFY(manager.SaveToFile(path));
+        QCOMPARE(ReadFile(path),
+                 QByteArray("\x02") + ReadFile(newBack_) + QByteArray("\x03") + ReadFile(newMask_) + QByteArray(1, '\0'));
+
+        // The next opening starts with a fresh picture dialog.
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            QVERIFY(form->OpenPictureDialog->FileName().isEmpty());
+            form->Button4->click();
+        }));
+    }
+
+    // An icon shows in its box until OK, which gives the set an empty picture.
+    void iconGivesAnEmptyPicture()
+    {
+        TCardManager manager;
+        Fill(manager);
+        const QByteArray mask = manager.MaskBitmap.ToBytes();
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            AnswerPictureDialog(u"icon.ico"_qs);
+            form->Button1->click();
+            QVERIFY(form->CardBackImage->Picture().Icon());
+            const QImage shown = Shown(form, form->CardBackImage);
+            QCOMPARE(shown.pixel(15, 15), qRgb(0xC0, 0x40, 0x20));
+            QCOMPARE(shown.pixel(16, 16), ButtonFace());
+            form->Button3->click();
+        }));
+        QVERIFY(manager.BackBitmap.Empty());
+        QCOMPARE(manager.MaskBitmap.ToBytes(), mask);
+    }
+
+    // A file that cannot be loaded is reported; the dialog stays open with the box unchanged.
+    void loadErrorKeepsTheDialogOpen_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("damaged bitmap") << u"broken.bmp"_qs << u"ビットマップイメージが不正です."_qs;
+        QTest::newRow("unregistered extension") << u"back.jpg"_qs << u"拡張子 .jpg の画像形式は処理できません."_qs;
+    }
+    void loadErrorKeepsTheDialogOpen()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, message);
+        TCardManager manager;
+        Fill(manager);
+        const QByteArray back = manager.BackBitmap.ToBytes();
+        QString shownText;
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            AnswerPictureDialog(file);
+            AnswerErrorBox(&shownText);
+            form->Button1->click();
+            QCOMPARE(shownText, message);
+            QVERIFY(form->isVisible());
+            QCOMPARE(QApplication::activeModalWidget(), form);
+            QCOMPARE(Shown(form, form->CardBackImage), Pattern(150, 200, 10).copy(0, 0, 120, 170));
+            form->Button3->click();
+        }));
+        QCOMPARE(manager.BackBitmap.ToBytes(), back);
+    }
+
+    // Enter right after opening presses the focused "げとー", not "けてー"; on "けてー" itself
+    // it closes with OK.
+    void enterPressesTheFocusedButton()
+    {
+        TCardManager manager;
+        Fill(manager);
+        bool pictureDialogShown = false;
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+            WhenModal<QFileDialog>([&](QFileDialog *dialog) {
+                pictureDialogShown = true;
+                dialog->reject();
+            });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(pictureDialogShown);
+            QVERIFY(form->isVisible());
+            // A window manager hands the activation back to the dialog; the test platform does not.
+            form->activateWindow();
+            QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), form->Button2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
+            QVERIFY(form->CardBackImage->Picture().Bitmap().Empty());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget(), form->Button3);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY(!form->isVisible());
+            QCOMPARE(form->result(), int(Form::mrOk));
+        }));
+        QVERIFY(manager.BackBitmap.Empty());
+    }
+
+    void escapeKeepsTheDialogOpen()
+    {
+        TCardManager manager;
+        Fill(manager);
+        const Bitmap back = manager.BackBitmap;
+        QVERIFY(Run(owner_, manager, [&](Form *form) {
+            form->Button2->click();
+            for (QPushButton *button : {form->Button1, form->Button3, form->Button4}) {
+                button->setFocus();
+                QTest::keyClick(button, Qt::Key_Escape);
+                QVERIFY(form->isVisible());
+                QCOMPARE(form->result(), int(Form::mrNone));
+            }
+            form->Button4->click();
+        }));
+        QCOMPARE(manager.BackBitmap.Data(), back.Data());
+    }
+};
+
+QTEST_MAIN(TestManagerPropForm)
+#include "tst_managerpropform.moc"
