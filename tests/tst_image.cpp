@@ -142,6 +142,73 @@ private slots:
         }
     }
 
+    // Copied pixels show at the top-left, cut to the box; the box's buffer is made once and
+    // the source stays unshared, so redrawing it afterwards does not copy its pixels.
+    void copiedPixels_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("format");
+        QTest::newRow("card face") << QSize(120, 170) << int(QImage::Format_RGB32);
+        QTest::newRow("small") << QSize(30, 40) << int(QImage::Format_RGB32);
+        QTest::newRow("large, other format") << QSize(300, 300) << int(QImage::Format_RGB888);
+    }
+    void copiedPixels()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, format);
+        Fixture f;
+        QImage source = Gradient(size.width(), size.height()).convertToFormat(QImage::Format(format));
+        const uchar *sourceBits = source.constBits();
+        f.box->CopyPixels(source);
+        QVERIFY(source.isDetached());
+        const uchar *bufferBits = f.box->Pixels().constBits();
+        QCOMPARE(f.box->Pixels().size(), size.boundedTo(QSize(120, 170)));
+
+        // Redrawn in place (as a card's preview is) and copied again.
+        source.fill(Qt::red);
+        QCOMPARE(source.constBits(), sourceBits);
+        QCOMPARE(f.Shown().pixel(5, 5), qRgb(5, 5, 0x55)); // the copy, not the source
+        source.setPixel(1, 2, qRgb(1, 2, 3));
+        f.box->CopyPixels(source);
+        QCOMPARE(source.constBits(), sourceBits);
+        QCOMPARE(f.box->Pixels().constBits(), bufferBits);
+        const QImage shown = f.Shown();
+        QCOMPARE(shown.pixel(1, 2), qRgb(1, 2, 3));
+        for (QPoint p : {QPoint(0, 0), QPoint(29, 39), QPoint(119, 169), QPoint(30, 40)}) {
+            const bool inside = p.x() < size.width() && p.y() < size.height();
+            QCOMPARE(shown.pixel(p), inside ? qRgb(255, 0, 0) : kBackground.rgb());
+        }
+        QCOMPARE(std::as_const(*f.box).Picture().Kind(), TGraphicKind::None);
+    }
+
+    // Pixels and picture replace each other; Clear empties the box and keeps the buffer.
+    void pixelsAndPictureAlternate()
+    {
+        Fixture f;
+        const Bitmap bitmap = Bitmap::FromImage(Gradient(50, 50));
+        f.box->Picture().Bitmap().Assign(&bitmap);
+        QImage face(120, 170, QImage::Format_RGB32);
+        face.fill(Qt::blue);
+        f.box->CopyPixels(face);
+        QCOMPARE(std::as_const(*f.box).Picture().Kind(), TGraphicKind::None);
+        QCOMPARE(f.Shown().pixel(60, 100), qRgb(0, 0, 255));
+        const uchar *bufferBits = f.box->Pixels().constBits();
+
+        f.box->Clear();
+        QVERIFY(f.box->Pixels().isNull());
+        QCOMPARE(f.Shown().pixel(60, 100), kBackground.rgb());
+        f.box->CopyPixels(face);
+        QCOMPARE(f.box->Pixels().constBits(), bufferBits);
+
+        f.box->Picture().Bitmap().Assign(&bitmap);
+        QVERIFY(f.box->Pixels().isNull());
+        QCOMPARE(f.Shown().pixel(5, 5), qRgb(5, 5, 0x55));
+        QCOMPARE(f.Shown().pixel(60, 100), kBackground.rgb());
+
+        f.box->CopyPixels(QImage());
+        QCOMPARE(f.Shown().pixel(5, 5), kBackground.rgb());
+    }
+
     void iconAndMetafileShowAtTheirSize()
     {
         Fixture f;

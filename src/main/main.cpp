@@ -1,0 +1,15 @@
+// The editor's entry: no arguments, no settings. The window runs until it is closed.
+
+#include "fontsubstitutes.h"
+#include "mainform.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    kartelo::InstallFontSubstitutes();
+    kartelo::TMainForm MainForm;
+    MainForm.show();
+    return app.exec();
+}

@@ -1,0 +1,125 @@
+// What the commands do: new, open, save and save as a card set file, add a kind or a card,
+// load and clear the current card's picture, edit the set's properties.
+
+#include "mainform.h"
+
+#include "cardmanager.h"
+#include "fileopen.h"
+#include "filesaveas.h"
+#include "image.h"
+#include "listview.h"
+#include "managerproperty.h"
+#include "openpicturedialog.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace kartelo {
+
+namespace {
+
+// Whether a file at the path is there to be read, as the loader will try to.
+bool CanOpenForReading(const QString &path)
+{
+    QFile file(path);
+    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+}
+
+} // namespace
+
+void TMainForm::FileNewExecute(QObject *)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral(u"確認"), QStringLiteral(u"新規作成、ほんまにいいの？"),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::Yes);
+    if (box.exec() != QMessageBox::Yes)
+        return;
+    // The set's card back and mask pictures stay.
+    Manager->Clear();
+    RefreshHolderList();
+    FileName.clear();
+}
+
+// Replaces the set with the file's contents.
+//
+// A file that is there but cannot be read is reported and changes nothing, so that the set
+// is neither lost nor later saved over that file. A name with no file behind it gives an
+// empty set under that name, which Save then creates.
+//
+// The lists are rebuilt as soon as the set is emptied: the loader's box lets the user act
+// while it is shown, and no row may name a discarded kind or card then. Save is unavailable
+// until the set belongs to a file again. Loading that stops with an error leaves what was
+// read, listed, and belonging to no file, so that Save cannot put it over any file.
+void TMainForm::FileOpenAccept(QObject *Sender)
+{
+    const QString path = static_cast<TFileOpen *>(Sender)->FileName();
+    if (QFileInfo::exists(path) && !CanOpenForReading(path)) {
+        if (Manager->OnOpenFailure)
+            Manager->OnOpenFailure(LoadCaption(), OpenFailureText());
+        return;
+    }
+    Manager->Clear();
+    FileName.clear();
+    RefreshHolderList();
+    try {
+        Manager->LoadFromFile(path);
+    } catch (...) {
+        RefreshHolderList();
+        throw;
+    }
+    FileName = path;
+    RefreshHolderList();
+}
+
+void TMainForm::FileSaveExecute(QObject *)
+{
+    Manager->SaveToFile(FileName);
+}
+
+void TMainForm::FileSaveAsAccept(QObject *Sender)
+{
+    const QString path = static_cast<TFileSaveAs *>(Sender)->FileName();
+    Manager->SaveToFile(path);
+    FileName = path;
+}
+
+// The new kind is appended and selected, so it becomes the current kind.
+void TMainForm::AddCardHolderExecute(QObject *)
+{
+    auto *holder = new TCardHolder(Manager.get());
+    HolderListView->Select(HolderListView->AddItem(holder->Name, holder));
+}
+
+// The new card is appended unselected: the current card stays.
+void TMainForm::AddCardExecute(QObject *)
+{
+    auto *card = new TCard(CurrentHolder);
+    CardListView->AddItem(card->Name, card);
+}
+
+// A picture that cannot be loaded leaves the card, its picture and its preview as they were.
+void TMainForm::OpenCardBitmapExecute(QObject *)
+{
+    if (!OpenPictureDialog->Execute())
+        return;
+    TPicture &picture = CardBitmapImage->Picture();
+    picture.LoadFromFile(OpenPictureDialog->FileName());
+    CurrentCard->Bitmap.Assign(&picture.Bitmap());
+    ShowPreview();
+}
+
+void TMainForm::DeleteCardBitmapExecute(QObject *)
+{
+    CardBitmapImage->Picture().Bitmap().Assign(nullptr);
+    CurrentCard->Bitmap.Assign(nullptr);
+    ShowPreview();
+}
+
+// The set properties dialog, over the window, on the set's back and mask pictures.
+void TMainForm::ManagerPropertyExecute(QObject *)
+{
+    kartelo::ManagerPropertyExecute(this, *Manager);
+}
+
+} // namespace kartelo

@@ -1,0 +1,85 @@
+// The two lists: rebuilding them and what selecting or renaming a row does.
+
+#include "mainform.h"
+
+#include "cardmanager.h"
+#include "listview.h"
+
+namespace kartelo {
+
+namespace {
+TCardHolder *HolderOf(QTreeWidgetItem *item) { return static_cast<TCardHolder *>(TListView::Data(item)); }
+TCard *CardOf(QTreeWidgetItem *item) { return static_cast<TCard *>(TListView::Data(item)); }
+} // namespace
+
+// Rebuilds the kind list from the set. With at least one kind the first kind ends current,
+// its cards listed with none selected, and the panel blank; otherwise everything is blank.
+void TMainForm::RefreshHolderList()
+{
+    HolderListView->BeginUpdate();
+    HolderListView->Clear();
+    CurrentHolder = nullptr;
+    CurrentCard = nullptr;
+    for (qsizetype i = 0; i < Manager->Count(); ++i) {
+        TCardHolder *holder = Manager->Items(i);
+        HolderListView->AddItem(holder->Name, holder);
+    }
+    HolderListView->EndUpdate();
+
+    if (HolderListView->Count() > 0) {
+        QTreeWidgetItem *first = HolderListView->Item(0);
+        HolderListView->Select(first);
+        CurrentHolder = HolderOf(first);
+    } else {
+        HolderListView->ClearSelection();
+    }
+    RefreshCardList();
+    ShowCurrentCard();
+}
+
+// Rebuilds the card list from CurrentHolder, with no card selected, and blanks the panel.
+void TMainForm::RefreshCardList()
+{
+    CardListView->BeginUpdate();
+    CardListView->Clear();
+    CurrentCard = nullptr;
+    if (CurrentHolder) {
+        for (qsizetype i = 0; i < CurrentHolder->Count(); ++i) {
+            TCard *card = CurrentHolder->Items(i);
+            CardListView->AddItem(card->Name, card);
+        }
+    }
+    CardListView->EndUpdate();
+    ShowCurrentCard();
+}
+
+void TMainForm::HolderListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Selected)
+{
+    if (Selected) {
+        CurrentHolder = HolderOf(Item);
+        RefreshCardList();
+        if (CardListView->Count() > 0)
+            CardListView->Select(CardListView->Item(0));
+    } else {
+        CurrentHolder = nullptr;
+        RefreshCardList();
+    }
+}
+
+void TMainForm::CardListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Selected)
+{
+    CurrentCard = Selected ? CardOf(Item) : nullptr;
+    ShowCurrentCard();
+}
+
+void TMainForm::HolderListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S)
+{
+    HolderOf(Item)->SetName(S);
+}
+
+void TMainForm::CardListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S)
+{
+    CardOf(Item)->SetName(S);
+}
+
+} // namespace kartelo

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "action.h"
+
+class QFileDialog;
+
+namespace kartelo {
+
+// A standard action that asks for a file name in a file dialog of its own and hands the
+// choice to OnAccept. The dialog is Qt's own (not the desktop's), made at its first use and
+// kept as long as the action lives, at its defaults: no file type filter, no default extension, any
+// name accepted, resizable, the default title. Each run starts with the name chosen last.
+// Cancel ends the run with nothing else done. Always available unless OnUpdate says otherwise.
+class TFileDialogAction : public TAction
+{
+    Q_OBJECT
+
+public:
+    QFileDialog *Dialog();
+    // The path chosen in the dialog's last accepted run; empty before one.
+    QString FileName() const { return fileName_; }
+
+    std::function<void(QObject *Sender)> OnAccept;
+
+protected:
+    // Dialogs are owned by the window, so that they open over it.
+    TFileDialogAction(TActionList *list, const QString &name, const QString &caption, QWidget *window);
+
+    bool HasOwnBehaviour() const override { return true; }
+    void Run() override;
+    // Sets up a new dialog beyond the common defaults.
+    virtual void SetUpDialog(QFileDialog &dialog) = 0;
+
+private:
+    QWidget *window_;
+    QFileDialog *dialog_ = nullptr;
+    QString fileName_;
+};
+
+} // namespace kartelo

@@ -1,0 +1,315 @@
+#include "action.h"
+#include "actionlist.h"
+#include "fileexit.h"
+#include "fileopen.h"
+#include "filesaveas.h"
+#include "ownerlessbox.h"
+#include "testutil.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <QtTest>
+
+using namespace kartelo;
+
+namespace {
+
+// Lets the event loop run until it has nothing left to do and would wait.
+void Idle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs `answer` on the modal widget that the next call opens.
+template <typename F>
+void WhenModal(F answer)
+{
+    QTimer::singleShot(0, [answer] {
+        QWidget *modal = QApplication::activeModalWidget();
+        QVERIFY(modal);
+        answer(modal);
+    });
+}
+
+// A window with a text field, a memo and a button, and an action list with a few commands.
+struct Window
+{
+    QMainWindow window;
+    QLineEdit *field;
+    QPlainTextEdit *memo;
+    QPushButton *button;
+    TActionList *list;
+    TAction *add;       // Ctrl+A, available while `available`
+    TAction *remove;    // Ctrl+D, no handlers
+    TAction *plain;     // OnExecute only
+    QMenu *menu;
+    bool available = true;
+    int added = 0;
+    int plainRuns = 0;
+
+    Window()
+    {
+        auto *client = new QWidget;
+        auto *layout = new QVBoxLayout(client);
+        field = new QLineEdit(QStringLiteral(u"some text"));
+        memo = new QPlainTextEdit(QStringLiteral(u"memo text"));
+        button = new QPushButton;
+        layout->addWidget(field);
+        layout->addWidget(memo);
+        layout->addWidget(button);
+        window.setCentralWidget(client);
+
+        list = new TActionList(&window);
+        add = new TAction(list, QStringLiteral(u"Add"), QStringLiteral(u"追加(&A)"));
+        add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+        add->OnExecute = [this](QObject *sender) {
+            QCOMPARE(sender, static_cast<QObject *>(add));
+            ++added;
+        };
+        add->OnUpdate = [this](QObject *sender) { static_cast<TAction *>(sender)->setEnabled(available); };
+        remove = new TAction(list, QStringLiteral(u"Remove"), QStringLiteral(u"削除(&D)"));
+        remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+        plain = new TAction(list, QStringLiteral(u"Plain"), QStringLiteral(u"Plain"));
+        plain->OnExecute = [this](QObject *) { ++plainRuns; };
+
+        menu = window.menuBar()->addMenu(QStringLiteral(u"編集(&E)"));
+        menu->addActions({add, remove, plain});
+        list->BindMenu(menu);
+        BindButton(button, add);
+
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+};
+
+} // namespace
+
+class TestActionList : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void enabledRules()
+    {
+        Window w;
+        QCOMPARE(w.list->Count(), 3);
+        QCOMPARE(w.list->Items(1), w.remove);
+        TFileExit exit(w.list, QStringLiteral(u"Exit"), QStringLiteral(u"終了(&X)"), &w.window);
+        w.available = false;
+        w.list->UpdateActions();
+        QVERIFY(!w.add->isEnabled());
+        QVERIFY(!w.remove->isEnabled());
+        QVERIFY(w.plain->isEnabled());
+        QVERIFY(exit.isEnabled());
+        w.available = true;
+        for (int i = 0; i < 3; ++i)
+            w.list->UpdateActions();
+        QVERIFY(w.add->isEnabled());
+        QVERIFY(!w.remove->isEnabled()); // neither handler: off for good
+    }
+
+    // The state is taken up at idle, when a menu opens and right before a run.
+    void updateMoments()
+    {
+        Window w;
+        Idle();
+        QVERIFY(w.add->isEnabled());
+        QVERIFY(w.button->isEnabled());
+        QCOMPARE(w.button->text(), QStringLiteral(u"追加(&A)"));
+
+        w.available = false;
+        Idle();
+        QVERIFY(!w.add->isEnabled());
+        QVERIFY(!w.button->isEnabled());
+
+        // No idle pass in between: the menu updates its items before it shows.
+        w.available = true;
+        QVERIFY(!w.add->isEnabled());
+        w.menu->popup(w.window.mapToGlobal(QPoint(10, 10)));
+        QVERIFY(w.add->isEnabled());
+        QTest::mouseClick(w.menu, Qt::LeftButton, {}, w.menu->actionGeometry(w.add).center());
+        QCOMPARE(w.added, 1);
+        QVERIFY(!w.menu->isVisible());
+
+        // Enabled when last shown, unavailable when run: the run does nothing.
+        w.available = false;
+        QVERIFY(w.button->isEnabled());
+        QVERIFY(!w.add->Execute());
+        w.add->trigger();
+        QCOMPARE(w.added, 1);
+        QVERIFY(!w.button->isEnabled());
+
+        // While a modal box is open nothing is updated.
+        w.available = true;
+        bool seen = true;
+        WhenModal([&](QWidget *modal) {
+            Idle();
+            seen = w.add->isEnabled();
+            static_cast<QMessageBox *>(modal)->accept();
+        });
+        QMessageBox::information(&w.window, QStringLiteral(u"t"), QStringLiteral(u"m"));
+        QVERIFY(!seen);
+        Idle();
+        QVERIFY(w.add->isEnabled());
+    }
+
+    void buttonRunsTheAction()
+    {
+        Window w;
+        QTest::mouseClick(w.button, Qt::LeftButton);
+        QCOMPARE(w.added, 1);
+        w.add->setText(QStringLiteral(u"別名"));
+        QCOMPARE(w.button->text(), QStringLiteral(u"別名"));
+    }
+
+    // The window's shortcuts win over the focused control's own keys; an unavailable one is
+    // swallowed. Other keys, and keys of other windows, pass.
+    void shortcuts_data()
+    {
+        QTest::addColumn<bool>("inMemo");
+        QTest::newRow("text field") << false;
+        QTest::newRow("memo") << true;
+    }
+    void shortcuts()
+    {
+        QFETCH(bool, inMemo);
+        Window w;
+        QWidget *target = inMemo ? static_cast<QWidget *>(w.memo) : w.field;
+        auto selected = [&] {
+            return inMemo ? w.memo->textCursor().selectedText() : w.field->selectedText();
+        };
+        auto text = [&] { return inMemo ? w.memo->toPlainText() : w.field->text(); };
+        target->setFocus();
+        QTRY_VERIFY(target->hasFocus());
+
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.added, 1);
+        QVERIFY(selected().isEmpty());
+
+        w.available = false;
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.added, 1);
+        QVERIFY(selected().isEmpty());
+
+        const QString before = text();
+        QTest::keyClick(target, Qt::Key_Home);
+        QTest::keyClick(target, Qt::Key_D, Qt::ControlModifier);
+        QCOMPARE(text(), before);
+
+        QTest::keyClick(target, Qt::Key_X);
+        QCOMPARE(text(), QStringLiteral(u"x") + before);
+
+        // Another window's field keeps its keys.
+        QLineEdit other(QStringLiteral(u"other"));
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        w.available = true;
+        QTest::keyClick(&other, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w.added, 1);
+        QCOMPARE(other.selectedText(), QStringLiteral(u"other"));
+    }
+
+    // An error ends the run in the default error handler's box; the program goes on.
+    void errorInHandler()
+    {
+        Window w;
+        w.plain->OnExecute = [](QObject *) { throw std::runtime_error("broken"); };
+        QString shown;
+        WhenModal([&](QWidget *modal) {
+            shown = static_cast<QMessageBox *>(modal)->text();
+            static_cast<QMessageBox *>(modal)->accept();
+        });
+        QVERIFY(w.plain->Execute());
+        QCOMPARE(shown, QStringLiteral(u"broken."));
+    }
+
+    // Qt's own dialogs at their defaults; Save As takes an existing name without asking; the
+    // name chosen last comes back.
+    void fileDialogs()
+    {
+        Window w;
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral(u"set.kar"));
+        testutil::WriteFile(existing, "old");
+        TFileOpen open(w.list, QStringLiteral(u"Open"), QStringLiteral(u"開く(&O)..."), &w.window);
+        TFileSaveAs saveAs(w.list, QStringLiteral(u"SaveAs"), QStringLiteral(u"保存"), &w.window);
+        for (TFileDialogAction *action : {static_cast<TFileDialogAction *>(&open), static_cast<TFileDialogAction *>(&saveAs)}) {
+            QFileDialog *dialog = action->Dialog();
+            QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+            QCOMPARE(dialog->nameFilters(), QStringList{QFileDialog::tr("All Files (*)")});
+            QVERIFY(dialog->defaultSuffix().isEmpty());
+            QCOMPARE(dialog->fileMode(), QFileDialog::AnyFile);
+            QCOMPARE(dialog->parentWidget(), &w.window);
+        }
+        QCOMPARE(open.Dialog()->acceptMode(), QFileDialog::AcceptOpen);
+        QCOMPARE(saveAs.Dialog()->acceptMode(), QFileDialog::AcceptSave);
+
+        QStringList accepted;
+        saveAs.OnAccept = [&](QObject *sender) { accepted << static_cast<TFileDialogAction *>(sender)->FileName(); };
+        // Cancelled: nothing.
+        WhenModal([](QWidget *modal) { static_cast<QDialog *>(modal)->reject(); });
+        QVERIFY(saveAs.Execute());
+        QVERIFY(accepted.isEmpty());
+        // An existing name typed and confirmed: taken at once, no question.
+        WhenModal([&](QWidget *modal) {
+            auto *name = modal->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"));
+            QVERIFY(name);
+            name->setText(existing);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        QVERIFY(saveAs.Execute());
+        QCOMPARE(accepted, QStringList{existing});
+        QVERIFY(!saveAs.Dialog()->isVisible());
+        // The next run starts with that name.
+        QString offered;
+        WhenModal([&](QWidget *modal) {
+            offered = modal->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"))->text();
+            static_cast<QDialog *>(modal)->reject();
+        });
+        saveAs.Execute();
+        QCOMPARE(offered, QStringLiteral(u"set.kar"));
+        QCOMPARE(saveAs.Dialog()->directory().absolutePath(), QFileInfo(existing).absolutePath());
+    }
+
+    // The ownerless box blocks no window and returns once closed.
+    void ownerlessBox()
+    {
+        Window w;
+        bool windowFree = false;
+        QString caption;
+        QTimer::singleShot(0, [&] {
+            QMessageBox *box = nullptr;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QMessageBox *>(top); b && b->isVisible())
+                    box = b;
+            QVERIFY(box);
+            caption = box->windowTitle();
+            QCOMPARE(box->icon(), QMessageBox::Critical);
+            QCOMPARE(box->parentWidget(), nullptr);
+            windowFree = QApplication::activeModalWidget() == nullptr;
+            // The window takes input meanwhile.
+            QTest::mouseClick(w.button, Qt::LeftButton);
+            box->button(QMessageBox::Ok)->click();
+        });
+        ShowOwnerlessBox(QStringLiteral(u"ファイルの読み込み"), QStringLiteral(u"ファイルがオープンできませんでした。"));
+        QVERIFY(windowFree);
+        QCOMPARE(caption, QStringLiteral(u"ファイルの読み込み"));
+        QCOMPARE(w.added, 1);
+    }
+};
+
+QTEST_MAIN(TestActionList)
+#include "tst_actionlist.moc"
