@@ -2,6 +2,7 @@
 
 #include "fontsubstitutes.h"
 #include "mainform.h"
+#include "translations.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     kartelo::InstallFontSubstitutes();
+    kartelo::InstallJapaneseTranslations(app);
     kartelo::TMainForm MainForm;
     MainForm.show();
     return app.exec();
