@@ -31,9 +31,9 @@ void Idle()
 }
 
 // One card's fields, for building a set in a line.
-struct CardSpec
+struct CardFields
 {
-    CardSpec(const char16_t *name, int32_t addRes = 0, AnsiString msg = {}, uint8_t sage = 0)
+    CardFields(const char16_t *name, int32_t addRes = 0, AnsiString msg = {}, uint8_t sage = 0)
         : name(name), addRes(addRes), msg(std::move(msg)), sage(sage)
     {
     }
@@ -72,16 +72,16 @@ private:
     TCardHolder *Holder() { return form->CurrentHolder; }
     TCard *Card() { return form->CurrentCard; }
 
-    TCardHolder *AddKind(const char16_t *name, std::initializer_list<CardSpec> cards)
+    TCardHolder *AddKind(const char16_t *name, std::initializer_list<CardFields> cards)
     {
         auto *holder = new TCardHolder(form->Manager.get());
         holder->SetName(A(name));
-        for (const CardSpec &spec : cards) {
+        for (const CardFields &fields : cards) {
             auto *card = new TCard(holder);
-            card->SetName(A(spec.name));
-            card->AddRes = spec.addRes;
-            card->Msg = spec.msg;
-            card->Sage = spec.sage;
+            card->SetName(A(fields.name));
+            card->AddRes = fields.addRes;
+            card->Msg = fields.msg;
+            card->Sage = fields.sage;
         }
         return holder;
     }
