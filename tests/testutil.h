@@ -3,8 +3,11 @@
 // Small helpers shared by the tests.
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QFile>
+#include <QImage>
 #include <QString>
+#include <QTimer>
 #include <QtTest>
 
 #include <initializer_list>
@@ -46,5 +49,23 @@ inline QByteArray Le16(quint16 v)
 
 // A text record payload: 32-bit count and bytes.
 inline QByteArray Text(const QByteArray &bytes) { return Le32(quint32(bytes.size())) + bytes; }
+
+// A picture of the given size whose pixel (x, y) has red x % 256, green y % 256, blue 0x55.
+inline QImage Gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, 0x55));
+    return image;
+}
+
+// Lets the event loop run until it has nothing left to do and would wait: the program is idle.
+inline void Idle()
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 } // namespace testutil

@@ -20,16 +20,9 @@
 #include <QtTest>
 
 using namespace kartelo;
+using namespace testutil;
 
 namespace {
-
-// Lets the event loop run until it has nothing left to do and would wait.
-void Idle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Runs `answer` on the modal widget that the next call opens.
 template <typename F>
@@ -243,7 +236,7 @@ private slots:
         Window w;
         QTemporaryDir dir;
         const QString existing = dir.filePath(QStringLiteral(u"set.kar"));
-        testutil::WriteFile(existing, "old");
+        WriteFile(existing, "old");
         TFileOpen open(w.list, QStringLiteral(u"Open"), QStringLiteral(u"開く(&O)..."), &w.window);
         TFileSaveAs saveAs(w.list, QStringLiteral(u"SaveAs"), QStringLiteral(u"保存"), &w.window);
         for (TFileDialogAction *action : {static_cast<TFileDialogAction *>(&open), static_cast<TFileDialogAction *>(&saveAs)}) {

@@ -15,15 +15,6 @@ namespace {
 const QColor kBackground(0x33, 0x66, 0x99);
 const QPoint kAt(10, 20); // where the box sits in its parent
 
-QImage Gradient(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, 0x55));
-    return image;
-}
-
 // Qt widens 5- and 6-bit channels by shifting, the card library by scaling to 0..255.
 bool Near(QRgb a, QRgb b)
 {

@@ -7,6 +7,7 @@
 #include "mainform.h"
 #include "memo.h"
 #include "spinedit.h"
+#include "testutil.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -18,17 +19,11 @@
 
 namespace kartelo {
 
+using namespace testutil;
+
 namespace {
 
 AnsiString A(const char16_t *text) { return ToAnsi(QString::fromUtf16(text)); }
-
-// Lets the event loop run until it has nothing left to do and would wait: the program is idle.
-void Idle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // One card's fields, for building a set in a line.
 struct CardFields

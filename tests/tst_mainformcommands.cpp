@@ -40,14 +40,6 @@ namespace {
 
 AnsiString A(const char16_t *text) { return ToAnsi(QString::fromUtf16(text)); }
 
-// Lets the event loop run until it has nothing left to do and would wait: the program is idle.
-void Idle()
-{
-    QEventLoop loop;
-    QTimer::singleShot(0, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 // Runs `answer` on the first visible widget of type T that `find` gives, as soon as one shows.
 template <typename T, typename Find, typename F>
 void WhenShown(Find find, F answer)

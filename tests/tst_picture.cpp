@@ -26,16 +26,6 @@ QString LoadError(TPicture &picture, const QString &path)
     return QString();
 }
 
-// A picture of the given size whose pixel (x, y) has red x % 256, green y % 256, blue 0x55.
-QImage Gradient(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            image.setPixel(x, y, qRgb(x % 256, y % 256, 0x55));
-    return image;
-}
-
 // A run-length-encoded 8-bit file of the given size in which every row is one colour,
 // palette index y % 256, and the palette's entry i is grey i.
 QByteArray RleRows(int width, int height)
