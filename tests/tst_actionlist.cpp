@@ -1,10 +1,12 @@
 #include "action.h"
 #include "actionlist.h"
 #include "fileexit.h"
+#include "filedialogtest.h"
 #include "fileopen.h"
 #include "filesaveas.h"
 #include "ownerlessbox.h"
 #include "testutil.h"
+#include "widgettest.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -23,17 +25,6 @@ using namespace kartelo;
 using namespace testutil;
 
 namespace {
-
-// Runs `answer` on the modal widget that the next call opens.
-template <typename F>
-void WhenModal(F answer)
-{
-    QTimer::singleShot(0, [answer] {
-        QWidget *modal = QApplication::activeModalWidget();
-        QVERIFY(modal);
-        answer(modal);
-    });
-}
 
 // A window with a text field, a memo and a button, and an action list with a few commands.
 struct Window
@@ -257,12 +248,7 @@ private slots:
         QVERIFY(saveAs.Execute());
         QVERIFY(accepted.isEmpty());
         // An existing name typed and confirmed: taken at once, no question.
-        WhenModal([&](QWidget *modal) {
-            auto *name = modal->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"));
-            QVERIFY(name);
-            name->setText(existing);
-            QTest::keyClick(name, Qt::Key_Return);
-        });
+        WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, existing); });
         QVERIFY(saveAs.Execute());
         QCOMPARE(accepted, QStringList{existing});
         QVERIFY(!saveAs.Dialog()->isVisible());

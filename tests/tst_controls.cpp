@@ -2,17 +2,18 @@
 #include "errorbox.h"
 #include "errors.h"
 #include "fontsubstitutes.h"
+#include "widgettest.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFontInfo>
 #include <QMessageBox>
-#include <QTimer>
 #include <QtTest>
 
 #include <stdexcept>
 
 using namespace kartelo;
+using namespace testutil;
 
 namespace {
 
@@ -29,12 +30,7 @@ struct ShownBox
 
 void AnswerNextBox(ShownBox *out)
 {
-    QTimer::singleShot(0, [out] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box) {
-            AnswerNextBox(out); // not shown yet
-            return;
-        }
+    WhenModal<QMessageBox>([out](QMessageBox *box) {
         out->seen = true;
         out->title = box->windowTitle();
         out->text = box->text();

@@ -16,6 +16,7 @@
 #include "spinedit.h"
 #include "stream.h"
 #include "testutil.h"
+#include "widgettest.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -39,55 +40,6 @@ using namespace testutil;
 namespace {
 
 AnsiString A(const char16_t *text) { return ToAnsi(QString::fromUtf16(text)); }
-
-// Runs `answer` on the first visible widget of type T that `find` gives, as soon as one shows.
-template <typename T, typename Find, typename F>
-void WhenShown(Find find, F answer)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(2);
-    QObject::connect(timer, &QTimer::timeout, [timer, find, answer, tries = 0]() mutable {
-        auto *widget = qobject_cast<T *>(find());
-        if (widget && widget->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            answer(widget);
-        } else if (++tries > 2500) {
-            timer->stop();
-            timer->deleteLater();
-            qWarning("nothing showed up to be answered");
-        }
-    });
-    timer->start();
-}
-
-// Runs `answer` on the modal widget of type T that the next call opens.
-template <typename T = QWidget, typename F>
-void WhenModal(F answer)
-{
-    WhenShown<T>([] { return QApplication::activeModalWidget(); }, answer);
-}
-
-// The visible message box that has no owner window, or nullptr.
-QMessageBox *OwnerlessBox()
-{
-    for (QWidget *top : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible() && !box->parentWidget())
-            return box;
-    return nullptr;
-}
-
-// Runs `answer` on the ownerless box as soon as one shows.
-template <typename F>
-void WhenOwnerlessBox(F answer)
-{
-    WhenShown<QMessageBox>(OwnerlessBox, answer);
-}
-
-void ChooseFile(QFileDialog *dialog, const QString &path)
-{
-    EnterFileName(dialog, path);
-}
 
 int beeps = 0;
 
@@ -198,14 +150,14 @@ private:
     void SaveAs(const QString &path)
     {
         OpenMenu(form->File1);
-        WhenModal<QFileDialog>([path](QFileDialog *modal) { ChooseFile(modal, path); });
+        WhenModal<QFileDialog>([path](QFileDialog *modal) { EnterFileName(modal, path); });
         Choose(form->File1, form->FileSaveAs);
     }
 
     // Opens the path through Ctrl+O.
     void Open(const QString &path)
     {
-        WhenModal<QFileDialog>([path](QFileDialog *modal) { ChooseFile(modal, path); });
+        WhenModal<QFileDialog>([path](QFileDialog *modal) { EnterFileName(modal, path); });
         Shortcut(Qt::CTRL | Qt::Key_O);
     }
 
@@ -542,7 +494,7 @@ void TestMainFormCommands::openStoppedByErrorBelongsToNoFile()
             QCOMPARE(Captions(form->HolderListView), QStringList{u"読めた"_qs});
             box->accept();
         });
-        ChooseFile(modal, path);
+        EnterFileName(modal, path);
     });
     Shortcut(Qt::CTRL | Qt::Key_O);
     QCOMPARE(error, QStringLiteral(u"ビットマップイメージが不正です."));
@@ -683,7 +635,7 @@ void TestMainFormCommands::pictureButtons()
 
     WhenModal<QFileDialog>([&](QFileDialog *modal) {
         QCOMPARE(modal->parentWidget(), form.get());
-        ChooseFile(modal, picture);
+        EnterFileName(modal, picture);
     });
     QTest::mouseClick(form->LoadImageButton, Qt::LeftButton);
     QCOMPARE(card->Bitmap.Width(), 150);
@@ -698,7 +650,7 @@ void TestMainFormCommands::pictureButtons()
             error = box->text();
             box->accept();
         });
-        ChooseFile(modal, DataPath(u"picture/planes.bmp"_qs));
+        EnterFileName(modal, DataPath(u"picture/planes.bmp"_qs));
     });
     QTest::mouseClick(form->LoadImageButton, Qt::LeftButton);
     QVERIFY(!error.isEmpty());

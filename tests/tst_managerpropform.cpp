@@ -8,9 +8,9 @@
 #include "openpicturedialog.h"
 #include "filedialogtest.h"
 #include "testutil.h"
+#include "widgettest.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontInfo>
@@ -31,22 +31,6 @@ using namespace testutil;
 namespace {
 
 using Form = TManagerPropForm;
-
-// Calls act with the top modal widget once it is a T, polling from whatever event loop
-// runs, so that act may itself open further modal windows. Fails the test when none shows.
-template <typename T>
-void WhenModal(std::function<void(T *)> act, QDeadlineTimer deadline = QDeadlineTimer(10000))
-{
-    QTimer::singleShot(10, [act = std::move(act), deadline] {
-        if (auto *shown = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            act(shown);
-        } else if (deadline.hasExpired()) {
-            QFAIL(qPrintable(u"no %1 was shown"_qs.arg(QString::fromLatin1(T::staticMetaObject.className()))));
-        } else {
-            WhenModal<T>(std::move(act), deadline);
-        }
-    });
-}
 
 // Answers the next open picture dialog: types the name of a file in the current folder and
 // confirms, or cancels for an empty name. `offered` receives the file the dialog offered when it opened.

@@ -85,8 +85,6 @@ void ChooseFilter(QFileDialog *dialog, int index)
     emit combo->textActivated(combo->currentText());
 }
 
-void TypeAndAccept(QFileDialog *dialog, const QString &name) { EnterFileName(dialog, name); }
-
 } // namespace
 
 class TestOpenPictureDialog : public QObject
@@ -142,7 +140,7 @@ private slots:
         TOpenPictureDialog dialog(&owner_);
         QVERIFY(Drive(dialog, [&](QFileDialog *d) {
             ChooseFilter(d, 2);
-            TypeAndAccept(d, u"missing.bmp"_qs);
+            EnterFileName(d, u"missing.bmp"_qs);
         }));
         const QString missing = dir_.filePath(u"missing.bmp"_qs);
         QCOMPARE(dialog.FileName(), missing);

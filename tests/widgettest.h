@@ -1,0 +1,77 @@
+#pragma once
+
+// Answering the windows a test's next step opens, and a window for one control.
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+namespace testutil {
+
+// Runs `answer` on the first visible widget of type T that `find` gives, as soon as one
+// shows. It polls from whatever event loop runs, so `answer` may itself open further modal
+// windows and answer them the same way. Fails the running test when none shows within ten
+// seconds.
+template <typename T, typename Find, typename F>
+void WhenShown(Find find, F answer)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(2);
+    QObject::connect(timer, &QTimer::timeout, [timer, find, answer, deadline = QDeadlineTimer(10000)]() mutable {
+        auto *widget = qobject_cast<T *>(find());
+        if (widget && widget->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            answer(widget);
+        } else if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            QFAIL(qPrintable(QStringLiteral(u"no %1 was shown").arg(QString::fromLatin1(T::staticMetaObject.className()))));
+        }
+    });
+    timer->start();
+}
+
+// Runs `answer` on the modal widget of type T that the next step opens.
+template <typename T = QWidget, typename F>
+void WhenModal(F answer)
+{
+    WhenShown<T>([] { return QApplication::activeModalWidget(); }, answer);
+}
+
+// The visible message box that has no owner window, or nullptr.
+inline QMessageBox *OwnerlessBox()
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(top); box && box->isVisible() && !box->parentWidget())
+            return box;
+    return nullptr;
+}
+
+// Runs `answer` on the ownerless box as soon as one shows.
+template <typename F>
+void WhenOwnerlessBox(F answer)
+{
+    WhenShown<QMessageBox>(OwnerlessBox, answer);
+}
+
+// Puts the control above a plain field that can take the focus from it, shows the window and
+// waits until it is active. Returns the field.
+inline QLineEdit *ShowAboveField(QWidget &window, QWidget *control)
+{
+    auto *layout = new QVBoxLayout(&window);
+    auto *other = new QLineEdit(&window);
+    layout->addWidget(control);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window))
+        qWarning("window not active");
+    return other;
+}
+
+} // namespace testutil
