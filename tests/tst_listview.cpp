@@ -1,8 +1,8 @@
 #include "listview.h"
+#include "widgettest.h"
 
 #include <QApplication>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using kartelo::AnsiString;
@@ -19,12 +19,8 @@ class ListFixture
 public:
     ListFixture()
     {
-        auto *layout = new QVBoxLayout(&window);
         list = new TListView(&window);
         list->SetColumn(QStringLiteral(u"種類の名前"), 155);
-        other = new QLineEdit(&window);
-        layout->addWidget(list);
-        layout->addWidget(other);
         for (int i = 0; i < 3; ++i)
             rows[i] = list->AddItem(AnsiString(1, char('A' + i)), reinterpret_cast<void *>(quintptr(i + 1)));
         QObject::connect(list, &TListView::OnSelectItem, list, [this](QTreeWidgetItem *item, bool selected) {
@@ -32,10 +28,7 @@ public:
             selectedDuringEvent << list->Selected();
         });
         window.resize(200, 300);
-        window.show();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            qWarning("window not active");
+        other = testutil::ShowAboveField(window, list);
     }
 
     QPoint RowCenter(int row) const { return list->visualItemRect(rows[row]).center(); }

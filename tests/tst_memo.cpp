@@ -1,10 +1,10 @@
 #include "memo.h"
+#include "widgettest.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTextBlock>
-#include <QVBoxLayout>
 #include <QtTest>
 
 using kartelo::TMemo;
@@ -16,17 +16,10 @@ class MemoFixture
 public:
     MemoFixture()
     {
-        auto *layout = new QVBoxLayout(&window);
         memo = new TMemo(&window);
         memo->setFixedSize(161, 81);
-        other = new QLineEdit(&window);
-        layout->addWidget(memo);
-        layout->addWidget(other);
         QObject::connect(memo, &TMemo::OnChange, memo, [this] { texts << memo->Text(); });
-        window.show();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            qWarning("window not active");
+        other = testutil::ShowAboveField(window, memo);
         memo->setFocus(Qt::TabFocusReason);
     }
 

@@ -1,11 +1,11 @@
 #include "beep.h"
 #include "spinbutton.h"
 #include "spinedit.h"
+#include "widgettest.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -36,20 +36,13 @@ class SpinFixture
 public:
     SpinFixture()
     {
-        auto *layout = new QVBoxLayout(&window);
         spin = new TSpinEdit(&window);
         spin->resize(113, 21);
-        other = new QLineEdit(&window);
-        layout->addWidget(spin);
-        layout->addWidget(other);
         QObject::connect(spin, &TSpinEdit::OnChange, spin, [this] {
             texts << spin->text();
             values << spin->Value();
         });
-        window.show();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window))
-            qWarning("window not active");
+        other = testutil::ShowAboveField(window, spin);
         spin->setFocus(Qt::TabFocusReason);
         beeps = 0;
     }
