@@ -1,10 +1,9 @@
-#include "cardmanager.h"
 #include "checkbox.h"
 #include "errorbox.h"
 #include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
-#include "mainform.h"
+#include "mainformfixture.h"
 #include "memo.h"
 #include "spinedit.h"
 #include "testutil.h"
@@ -23,21 +22,6 @@ using namespace testutil;
 
 namespace {
 
-AnsiString A(const char16_t *text) { return ToAnsi(QString::fromUtf16(text)); }
-
-// One card's fields, for building a set in a line.
-struct CardFields
-{
-    CardFields(const char16_t *name, int32_t addRes = 0, AnsiString msg = {}, uint8_t sage = 0)
-        : name(name), addRes(addRes), msg(std::move(msg)), sage(sage)
-    {
-    }
-    const char16_t *name;
-    int32_t addRes;
-    AnsiString msg;
-    uint8_t sage;
-};
-
 // A 160 x 200 picture: a diagonal gradient with a dark frame.
 QImage Picture()
 {
@@ -54,50 +38,12 @@ QImage Picture()
 
 } // namespace
 
-// Drives the real window offscreen. A friend of the window: reads its state and builds sets
-// directly in its Manager, then rebuilds the lists as Open does.
-class TestMainForm : public QObject
+// Drives the real window offscreen.
+class TestMainForm : public MainFormFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TMainForm> form;
-
-    TCardManager &Set() { return *form->Manager; }
-    TCardHolder *Holder() { return form->CurrentHolder; }
-    TCard *Card() { return form->CurrentCard; }
-
-    TCardHolder *AddKind(const char16_t *name, std::initializer_list<CardFields> cards)
-    {
-        auto *holder = new TCardHolder(form->Manager.get());
-        holder->SetName(A(name));
-        for (const CardFields &fields : cards) {
-            auto *card = new TCard(holder);
-            card->SetName(A(fields.name));
-            card->AddRes = fields.addRes;
-            card->Msg = fields.msg;
-            card->Sage = fields.sage;
-        }
-        return holder;
-    }
-
-    // Three kinds: "雑談" with three cards, "空" with none, "厨" with one.
-    void BuildSampleSet()
-    {
-        AddKind(u"雑談", {{u"名無し"}, {u"コテ"}, {u"荒らし"}});
-        AddKind(u"空", {});
-        AddKind(u"厨", {{u"厨房"}});
-        form->RefreshHolderList();
-    }
-
-    QPoint RowCenter(TListView *list, int row) { return list->visualItemRect(list->Item(row)).center(); }
-    // A click on a row, and the idle time after it.
-    void ClickRow(TListView *list, int row, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, RowCenter(list, row));
-        Idle();
-    }
-
     QList<QWidget *> DetailControls()
     {
         return {form->AddResSpinEdit, form->SeriousSpinEdit, form->ArashiSpinEdit,  form->AoriSpinEdit,
@@ -120,18 +66,7 @@ private:
     // The window's invariants 1, 2 and 4, and that every row names an object of the set.
     void VerifyInvariants()
     {
-        QTreeWidgetItem *kindRow = form->HolderListView->Selected();
-        QCOMPARE(Holder(), kindRow ? static_cast<TCardHolder *>(TListView::Data(kindRow)) : nullptr);
-        QTreeWidgetItem *cardRow = form->CardListView->Selected();
-        QCOMPARE(Card(), cardRow ? static_cast<TCard *>(TListView::Data(cardRow)) : nullptr);
-        if (!Holder())
-            QCOMPARE(form->CardListView->Count(), 0);
-        if (Card())
-            QCOMPARE(Card()->Holder, Holder());
-        for (int i = 0; i < form->HolderListView->Count(); ++i)
-            QCOMPARE(TListView::Data(form->HolderListView->Item(i)), static_cast<void *>(Set().Items(i)));
-        for (int i = 0; i < form->CardListView->Count(); ++i)
-            QCOMPARE(TListView::Data(form->CardListView->Item(i)), static_cast<void *>(Holder()->Items(i)));
+        VerifyLists();
         for (QWidget *control : DetailControls())
             QCOMPARE(control->isEnabled(), Card() != nullptr);
         QVERIFY(form->AbilityGroupBox->isEnabled());
@@ -156,10 +91,7 @@ private slots:
 
     void init()
     {
-        form = std::make_unique<TMainForm>();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ShowNewForm();
         detailEvents = 0;
     }
 
@@ -535,9 +467,7 @@ void TestMainForm::editsReachTheCard()
     BuildSampleSet();
     ClickRow(form->CardListView, 0);
     TCard *card = Card();
-    form->ArashiSpinEdit->setFocus();
-    form->ArashiSpinEdit->selectAll();
-    QTest::keyClick(form->ArashiSpinEdit, Qt::Key_Delete);
+    EmptyField(form->ArashiSpinEdit);
     QList<int> stored;
     connect(form->ArashiSpinEdit, &TSpinEdit::OnChange, this, [&] { stored << card->Arashi; });
     QTest::keyClicks(form->ArashiSpinEdit, QStringLiteral(u"1500"));

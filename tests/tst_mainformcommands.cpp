@@ -1,7 +1,6 @@
 #include "action.h"
 #include "actionlist.h"
 #include "beep.h"
-#include "cardmanager.h"
 #include "checkbox.h"
 #include "filedialogtest.h"
 #include "fileexit.h"
@@ -10,8 +9,8 @@
 #include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
+#include "mainformfixture.h"
 #include "managerpropform.h"
-#include "mainform.h"
 #include "memo.h"
 #include "spinedit.h"
 #include "stream.h"
@@ -39,24 +38,18 @@ using namespace testutil;
 
 namespace {
 
-AnsiString A(const char16_t *text) { return ToAnsi(QString::fromUtf16(text)); }
-
 int beeps = 0;
 
 } // namespace
 
 // The window's commands and edits, driven through its menus, shortcuts, buttons and dialogs.
-class TestMainFormCommands : public QObject
+class TestMainFormCommands : public MainFormFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TMainForm> form;
     QTemporaryDir dir;
 
-    TCardManager &Set() { return *form->Manager; }
-    TCardHolder *Holder() { return form->CurrentHolder; }
-    TCard *Card() { return form->CurrentCard; }
     QString Path(const char16_t *name) { return dir.filePath(QString::fromUtf16(name)); }
     // The set as its file holds it.
     QByteArray SetBytes()
@@ -66,24 +59,11 @@ private:
         return stream.Bytes();
     }
 
-    // Three kinds: "雑談" with three cards, "空" with none, "厨" with one.
+    // The sample set, and the idle pass after it that brings the commands' availability up
+    // to date.
     void BuildSampleSet()
     {
-        const std::initializer_list<const char16_t *> kinds[] = {{u"雑談", u"名無し", u"コテ", u"荒らし"},
-                                                                  {u"空"}, {u"厨", u"厨房"}};
-        for (const auto &names : kinds) {
-            auto *holder = new TCardHolder(form->Manager.get());
-            holder->SetName(A(*names.begin()));
-            for (auto it = names.begin() + 1; it != names.end(); ++it)
-                (new TCard(holder))->SetName(A(*it));
-        }
-        form->RefreshHolderList();
-        Idle();
-    }
-
-    void ClickRow(TListView *list, int row, Qt::KeyboardModifiers modifiers = {})
-    {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, list->visualItemRect(list->Item(row)).center());
+        MainFormFixture::BuildSampleSet();
         Idle();
     }
 
@@ -161,30 +141,6 @@ private:
         Shortcut(Qt::CTRL | Qt::Key_O);
     }
 
-    // Every row names an object of the set; the current references are those of the
-    // selected rows.
-    void VerifyLists()
-    {
-        QCOMPARE(form->HolderListView->Count(), int(Set().Count()));
-        for (int i = 0; i < form->HolderListView->Count(); ++i)
-            QCOMPARE(TListView::Data(form->HolderListView->Item(i)), static_cast<void *>(Set().Items(i)));
-        QTreeWidgetItem *kindRow = form->HolderListView->Selected();
-        QCOMPARE(Holder(), kindRow ? static_cast<TCardHolder *>(TListView::Data(kindRow)) : nullptr);
-        QCOMPARE(form->CardListView->Count(), Holder() ? int(Holder()->Count()) : 0);
-        for (int i = 0; i < form->CardListView->Count(); ++i)
-            QCOMPARE(TListView::Data(form->CardListView->Item(i)), static_cast<void *>(Holder()->Items(i)));
-        QTreeWidgetItem *cardRow = form->CardListView->Selected();
-        QCOMPARE(Card(), cardRow ? static_cast<TCard *>(TListView::Data(cardRow)) : nullptr);
-    }
-
-    QStringList Captions(TListView *list)
-    {
-        QStringList captions;
-        for (int i = 0; i < list->Count(); ++i)
-            captions << list->Item(i)->text(0);
-        return captions;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -196,10 +152,7 @@ private slots:
 
     void init()
     {
-        form = std::make_unique<TMainForm>();
-        form->show();
-        form->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        ShowNewForm();
         Idle();
         beeps = 0;
     }
@@ -342,7 +295,7 @@ void TestMainFormCommands::availability()
     // The kind selection removed: the drop-down takes it up before it shows, without an
     // idle pass in between.
     QTest::mouseClick(form->HolderListView->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      form->HolderListView->visualItemRect(form->HolderListView->Item(0)).center());
+                      RowCenter(form->HolderListView, 0));
     QVERIFY(form->AddCard->isEnabled());
     OpenMenu(form->C1);
     QVERIFY(!form->AddCard->isEnabled());
@@ -693,9 +646,7 @@ void TestMainFormCommands::negativeAbility()
     card->SetSerious(7);
     int32_t &stored = addRes ? card->AddRes : card->Serious;
     auto *edit = form->findChild<TSpinEdit *>(field);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClick(edit, Qt::Key_Delete);
+    EmptyField(edit);
     QCOMPARE(stored, 0);
     QTest::keyClick(edit, Qt::Key_Minus);
     QCOMPARE(stored, 0);
@@ -731,9 +682,7 @@ void TestMainFormCommands::spinEditTyping()
     BuildSampleSet();
     ClickRow(form->CardListView, 0);
     TCard *card = Card();
-    form->DqnSpinEdit->setFocus();
-    form->DqnSpinEdit->selectAll();
-    QTest::keyClick(form->DqnSpinEdit, Qt::Key_Delete);
+    EmptyField(form->DqnSpinEdit);
     QList<int32_t> stored;
     connect(form->DqnSpinEdit, &TSpinEdit::OnChange, this, [&] { stored << card->Dqn; });
     QTest::keyClicks(form->DqnSpinEdit, QStringLiteral(u"1500"));

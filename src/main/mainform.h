@@ -119,6 +119,7 @@ public:
     static constexpr int ClientHeight = 581;
 
 private:
+    friend class MainFormFixture;
     friend class TestMainForm;
     friend class TestMainFormCommands;
 
