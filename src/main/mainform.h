@@ -169,6 +169,10 @@ private:
     void KotehanCheckBoxClick(QObject *Sender);
     void CardMsgMemoChange(QObject *Sender);
 
+    // Stores a detail control's value into the current card through the card's setter and
+    // redraws the preview; does nothing without a current card.
+    template <typename Value>
+    void EditCurrentCard(void (TCard::*setter)(Value), Value value);
     // Renders the current card and shows the result in the preview box.
     void ShowPreview();
 

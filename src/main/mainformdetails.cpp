@@ -33,6 +33,10 @@ AnsiString NormalizeLineBreaks(const AnsiString &text)
     return out;
 }
 
+int32_t SpinEditValue(QObject *sender) { return static_cast<TSpinEdit *>(sender)->Value(); }
+// An attribute is stored as 1 when checked, 0 when not.
+uint8_t CheckBoxValue(QObject *sender) { return static_cast<TCheckBox *>(sender)->Checked() ? 1 : 0; }
+
 } // namespace
 
 // Fills the panel from CurrentCard, or blanks and disables it when there is none, one control
@@ -88,77 +92,24 @@ void TMainForm::ShowPreview()
     CardPreviewImage->CopyPixels(CurrentCard->RenderPreview().Image());
 }
 
-void TMainForm::AddResSpinEditChange(QObject *Sender)
+template <typename Value>
+void TMainForm::EditCurrentCard(void (TCard::*setter)(Value), Value value)
 {
     if (!CurrentCard)
         return;
-    CurrentCard->SetAddRes(static_cast<TSpinEdit *>(Sender)->Value());
+    (CurrentCard->*setter)(value);
     ShowPreview();
 }
 
-void TMainForm::SeriousSpinEditChange(QObject *Sender)
-{
-    if (!CurrentCard)
-        return;
-    CurrentCard->SetSerious(static_cast<TSpinEdit *>(Sender)->Value());
-    ShowPreview();
-}
-
-void TMainForm::ArashiSpinEditChange(QObject *Sender)
-{
-    if (!CurrentCard)
-        return;
-    CurrentCard->SetArashi(static_cast<TSpinEdit *>(Sender)->Value());
-    ShowPreview();
-}
-
-void TMainForm::AoriSpinEditChange(QObject *Sender)
-{
-    if (!CurrentCard)
-        return;
-    CurrentCard->SetAori(static_cast<TSpinEdit *>(Sender)->Value());
-    ShowPreview();
-}
-
-void TMainForm::DqnSpinEditChange(QObject *Sender)
-{
-    if (!CurrentCard)
-        return;
-    CurrentCard->SetDqn(static_cast<TSpinEdit *>(Sender)->Value());
-    ShowPreview();
-}
-
-void TMainForm::MatariSpinEditChange(QObject *Sender)
-{
-    if (!CurrentCard)
-        return;
-    CurrentCard->SetMatari(static_cast<TSpinEdit *>(Sender)->Value());
-    ShowPreview();
-}
-
-void TMainForm::SageCheckBoxClick(QObject *Sender)
-{
-    if (!CurrentCard)
-        return;
-    CurrentCard->SetSage(static_cast<TCheckBox *>(Sender)->Checked() ? 1 : 0);
-    ShowPreview();
-}
-
-void TMainForm::TripCheckBoxClick(QObject *Sender)
-{
-    if (!CurrentCard)
-        return;
-    CurrentCard->SetTrip(static_cast<TCheckBox *>(Sender)->Checked() ? 1 : 0);
-    ShowPreview();
-}
-
-void TMainForm::KotehanCheckBoxClick(QObject *Sender)
-{
-    if (!CurrentCard)
-        return;
-    CurrentCard->SetKotehan(static_cast<TCheckBox *>(Sender)->Checked() ? 1 : 0);
-    ShowPreview();
-}
+void TMainForm::AddResSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetAddRes, SpinEditValue(Sender)); }
+void TMainForm::SeriousSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetSerious, SpinEditValue(Sender)); }
+void TMainForm::ArashiSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetArashi, SpinEditValue(Sender)); }
+void TMainForm::AoriSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetAori, SpinEditValue(Sender)); }
+void TMainForm::DqnSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetDqn, SpinEditValue(Sender)); }
+void TMainForm::MatariSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetMatari, SpinEditValue(Sender)); }
+void TMainForm::SageCheckBoxClick(QObject *Sender) { EditCurrentCard(&TCard::SetSage, CheckBoxValue(Sender)); }
+void TMainForm::TripCheckBoxClick(QObject *Sender) { EditCurrentCard(&TCard::SetTrip, CheckBoxValue(Sender)); }
+void TMainForm::KotehanCheckBoxClick(QObject *Sender) { EditCurrentCard(&TCard::SetKotehan, CheckBoxValue(Sender)); }
 
 // The memo's whole text goes into the card. When it is the card's own message as shown (only
 // its line breaks made CR LF), the card keeps its bytes with CR LF line breaks, so a message
