@@ -22,6 +22,20 @@ QByteArray ReadWholeFile(const QString &path)
     return bytes;
 }
 
+// What `measure` reads from the graphic held; 0 when there is none.
+template <typename Graphic, typename F>
+int Measure(const Graphic &graphic, F measure)
+{
+    return std::visit(
+        [&](const auto &g) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(g)>, std::monostate>)
+                return 0;
+            else
+                return measure(g);
+        },
+        graphic);
+}
+
 } // namespace
 
 TGraphicKind TPicture::Kind() const
@@ -40,26 +54,12 @@ TGraphicKind TPicture::Kind() const
 
 int TPicture::Width() const
 {
-    return std::visit(
-        [](const auto &g) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(g)>, std::monostate>)
-                return 0;
-            else
-                return g.Width();
-        },
-        graphic_);
+    return Measure(graphic_, [](const auto &g) { return g.Width(); });
 }
 
 int TPicture::Height() const
 {
-    return std::visit(
-        [](const auto &g) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(g)>, std::monostate>)
-                return 0;
-            else
-                return g.Height();
-        },
-        graphic_);
+    return Measure(graphic_, [](const auto &g) { return g.Height(); });
 }
 
 void TPicture::LoadFromFile(const QString &path)
