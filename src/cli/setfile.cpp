@@ -11,28 +11,30 @@ namespace {
 
 void ReportOpenFailure(const QString & /*caption*/, const QString &text) { PrintError(text); }
 
-} // namespace
-
-int LoadSet(const QString &path, TCardManager &set)
+// Runs the set's load or save (`operation` returns whether the file could be opened) with
+// open failures reported on standard error, and gives its exit status.
+template <typename F>
+int RunFileOperation(TCardManager &set, F operation)
 {
     set.OnOpenFailure = ReportOpenFailure;
     try {
-        return set.LoadFromFile(path) ? kExitOk : kExitCannotOpen;
+        return operation() ? kExitOk : kExitCannotOpen;
     } catch (const KarteloError &e) {
         PrintError(e.Message());
         return kExitFailed;
     }
 }
 
+} // namespace
+
+int LoadSet(const QString &path, TCardManager &set)
+{
+    return RunFileOperation(set, [&] { return set.LoadFromFile(path); });
+}
+
 int SaveSet(const QString &path, TCardManager &set)
 {
-    set.OnOpenFailure = ReportOpenFailure;
-    try {
-        return set.SaveToFile(path) ? kExitOk : kExitCannotOpen;
-    } catch (const KarteloError &e) {
-        PrintError(e.Message());
-        return kExitFailed;
-    }
+    return RunFileOperation(set, [&] { return set.SaveToFile(path); });
 }
 
 } // namespace kartelo::cli
