@@ -163,6 +163,7 @@ BENCHMARK(BM_RenderBaseline)->Unit(benchmark::kMicrosecond);
 class Collector : public benchmark::ConsoleReporter
 {
 public:
+    Collector() : ConsoleReporter(OO_Tabular) {} // no colour codes in logs
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
