@@ -11,6 +11,9 @@ namespace kartelo {
 
 namespace {
 constexpr qint64 kBufferSize = 64 * 1024;
+// Reads at least this long go straight into the caller's memory once the buffer is drained,
+// so a picture's pixels are copied once, by the system.
+constexpr qint64 kDirectRead = 4 * 1024;
 }
 
 void TStream::ReadBuffer(void *buffer, qint64 count)
@@ -82,7 +85,7 @@ qint64 TDeviceStream::Read(void *buffer, qint64 count)
             continue;
         }
         const qint64 want = count - done;
-        if (want >= kBufferSize) {
+        if (want >= kDirectRead) {
             const qint64 n = device_.read(out + done, want);
             if (n <= 0)
                 break;

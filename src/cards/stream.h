@@ -52,8 +52,9 @@ private:
     qint64 position_ = 0;
 };
 
-// A buffered stream over an open device (a file, a save file). Reads and writes of a
-// buffer's size or more go straight to the device. Flush() must be called after the last
+// A buffered stream over an open device (a file, a save file). Reads of a few kilobytes or
+// more (once the buffer is drained) and writes of a buffer's size or more go straight to the
+// device. Flush() must be called after the last
 // write; it throws EWriteError when the device took fewer bytes than given.
 class TDeviceStream : public TStream
 {
