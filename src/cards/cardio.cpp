@@ -17,12 +17,13 @@ void WriteInt(TStream &stream, int32_t value)
 
 void WriteByte(TStream &stream, uint8_t value) { stream.WriteBuffer(&value, 1); }
 
-void ReadInt(TStream &stream, int32_t &value)
+bool ReadInt(TStream &stream, int32_t &value)
 {
     unsigned char b[4];
-    if (stream.Read(b, 4) == 4)
-        value = int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16)
-                        | (uint32_t(b[3]) << 24));
+    if (stream.Read(b, 4) != 4)
+        return false;
+    value = int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24));
+    return true;
 }
 
 void ReadByte(TStream &stream, uint8_t &value)
@@ -45,11 +46,8 @@ void WriteString(TStream &stream, const AnsiString &text)
 void ReadString(TStream &stream, AnsiString &text)
 {
     int32_t count = 0;
-    unsigned char b[4];
-    if (stream.Read(b, 4) != 4)
+    if (!cardio::ReadInt(stream, count))
         return;
-    count = int32_t(uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16)
-                    | (uint32_t(b[3]) << 24));
     if (count <= 0) {
         text.clear();
         return;

@@ -24,8 +24,9 @@ inline bool ReadTag(TStream &stream, uint8_t &tag) { return stream.Read(&tag, 1)
 
 void WriteInt(TStream &stream, int32_t value);
 void WriteByte(TStream &stream, uint8_t value);
-// Read a value; a value cut short by the end of the stream leaves the field as it was.
-void ReadInt(TStream &stream, int32_t &value);
+// Read a value; a value cut short by the end of the stream leaves the field as it was (and
+// ReadInt returns false).
+bool ReadInt(TStream &stream, int32_t &value);
 void ReadByte(TStream &stream, uint8_t &value);
 
 } // namespace cardio

@@ -28,15 +28,6 @@ void TStream::WriteBuffer(const void *buffer, qint64 count)
         throw EWriteError();
 }
 
-QByteArray TStream::ReadAtMost(qint64 count)
-{
-    const qint64 n = std::clamp<qint64>(count, 0, std::max<qint64>(Remaining(), 0));
-    QByteArray bytes(qsizetype(n), Qt::Uninitialized);
-    const qint64 got = n > 0 ? Read(bytes.data(), n) : 0;
-    bytes.truncate(qsizetype(std::max<qint64>(got, 0)));
-    return bytes;
-}
-
 qint64 TMemoryStream::Read(void *buffer, qint64 count)
 {
     const qint64 n = std::clamp<qint64>(bytes_.size() - position_, 0, std::max<qint64>(count, 0));

@@ -28,8 +28,6 @@ public:
     void ReadBuffer(void *buffer, qint64 count);
     // Writes exactly count bytes or throws EWriteError.
     void WriteBuffer(const void *buffer, qint64 count);
-    // Reads up to count bytes, never more than remain, into a new array.
-    QByteArray ReadAtMost(qint64 count);
 };
 
 // A stream over bytes held in memory. Reading a view never copies the source bytes.
