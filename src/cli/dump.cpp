@@ -29,8 +29,15 @@ void WriteFile(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
-int Dump(const QStringList &args)
+int Dump(const QStringList &given)
 {
+    QStringList args = given;
+    if (const qsizetype format = args.indexOf(QStringLiteral(u"--format")); format >= 0 && format + 1 < args.size()) {
+        if (args[format + 1] == QStringLiteral(u"csv"))
+            return DumpCsv(args);
+        if (args[format + 1] == QStringLiteral(u"json"))
+            args.remove(format, 2);
+    }
     QString setPath, pictures;
     bool withPictures = false;
     for (qsizetype i = 0; i < args.size(); ++i) {

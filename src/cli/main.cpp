@@ -27,6 +27,9 @@ constexpr Verb kVerbs[] = {
     {"dump", Dump, false},
     {"build", Build, false},
     {"render", Render, true},
+    {"sheet", Sheet, true},
+    {"print", Print, true},
+    {"diff", Diff, false},
 };
 
 } // namespace
@@ -35,8 +38,39 @@ QString kartelo::cli::Usage()
 {
     return QStringLiteral(u"usage: kartelo-cli check SET\n"
                           u"       kartelo-cli dump SET [--pictures DIR]\n"
+                          u"       kartelo-cli dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR]\n"
                           u"       kartelo-cli build JSON OUT\n"
-                          u"       kartelo-cli render SET OUTDIR");
+                          u"       kartelo-cli build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] "
+                          u"[--mask PICTURE]\n"
+                          u"       kartelo-cli render SET OUTDIR\n"
+                          u"       kartelo-cli sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]\n"
+                          u"       kartelo-cli print SET OUT.pdf [--size WxH]\n"
+                          u"       kartelo-cli diff A B");
+}
+
+QString kartelo::cli::Help()
+{
+    return Usage()
+        + QStringLiteral(
+            u"\n\n"
+            u"  check    loads SET as the editor opens it and prints \"N kinds, M cards\"\n"
+            u"  dump     prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
+            u"           with a byte order mark, or Shift-JIS with --encoding cp932); --pictures writes\n"
+            u"           every picture into DIR as the bytes the set stores and names the files\n"
+            u"  build    writes the card set file OUT from a dump's JSON or sheet (a .csv input); picture\n"
+            u"           paths are taken relative to the input's folder; --back and --mask give the\n"
+            u"           set's pictures for a sheet\n"
+            u"  render   writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)\n"
+            u"  sheet    lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells\n"
+            u"           (10 x 7 unless given), in set order or with --by-kind one kind after another\n"
+            u"           (sheet-K-S.png), and writes the set's back picture as OUTDIR/back.png\n"
+            u"  print    writes the previews at card size (63x88 mm unless --size gives W x H mm) on\n"
+            u"           A4 pages with cut marks into a PDF file\n"
+            u"  diff     lists what differs from set A to set B, kind by kind and card by card\n"
+            u"\n"
+            u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or\n"
+            u"writing stopped with an error; 2 a card set or input file could not be opened or\n"
+            u"created; 3 diff found differences; 64 a wrong command line");
 }
 
 int main(int argc, char **argv)
@@ -54,7 +88,7 @@ int main(int argc, char **argv)
             && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0
                 || std::strcmp(argv[1], "help") == 0);
         if (help) {
-            PrintLine(Usage());
+            PrintLine(Help());
             return kExitOk;
         }
         PrintError(Usage());

@@ -1,0 +1,169 @@
+// dump --format csv and build of a .csv file: the spreadsheet form of a set.
+#include "cardmanager.h"
+#include "console.h"
+#include "csvcodec.h"
+#include "csvset.h"
+#include "exitcode.h"
+#include "options.h"
+#include "picture.h"
+#include "setfile.h"
+#include "verbs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <optional>
+
+namespace kartelo::cli {
+
+namespace {
+
+const QString kFormat = QStringLiteral(u"--format");
+const QString kEncoding = QStringLiteral(u"--encoding");
+const QString kPictures = QStringLiteral(u"--pictures");
+const QString kBack = QStringLiteral(u"--back");
+const QString kMask = QStringLiteral(u"--mask");
+
+std::optional<csv::Encoding> EncodingNamed(const QString &name)
+{
+    if (name.isEmpty() || name.compare(QStringLiteral(u"utf-8"), Qt::CaseInsensitive) == 0)
+        return csv::Encoding::Utf8;
+    if (name.compare(QStringLiteral(u"cp932"), Qt::CaseInsensitive) == 0)
+        return csv::Encoding::Cp932;
+    return std::nullopt;
+}
+
+int UsageError()
+{
+    PrintError(Usage());
+    return kExitUsage;
+}
+
+// A picture file dump could not write.
+struct WriteFailure
+{
+    QString message;
+};
+
+void WritePicture(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        throw WriteFailure{QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
+}
+
+// Imports the picture a --back or --mask option names into the set's picture.
+bool ImportOption(const Arguments &arguments, const QString &option, Bitmap &target)
+{
+    if (!arguments.values.contains(option))
+        return true;
+    const QString path = arguments.Value(option);
+    try {
+        const Bitmap picture = ImportPictureFile(path);
+        target.Assign(&picture);
+        return true;
+    } catch (const KarteloError &e) {
+        PrintError(QStringLiteral(u"%1 %2: %3").arg(option, QDir::toNativeSeparators(path), e.Message()));
+        return false;
+    }
+}
+
+} // namespace
+
+bool BuildWantsCsv(const QStringList &args)
+{
+    const qsizetype format = args.indexOf(kFormat);
+    if (format >= 0)
+        return format + 1 < args.size() && args[format + 1] == QStringLiteral(u"csv");
+    for (const QString &arg : args)
+        if (!arg.startsWith(QStringLiteral(u"--")))
+            return arg.endsWith(QStringLiteral(u".csv"), Qt::CaseInsensitive); // the first: the input
+    return false;
+}
+
+int DumpCsv(const QStringList &args)
+{
+    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kPictures});
+    const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
+    if (!arguments.valid || arguments.positional.size() != 1 || arguments.Value(kFormat) != QStringLiteral(u"csv")
+        || !encoding || (arguments.values.contains(kPictures) && arguments.Value(kPictures).isEmpty()))
+        return UsageError();
+
+    TCardManager set;
+    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
+        return status;
+
+    csv::PictureToCell picture = [](const Bitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
+    if (arguments.values.contains(kPictures)) {
+        const QString folder = arguments.Value(kPictures);
+        if (!QDir().mkpath(folder)) {
+            PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(folder)));
+            return kExitFailed;
+        }
+        const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+        picture = [prefix](const Bitmap &bitmap, const QString &name) {
+            const QString path = prefix + name + QStringLiteral(u".bmp");
+            WritePicture(path, bitmap.ToBytes());
+            return path;
+        };
+        // The set's own pictures go beside the cards', for build's --back and --mask.
+        try {
+            if (!set.BackBitmap.Empty())
+                WritePicture(prefix + QStringLiteral(u"back.bmp"), set.BackBitmap.ToBytes());
+            if (!set.MaskBitmap.Empty())
+                WritePicture(prefix + QStringLiteral(u"mask.bmp"), set.MaskBitmap.ToBytes());
+        } catch (const WriteFailure &failure) {
+            PrintError(failure.message);
+            return kExitFailed;
+        }
+    }
+    try {
+        WriteOut(csv::Encode(csv::SetToCsv(set, picture), *encoding));
+    } catch (const WriteFailure &failure) {
+        PrintError(failure.message);
+        return kExitFailed;
+    } catch (const KarteloError &e) {
+        PrintError(e.Message());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int BuildCsv(const QStringList &args)
+{
+    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kBack, kMask});
+    const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
+    if (!arguments.valid || arguments.positional.size() != 2 || !encoding
+        || (arguments.values.contains(kFormat) && arguments.Value(kFormat) != QStringLiteral(u"csv")))
+        return UsageError();
+    const QString csvPath = arguments.positional[0];
+    QFile file(csvPath);
+    if (!QFileInfo(csvPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+        PrintError(EFOpenError(csvPath).Message());
+        return kExitCannotOpen;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(csvPath), file.errorString()));
+        return kExitFailed;
+    }
+
+    // Picture paths are taken relative to the sheet's folder and imported as the editor
+    // imports a picture file.
+    const QDir base = QFileInfo(csvPath).absoluteDir();
+    TCardManager set;
+    try {
+        csv::CsvToSet(csv::Decode(bytes, *encoding), set,
+                      [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
+    } catch (const KarteloError &e) {
+        PrintError(QDir::toNativeSeparators(csvPath) + QStringLiteral(u": ") + e.Message());
+        return kExitFailed;
+    }
+    if (!ImportOption(arguments, kBack, set.BackBitmap) || !ImportOption(arguments, kMask, set.MaskBitmap))
+        return kExitFailed;
+    return SaveSet(arguments.positional[1], set);
+}
+
+} // namespace kartelo::cli

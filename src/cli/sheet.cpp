@@ -1,0 +1,166 @@
+// sheet SET OUTDIR: the cards' previews laid out in grid images of a fixed size, the form
+// tabletop simulators import a deck from.
+#include "cardmanager.h"
+#include "console.h"
+#include "exitcode.h"
+#include "options.h"
+#include "setfile.h"
+#include "verbs.h"
+
+#include <QDir>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <cstdio>
+#include <unistd.h>
+
+namespace kartelo::cli {
+
+namespace {
+
+const QString kColumns = QStringLiteral(u"--columns");
+const QString kRows = QStringLiteral(u"--rows");
+const QString kByKind = QStringLiteral(u"--by-kind");
+
+constexpr int kDefaultColumns = 10;
+constexpr int kDefaultRows = 7;
+constexpr int kMostCells = 1000; // a sheet of 1,000 cells holds about 80 MB of pixels
+
+// A count option: 1 or more, or 0 when the text is not such a number.
+int Count(const QString &text, int fallback)
+{
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value >= 1 && value <= kMostCells && !text.startsWith(u'+') ? value : 0;
+}
+
+// Progress on standard error, only when a person watches it there.
+class Progress
+{
+public:
+    explicit Progress(qsizetype total) : total_(total), shown_(isatty(STDERR_FILENO) && total > 0) {}
+    ~Progress() { Done(); }
+    // Ends the progress line.
+    void Done()
+    {
+        if (shown_)
+            std::fputs("\n", stderr);
+        shown_ = false;
+    }
+    void Card(qsizetype done, qsizetype sheet)
+    {
+        if (!shown_ || (done % 25 != 0 && done != total_))
+            return;
+        std::fprintf(stderr, "\rsheet %lld: %lld of %lld cards", static_cast<long long>(sheet),
+                     static_cast<long long>(done), static_cast<long long>(total_));
+        std::fflush(stderr);
+    }
+
+private:
+    qsizetype total_;
+    bool shown_;
+};
+
+// Writes the image as a PNG file, replacing any file there only once it is complete.
+bool WritePng(const QString &path, const QImage &image)
+{
+    QSaveFile file(path);
+    QImageWriter writer(&file, "png");
+    if (file.open(QIODevice::WriteOnly) && writer.write(image) && file.commit())
+        return true;
+    const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
+    PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), reason));
+    return false;
+}
+
+// The cards that go on the sheets: one list in set order, or one list per kind.
+QList<QList<TCard *>> Groups(TCardManager &set, bool byKind)
+{
+    QList<QList<TCard *>> groups;
+    for (qsizetype k = 0; k < set.Count(); ++k) {
+        TCardHolder &holder = *set.Items(k);
+        if (byKind || groups.isEmpty())
+            groups.append(QList<TCard *>());
+        for (qsizetype c = 0; c < holder.Count(); ++c)
+            groups.last().append(holder.Items(c));
+    }
+    return groups;
+}
+
+} // namespace
+
+int Sheet(const QStringList &args)
+{
+    const Arguments arguments = ParseArguments(args, {kColumns, kRows}, {kByKind});
+    const int columns = Count(arguments.Value(kColumns), kDefaultColumns);
+    const int rows = Count(arguments.Value(kRows), kDefaultRows);
+    if (!arguments.valid || arguments.positional.size() != 2 || columns == 0 || rows == 0) {
+        PrintError(Usage());
+        return kExitUsage;
+    }
+    if (columns * rows > kMostCells) {
+        PrintError(QStringLiteral(u"a sheet holds at most %1 cells; %2 x %3 is too many").arg(kMostCells).arg(columns).arg(rows));
+        return kExitUsage;
+    }
+    TCardManager set;
+    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
+        return status;
+    const QDir out(arguments.positional[1]);
+    if (!QDir().mkpath(out.path())) {
+        PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(out.path())));
+        return kExitFailed;
+    }
+
+    const bool byKind = arguments.flags.contains(kByKind);
+    const QList<QList<TCard *>> groups = Groups(set, byKind);
+    qsizetype total = 0;
+    for (const QList<TCard *> &group : groups)
+        total += group.size();
+    Progress progress(total);
+    QStringList written;
+    QImage sheet(columns * kCardWidth, rows * kCardHeight, QImage::Format_RGB32);
+    const qsizetype perSheet = qsizetype(columns) * rows;
+    qsizetype done = 0, sheetNumber = 0;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QList<TCard *> &cards = groups[g];
+        for (qsizetype first = 0; first < cards.size(); first += perSheet) {
+            ++sheetNumber;
+            sheet.fill(Qt::white);
+            const qsizetype count = std::min(perSheet, cards.size() - first);
+            {
+                QPainter painter(&sheet);
+                for (qsizetype i = 0; i < count; ++i) {
+                    TCard &card = *cards[first + i];
+                    painter.drawImage(int(i % columns) * kCardWidth, int(i / columns) * kCardHeight,
+                                      card.RenderPreview().Image());
+                    card.Preview.Release(); // the sheet keeps the pixels; the set need not
+                    progress.Card(++done, sheetNumber);
+                }
+            }
+            const QString name = byKind ? QStringLiteral(u"sheet-%1-%2.png").arg(g + 1).arg(first / perSheet + 1)
+                                        : QStringLiteral(u"sheet-%1.png").arg(first / perSheet + 1);
+            if (!WritePng(out.filePath(name), sheet))
+                return kExitFailed;
+            written.append(QStringLiteral(u"%1: %2").arg(name, count == 1 ? QStringLiteral(u"1 card")
+                                                                          : QStringLiteral(u"%1 cards").arg(count)));
+        }
+    }
+    if (!set.BackBitmap.Empty()) {
+        // The back as a card face shows it: its top-left 120 x 170 pixels on white.
+        QImage back(kCardWidth, kCardHeight, QImage::Format_RGB32);
+        back.fill(Qt::white);
+        QPainter(&back).drawImage(0, 0, set.BackBitmap.TopLeft());
+        if (!WritePng(out.filePath(QStringLiteral(u"back.png")), back))
+            return kExitFailed;
+        written.append(QStringLiteral(u"back.png"));
+    }
+    progress.Done();
+    if (!written.isEmpty())
+        PrintLine(written.join(u'\n'));
+    return kExitOk;
+}
+
+} // namespace kartelo::cli
