@@ -3,16 +3,20 @@
 //   saving a set       vs writing the same bytes to a new file and syncing it
 //   rendering a preview vs one fill, one copy of a ready 120 x 170 image and the two lines
 //   memory of a set    vs the file's size (goal: 1.1 x size + 1 KB per card)
+//   kartelo-cli on the same set, run as a program: the sheet (CSV) forms of dump and build
+//   vs their JSON forms, and sheet vs render of the same cards
 // Run: bench_kartelo [--cards N] [--short] [benchmark flags]
 #include "cardmanager.h"
 #include "previewfont.h"
 #include "stream.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -32,6 +36,7 @@ int g_cards = 3000;
 QString g_setPath;
 QString g_outPath;
 QByteArray g_setBytes;
+QString g_work; // a folder for what kartelo-cli writes
 
 // A set of one kind per 100 cards, each card with its own 120 x 170 24-bit picture.
 void FillSet(TCardManager &m, int cards)
@@ -151,6 +156,61 @@ void BM_RenderBaseline(benchmark::State &state)
     }
 }
 
+// Runs kartelo-cli in the work folder with its standard output into a file there.
+void RunCli(const QStringList &args, const QString &output = QStringLiteral(u"stdout.txt"))
+{
+    QProcess process;
+    process.setWorkingDirectory(g_work);
+    process.setStandardOutputFile(QDir(g_work).filePath(output));
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start(QStringLiteral(KARTELO_CLI), args);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        std::fprintf(stderr, "kartelo-cli %s failed\n", qPrintable(args.join(u' ')));
+}
+
+QStringList DumpArgs(bool csv, bool pictures)
+{
+    QStringList args{QStringLiteral(u"dump"), g_setPath};
+    if (csv)
+        args << QStringLiteral(u"--format") << QStringLiteral(u"csv");
+    if (pictures)
+        args << QStringLiteral(u"--pictures") << QStringLiteral(u"pics");
+    return args;
+}
+
+void Dump(benchmark::State &state, bool csv, bool pictures)
+{
+    for (auto _ : state)
+        RunCli(DumpArgs(csv, pictures), csv ? QStringLiteral(u"set.csv") : QStringLiteral(u"set.json"));
+}
+
+void Build(benchmark::State &state, bool csv)
+{
+    const QString input = csv ? QStringLiteral(u"set.csv") : QStringLiteral(u"set.json");
+    RunCli(DumpArgs(csv, true), input); // untimed: the dump with pictures it builds from
+    for (auto _ : state)
+        RunCli({QStringLiteral(u"build"), input, QStringLiteral(u"built.kar")});
+}
+
+void BM_CliDumpJson(benchmark::State &state) { Dump(state, false, true); }
+void BM_CliDumpCsv(benchmark::State &state) { Dump(state, true, true); }
+void BM_CliDumpJsonValues(benchmark::State &state) { Dump(state, false, false); }
+void BM_CliDumpCsvValues(benchmark::State &state) { Dump(state, true, false); }
+void BM_CliBuildJson(benchmark::State &state) { Build(state, false); }
+void BM_CliBuildCsv(benchmark::State &state) { Build(state, true); }
+
+void BM_CliRender(benchmark::State &state)
+{
+    for (auto _ : state)
+        RunCli({QStringLiteral(u"render"), g_setPath, QStringLiteral(u"previews")});
+}
+
+void BM_CliSheet(benchmark::State &state)
+{
+    for (auto _ : state)
+        RunCli({QStringLiteral(u"sheet"), g_setPath, QStringLiteral(u"sheets")});
+}
+
 BENCHMARK(BM_LoadSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytesWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -158,6 +218,18 @@ BENCHMARK(BM_SaveSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderPreview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderBaseline)->Unit(benchmark::kMicrosecond);
+
+// Whole programs of a second or more each: a fixed number of runs (registered in main).
+void RegisterCliBenchmarks(int runs)
+{
+    const std::pair<const char *, void (*)(benchmark::State &)> programs[] = {
+        {"BM_CliDumpJson", BM_CliDumpJson},   {"BM_CliDumpCsv", BM_CliDumpCsv},
+        {"BM_CliDumpJsonValues", BM_CliDumpJsonValues}, {"BM_CliDumpCsvValues", BM_CliDumpCsvValues},
+        {"BM_CliBuildJson", BM_CliBuildJson}, {"BM_CliBuildCsv", BM_CliBuildCsv},
+        {"BM_CliRender", BM_CliRender},       {"BM_CliSheet", BM_CliSheet}};
+    for (const auto &[name, function] : programs)
+        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs);
+}
 
 // Keeps every run's time per iteration, by name, next to the console output.
 class Collector : public benchmark::ConsoleReporter
@@ -216,6 +288,8 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     g_setPath = dir.filePath(QStringLiteral(u"bench.kar"));
     g_outPath = dir.filePath(QStringLiteral(u"out.kar"));
+    g_work = dir.filePath(QStringLiteral(u"cli"));
+    QDir().mkpath(g_work);
     {
         TCardManager m;
         FillSet(m, g_cards);
@@ -235,6 +309,7 @@ int main(int argc, char **argv)
         memory = HeapInUse() - before;
     }
 
+    RegisterCliBenchmarks(quick ? 1 : 3);
     benchmark::Initialize(&count, args.data());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -259,6 +334,13 @@ int main(int argc, char **argv)
     timed("save that set (safe save)", "BM_SaveSet", "write + sync the bytes: ", "BM_WriteFileBytes", "<= 1.5x");
     timed("render a preview (400 x 300 picture)", "BM_RenderPreview", "fill + copy + two lines: ",
           "BM_RenderBaseline", "<= 1.5x");
+    timed("cli: dump --format csv --pictures, that set", "BM_CliDumpCsv", "dump --pictures (JSON): ",
+          "BM_CliDumpJson", "<= 1.5x");
+    timed("cli: build of that sheet", "BM_CliBuildCsv", "build of that JSON: ", "BM_CliBuildJson", "<= 1.5x");
+    timed("  (dump --format csv without pictures)", "BM_CliDumpCsvValues", "dump without pictures: ",
+          "BM_CliDumpJsonValues", "(for information)");
+    timed("cli: sheet of that set, 10 x 7 cells", "BM_CliSheet", "render of the same cards: ", "BM_CliRender",
+          "<= 1.5x");
     const double fileSize = double(g_setBytes.size());
     const double memoryLimit = 1.1 * fileSize + 1024.0 * g_cards;
     char measured[32], limit[64];
