@@ -457,6 +457,43 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QVERIFY(shown.contains("sheet-1.png: 60 cards"));
     }
 
+    // A write that fails (here at a file size limit) is an error that leaves no part of a file
+    // behind and an older file as it was.
+    void failedWritesLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QStringList>("args"); // %1: the set, %2: a fresh output folder
+        QTest::addColumn<QString>("written");  // the file the failed write must not leave
+        QTest::newRow("sheet") << Args({u"sheet", u"%1", u"%2"}) << QStringLiteral(u"sheet-1.png");
+        QTest::newRow("print") << Args({u"print", u"%1", u"%2/cards.pdf"}) << QStringLiteral(u"cards.pdf");
+        QTest::newRow("dump --format csv --pictures")
+            << Args({u"dump", u"%1", u"--format", u"csv", u"--pictures", u"%2"}) << QStringLiteral(u"1-1.bmp");
+    }
+    void failedWritesLeaveNothingBehind()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, written);
+        TCardManager set;
+        FillNumbered(set, 1, 3);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"limited.kar")));
+        QTemporaryDir out;
+        const QString old = out.filePath(written);
+        WriteFile(old, "old");
+        for (QString &arg : args)
+            arg.replace(QStringLiteral(u"%1"), path).replace(QStringLiteral(u"%2"), out.path());
+        // The limit of 1 KB stops every write above it with "File too large" (the signal that
+        // would end the program is ignored, as a shell's trap leaves it).
+        QProcess process;
+        process.start(QStringLiteral(u"bash"),
+                      QStringList{QStringLiteral(u"-c"), QStringLiteral(u"trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""),
+                                  kCli} + args);
+        QVERIFY(process.waitForFinished(60000));
+        const QByteArray err = process.readAllStandardError();
+        QCOMPARE(process.exitCode(), 1);
+        QVERIFY2(err.contains(QDir::toNativeSeparators(old).toUtf8() + ": File too large"), err.constData());
+        QCOMPARE(ReadFile(old), QByteArray("old"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    }
+
     void sheetReportsWhatStopsIt()
     {
         TCardManager set;
@@ -530,6 +567,10 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("no/such/folder.pdf"));
         QCOMPARE(Run({QStringLiteral(u"print"), Path(QStringLiteral(u"missing.kar")), pdf}).code, 2);
+        // A target that is not a regular file is left alone.
+        r = Run({QStringLiteral(u"print"), path, dir_.path()});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.ErrorLines().contains(dir_.path() + QStringLiteral(u": not a regular file; it is left as it is")));
     }
 
     void diff_data()

@@ -5,6 +5,7 @@
 #include "csvset.h"
 #include "exitcode.h"
 #include "options.h"
+#include "outputfile.h"
 #include "picture.h"
 #include "setfile.h"
 #include "verbs.h"
@@ -12,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 
@@ -41,17 +41,15 @@ int UsageError()
     return kExitUsage;
 }
 
-// A picture file dump could not write.
+// Thrown once a picture file dump could not write has been reported.
 struct WriteFailure
 {
-    QString message;
 };
 
 void WritePicture(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw WriteFailure{QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
+    if (!WriteOutputFile(path, bytes))
+        throw WriteFailure{};
 }
 
 // Imports the picture a --back or --mask option names into the set's picture.
@@ -114,15 +112,13 @@ int DumpCsv(const QStringList &args)
                 WritePicture(prefix + QStringLiteral(u"back.bmp"), set.BackBitmap.ToBytes());
             if (!set.MaskBitmap.Empty())
                 WritePicture(prefix + QStringLiteral(u"mask.bmp"), set.MaskBitmap.ToBytes());
-        } catch (const WriteFailure &failure) {
-            PrintError(failure.message);
+        } catch (const WriteFailure &) {
             return kExitFailed;
         }
     }
     try {
         WriteOut(csv::Encode(csv::SetToCsv(set, picture), *encoding));
-    } catch (const WriteFailure &failure) {
-        PrintError(failure.message);
+    } catch (const WriteFailure &) {
         return kExitFailed;
     } catch (const KarteloError &e) {
         PrintError(e.Message());

@@ -4,16 +4,17 @@
 #include "console.h"
 #include "exitcode.h"
 #include "options.h"
+#include "outputfile.h"
 #include "setfile.h"
 #include "verbs.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <cmath>
 #include <optional>
@@ -122,15 +123,16 @@ int Print(const QStringList &args)
     }
 
     const QString path = arguments.positional[1];
-    QSaveFile file(path);
     auto failed = [&](const QString &reason) {
         PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), reason));
         return kExitFailed;
     };
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
+    // The document is made in memory and written whole (outputfile.h).
+    QByteArray pdf;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
                                          QPageLayout::Millimeter));
         writer.setResolution(kDotsPerInch);
@@ -161,9 +163,7 @@ int Print(const QStringList &args)
         if (!painter.end())
             return failed(QStringLiteral(u"the PDF cannot be finished"));
     }
-    if (!file.commit())
-        return failed(file.errorString());
-    return kExitOk;
+    return WriteOutputFile(path, pdf) ? kExitOk : kExitFailed;
 }
 
 } // namespace kartelo::cli

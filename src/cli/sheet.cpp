@@ -4,13 +4,14 @@
 #include "console.h"
 #include "exitcode.h"
 #include "options.h"
+#include "outputfile.h"
 #include "setfile.h"
 #include "verbs.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
 #include <QPainter>
-#include <QSaveFile>
 
 #include <cstdio>
 #include <unistd.h>
@@ -64,16 +65,18 @@ private:
     bool shown_;
 };
 
-// Writes the image as a PNG file, replacing any file there only once it is complete.
+// Writes the image as a PNG file (outputfile.h).
 bool WritePng(const QString &path, const QImage &image)
 {
-    QSaveFile file(path);
-    QImageWriter writer(&file, "png");
-    if (file.open(QIODevice::WriteOnly) && writer.write(image) && file.commit())
-        return true;
-    const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-    PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), reason));
-    return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) {
+        PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), writer.errorString()));
+        return false;
+    }
+    return WriteOutputFile(path, bytes);
 }
 
 // The cards that go on the sheets: one list in set order, or one list per kind.
