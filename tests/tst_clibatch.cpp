@@ -368,7 +368,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         const QString path = work.filePath(QStringLiteral(u"s.csv"));
         WriteFile(path, sheet);
         const QString out = work.filePath(QStringLiteral(u"out.kar"));
-        const Result r = RunIn(work.path(), QStringList{QStringLiteral(u"build"), path, out} + options);
+        const Result r = RunIn(work.path(), QStringList{QStringLiteral(u"build")} + options + QStringList{path, out});
         QCOMPARE(r.code, code);
         message.replace(QStringLiteral(u"%1"), path).replace(QStringLiteral(u"%2"), work.path());
         QVERIFY2(r.ErrorLines().contains(message), r.err.constData());

@@ -72,13 +72,11 @@ bool ImportOption(const Arguments &arguments, const QString &option, Bitmap &tar
 
 bool BuildWantsCsv(const QStringList &args)
 {
-    const qsizetype format = args.indexOf(kFormat);
-    if (format >= 0)
-        return format + 1 < args.size() && args[format + 1] == QStringLiteral(u"csv");
-    for (const QString &arg : args)
-        if (!arg.startsWith(QStringLiteral(u"--")))
-            return arg.endsWith(QStringLiteral(u".csv"), Qt::CaseInsensitive); // the first: the input
-    return false;
+    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kBack, kMask});
+    if (arguments.values.contains(kFormat))
+        return arguments.Value(kFormat) == QStringLiteral(u"csv");
+    return !arguments.positional.isEmpty()
+        && arguments.positional[0].endsWith(QStringLiteral(u".csv"), Qt::CaseInsensitive);
 }
 
 int DumpCsv(const QStringList &args)
