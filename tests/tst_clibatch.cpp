@@ -570,7 +570,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         // A target that is not a regular file is left alone.
         r = Run({QStringLiteral(u"print"), path, dir_.path()});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.ErrorLines().contains(dir_.path() + QStringLiteral(u": not a regular file; it is left as it is")));
+        QVERIFY(r.ErrorLines().contains(dir_.path() + QStringLiteral(u": not a regular file")));
     }
 
     void diff_data()

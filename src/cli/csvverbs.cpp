@@ -41,15 +41,16 @@ int UsageError()
     return kExitUsage;
 }
 
-// Thrown once a picture file dump could not write has been reported.
+// A picture file dump could not write.
 struct WriteFailure
 {
+    QString message;
 };
 
 void WritePicture(const QString &path, const QByteArray &bytes)
 {
-    if (!WriteOutputFile(path, bytes))
-        throw WriteFailure{};
+    if (const QString failure = WriteOutputFile(path, bytes); !failure.isEmpty())
+        throw WriteFailure{failure};
 }
 
 // Imports the picture a --back or --mask option names into the set's picture.
@@ -110,13 +111,15 @@ int DumpCsv(const QStringList &args)
                 WritePicture(prefix + QStringLiteral(u"back.bmp"), set.BackBitmap.ToBytes());
             if (!set.MaskBitmap.Empty())
                 WritePicture(prefix + QStringLiteral(u"mask.bmp"), set.MaskBitmap.ToBytes());
-        } catch (const WriteFailure &) {
+        } catch (const WriteFailure &failure) {
+            PrintError(failure.message);
             return kExitFailed;
         }
     }
     try {
         WriteOut(csv::Encode(csv::SetToCsv(set, picture), *encoding));
-    } catch (const WriteFailure &) {
+    } catch (const WriteFailure &failure) {
+        PrintError(failure.message);
         return kExitFailed;
     } catch (const KarteloError &e) {
         PrintError(e.Message());

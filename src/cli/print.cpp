@@ -163,7 +163,11 @@ int Print(const QStringList &args)
         if (!painter.end())
             return failed(QStringLiteral(u"the PDF cannot be finished"));
     }
-    return WriteOutputFile(path, pdf) ? kExitOk : kExitFailed;
+    if (const QString failure = WriteOutputFile(path, pdf); !failure.isEmpty()) {
+        PrintError(failure);
+        return kExitFailed;
+    }
+    return kExitOk;
 }
 
 } // namespace kartelo::cli

@@ -76,7 +76,11 @@ bool WritePng(const QString &path, const QImage &image)
         PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), writer.errorString()));
         return false;
     }
-    return WriteOutputFile(path, bytes);
+    if (const QString failure = WriteOutputFile(path, bytes); !failure.isEmpty()) {
+        PrintError(failure);
+        return false;
+    }
+    return true;
 }
 
 // The cards that go on the sheets: one list in set order, or one list per kind.
