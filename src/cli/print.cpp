@@ -91,27 +91,47 @@ void DrawCutMarks(QPainter &painter, const Layout &layout, int usedColumns, int 
     }
 }
 
-} // namespace
+struct PrintRequest
+{
+    QString set;
+    QString pdf;
+    Layout layout;
+};
 
-int Print(const QStringList &args)
+// What the arguments ask for; nothing when they do not fit the usage (after saying why, when
+// the card does not fit on a page).
+std::optional<PrintRequest> RequestOf(const QStringList &args)
 {
     const Arguments arguments = ParseArguments(args, {kSize});
     const std::optional<QSizeF> card =
         arguments.values.contains(kSize) ? ParseSize(arguments.Value(kSize)) : kDefaultCard;
-    if (!arguments.valid || arguments.positional.size() != 2 || !card) {
-        PrintError(Usage());
-        return kExitUsage;
-    }
+    if (!arguments.valid || arguments.positional.size() != 2 || !card)
+        return std::nullopt;
     const Layout layout = PageLayout(*card);
     if (layout.columns < 1 || layout.rows < 1) {
         PrintError(QStringLiteral(u"a card of %1 x %2 mm does not fit on an A4 page with %3 mm margins")
                        .arg(card->width())
                        .arg(card->height())
                        .arg(kMargin));
+        return std::nullopt;
+    }
+    return PrintRequest{arguments.positional[0], arguments.positional[1], layout};
+}
+
+} // namespace
+
+bool PrintArgumentsFit(const QStringList &args) { return RequestOf(args).has_value(); }
+
+int Print(const QStringList &args)
+{
+    const std::optional<PrintRequest> request = RequestOf(args);
+    if (!request) {
+        PrintError(Usage());
         return kExitUsage;
     }
+    const Layout &layout = request->layout;
     TCardManager set;
-    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
+    if (const int status = LoadSet(request->set, set); status != kExitOk)
         return status;
     QList<TCard *> cards;
     for (qsizetype k = 0; k < set.Count(); ++k)
@@ -122,7 +142,7 @@ int Print(const QStringList &args)
         return kExitFailed;
     }
 
-    const QString path = arguments.positional[1];
+    const QString &path = request->pdf;
     auto failed = [&](const QString &reason) {
         PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), reason));
         return kExitFailed;
@@ -136,7 +156,7 @@ int Print(const QStringList &args)
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
                                          QPageLayout::Millimeter));
         writer.setResolution(kDotsPerInch);
-        writer.setTitle(QFileInfo(arguments.positional[0]).completeBaseName());
+        writer.setTitle(QFileInfo(request->set).completeBaseName());
         writer.setCreator(QStringLiteral(u"kartelo-cli"));
         const double dot = kDotsPerInch / 25.4; // device units per millimetre
         QPainter painter;

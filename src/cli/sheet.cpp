@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <cstdio>
+#include <optional>
 #include <unistd.h>
 
 namespace kartelo::cli {
@@ -97,31 +98,60 @@ QList<QList<TCard *>> Groups(TCardManager &set, bool byKind)
     return groups;
 }
 
+struct SheetRequest
+{
+    QString set;
+    QString folder;
+    int columns = kDefaultColumns;
+    int rows = kDefaultRows;
+    bool byKind = false;
+};
+
+// What the arguments ask for; nothing when they do not fit the usage (after saying why, when
+// the grid is too large).
+std::optional<SheetRequest> RequestOf(const QStringList &args)
+{
+    const Arguments arguments = ParseArguments(args, {kColumns, kRows}, {kByKind});
+    SheetRequest request;
+    request.columns = Count(arguments.Value(kColumns), kDefaultColumns);
+    request.rows = Count(arguments.Value(kRows), kDefaultRows);
+    if (!arguments.valid || arguments.positional.size() != 2 || request.columns == 0 || request.rows == 0)
+        return std::nullopt;
+    if (request.columns * request.rows > kMostCells) {
+        PrintError(QStringLiteral(u"a sheet holds at most %1 cells; %2 x %3 is too many")
+                       .arg(kMostCells)
+                       .arg(request.columns)
+                       .arg(request.rows));
+        return std::nullopt;
+    }
+    request.set = arguments.positional[0];
+    request.folder = arguments.positional[1];
+    request.byKind = arguments.flags.contains(kByKind);
+    return request;
+}
+
 } // namespace
+
+bool SheetArgumentsFit(const QStringList &args) { return RequestOf(args).has_value(); }
 
 int Sheet(const QStringList &args)
 {
-    const Arguments arguments = ParseArguments(args, {kColumns, kRows}, {kByKind});
-    const int columns = Count(arguments.Value(kColumns), kDefaultColumns);
-    const int rows = Count(arguments.Value(kRows), kDefaultRows);
-    if (!arguments.valid || arguments.positional.size() != 2 || columns == 0 || rows == 0) {
+    const std::optional<SheetRequest> request = RequestOf(args);
+    if (!request) {
         PrintError(Usage());
         return kExitUsage;
     }
-    if (columns * rows > kMostCells) {
-        PrintError(QStringLiteral(u"a sheet holds at most %1 cells; %2 x %3 is too many").arg(kMostCells).arg(columns).arg(rows));
-        return kExitUsage;
-    }
+    const int columns = request->columns, rows = request->rows;
     TCardManager set;
-    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
+    if (const int status = LoadSet(request->set, set); status != kExitOk)
         return status;
-    const QDir out(arguments.positional[1]);
+    const QDir out(request->folder);
     if (!QDir().mkpath(out.path())) {
         PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(out.path())));
         return kExitFailed;
     }
 
-    const bool byKind = arguments.flags.contains(kByKind);
+    const bool byKind = request->byKind;
     const QList<QList<TCard *>> groups = Groups(set, byKind);
     qsizetype total = 0;
     for (const QList<TCard *> &group : groups)

@@ -27,8 +27,10 @@ int BuildCsv(const QStringList &args);
 bool BuildWantsCsv(const QStringList &args);
 // sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]: the previews in grid images.
 int Sheet(const QStringList &args);
+bool SheetArgumentsFit(const QStringList &args);
 // print SET OUT.pdf [--size WxH]: the previews at card size on A4 pages with cut marks.
 int Print(const QStringList &args);
+bool PrintArgumentsFit(const QStringList &args);
 // diff A B: what differs from set A to set B; kExitDiffer when anything does.
 int Diff(const QStringList &args);
 
