@@ -211,6 +211,7 @@ private slots:
     }
 
     // build of a sheet dumped with its pictures gives back the same bytes, in both encodings.
+    // (Dumped to standard output, the pictures are named by absolute paths: see below.)
     void sheetRoundTrip_data()
     {
         QTest::addColumn<int>("kind"); // a SetKind, or -1 for kinds that share names
@@ -237,29 +238,32 @@ private slots:
             Fill(set, SetKind(kind));
         QTemporaryDir work;
         const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
+        // The sheet written into a folder of its own, the pictures into another, both named
+        // relatively; build runs from elsewhere and finds the pictures from the sheet.
         QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"dumped")));
-        const QString folder = work.filePath(QStringLiteral(u"dumped"));
-        const Result dump = RunIn(folder, {QStringLiteral(u"dump"), original, QStringLiteral(u"--format"),
-                                           QStringLiteral(u"csv"), QStringLiteral(u"--encoding"), encoding,
-                                           QStringLiteral(u"--pictures"), QStringLiteral(u"pics")});
-        QVERIFY2(dump.code == 0, dump.err.constData());
-        QCOMPARE(dump.out.startsWith("\xEF\xBB\xBF"), encoding == QStringLiteral(u"utf-8"));
         const QString csv = work.filePath(QStringLiteral(u"dumped/set.csv"));
-        WriteFile(csv, dump.out);
+        const Result dump = RunIn(work.path(), {QStringLiteral(u"dump"), original, QStringLiteral(u"--format"),
+                                                QStringLiteral(u"csv"), QStringLiteral(u"--encoding"), encoding,
+                                                QStringLiteral(u"--pictures"), QStringLiteral(u"pics"),
+                                                QStringLiteral(u"--output"), QStringLiteral(u"dumped/set.csv")});
+        QVERIFY2(dump.code == 0, dump.err.constData());
+        QCOMPARE(dump.out, QByteArray());
+        QCOMPARE(ReadFile(csv).startsWith("\xEF\xBB\xBF"), encoding == QStringLiteral(u"utf-8"));
 
         QStringList build{QStringLiteral(u"build"), csv, work.filePath(QStringLiteral(u"rebuilt.kar")),
                           QStringLiteral(u"--encoding"), encoding};
         if (!set.BackBitmap.Empty())
-            build << QStringLiteral(u"--back") << work.filePath(QStringLiteral(u"dumped/pics/back.bmp"));
+            build << QStringLiteral(u"--back") << work.filePath(QStringLiteral(u"pics/back.bmp"));
         if (!set.MaskBitmap.Empty())
-            build << QStringLiteral(u"--mask") << work.filePath(QStringLiteral(u"dumped/pics/mask.bmp"));
+            build << QStringLiteral(u"--mask") << work.filePath(QStringLiteral(u"pics/mask.bmp"));
         const Result r = Run(build);
         QVERIFY2(r.code == 0, r.err.constData());
         QCOMPARE(ReadFile(work.filePath(QStringLiteral(u"rebuilt.kar"))), ReadFile(original));
     }
 
-    // A sheet read and written again by Python's csv module, with edits of its own, builds the
-    // set with those edits and everything else as it was.
+    // A sheet dumped to standard output, read and written again elsewhere by Python's csv
+    // module with edits of its own, builds the set with those edits and everything else as it
+    // was.
     void sheetEditedByPython_data()
     {
         QTest::addColumn<QString>("encoding");
@@ -280,7 +284,8 @@ private slots:
                                                 QStringLiteral(u"--pictures"), QStringLiteral(u"pics")});
         QCOMPARE(dump.code, 0);
         const QString sheet = work.filePath(QStringLiteral(u"set.csv"));
-        const QString edited = work.filePath(QStringLiteral(u"edited.csv"));
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"moved")));
+        const QString edited = work.filePath(QStringLiteral(u"moved/edited.csv"));
         WriteFile(sheet, dump.out);
         const QString script = QStringLiteral(uR"(
 import csv, sys

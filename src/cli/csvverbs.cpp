@@ -25,6 +25,7 @@ const QString kEncoding = QStringLiteral(u"--encoding");
 const QString kPictures = QStringLiteral(u"--pictures");
 const QString kBack = QStringLiteral(u"--back");
 const QString kMask = QStringLiteral(u"--mask");
+const QString kOutput = QStringLiteral(u"--output");
 
 std::optional<csv::Encoding> EncodingNamed(const QString &name)
 {
@@ -82,10 +83,12 @@ bool BuildWantsCsv(const QStringList &args)
 
 int DumpCsv(const QStringList &args)
 {
-    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kPictures});
+    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kPictures, kOutput});
     const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
+    const bool withPictures = arguments.values.contains(kPictures), toFile = arguments.values.contains(kOutput);
     if (!arguments.valid || arguments.positional.size() != 1 || arguments.Value(kFormat) != QStringLiteral(u"csv")
-        || !encoding || (arguments.values.contains(kPictures) && arguments.Value(kPictures).isEmpty()))
+        || !encoding || (withPictures && arguments.Value(kPictures).isEmpty())
+        || (toFile && arguments.Value(kOutput).isEmpty()))
         return UsageError();
 
     TCardManager set;
@@ -93,36 +96,46 @@ int DumpCsv(const QStringList &args)
         return status;
 
     csv::PictureToCell picture = [](const Bitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
-    if (arguments.values.contains(kPictures)) {
-        const QString folder = arguments.Value(kPictures);
-        if (!QDir().mkpath(folder)) {
-            PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(folder)));
+    if (withPictures) {
+        const QDir folder(QDir(arguments.Value(kPictures)).absolutePath());
+        if (!folder.mkpath(QStringLiteral(u"."))) {
+            PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(folder.path())));
             return kExitFailed;
         }
-        const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-        picture = [prefix](const Bitmap &bitmap, const QString &name) {
-            const QString path = prefix + name + QStringLiteral(u".bmp");
+        // Pictures are named relative to the sheet's folder, so that build finds them from there
+        // and both can move together; on standard output, whose file is not known, by their
+        // absolute paths.
+        const QDir base = QFileInfo(arguments.Value(kOutput)).absoluteDir();
+        picture = [folder, base, toFile](const Bitmap &bitmap, const QString &name) {
+            const QString path = folder.filePath(name + QStringLiteral(u".bmp"));
             WritePicture(path, bitmap.ToBytes());
-            return path;
+            return toFile ? base.relativeFilePath(path) : path;
         };
         // The set's own pictures go beside the cards', for build's --back and --mask.
         try {
             if (!set.BackBitmap.Empty())
-                WritePicture(prefix + QStringLiteral(u"back.bmp"), set.BackBitmap.ToBytes());
+                WritePicture(folder.filePath(QStringLiteral(u"back.bmp")), set.BackBitmap.ToBytes());
             if (!set.MaskBitmap.Empty())
-                WritePicture(prefix + QStringLiteral(u"mask.bmp"), set.MaskBitmap.ToBytes());
+                WritePicture(folder.filePath(QStringLiteral(u"mask.bmp")), set.MaskBitmap.ToBytes());
         } catch (const WriteFailure &failure) {
             PrintError(failure.message);
             return kExitFailed;
         }
     }
+    QByteArray sheet;
     try {
-        WriteOut(csv::Encode(csv::SetToCsv(set, picture), *encoding));
+        sheet = csv::Encode(csv::SetToCsv(set, picture), *encoding);
     } catch (const WriteFailure &failure) {
         PrintError(failure.message);
         return kExitFailed;
     } catch (const KarteloError &e) {
         PrintError(e.Message());
+        return kExitFailed;
+    }
+    if (!toFile) {
+        WriteOut(sheet);
+    } else if (const QString failure = WriteOutputFile(arguments.Value(kOutput), sheet); !failure.isEmpty()) {
+        PrintError(failure);
         return kExitFailed;
     }
     return kExitOk;

@@ -38,7 +38,7 @@ QString kartelo::cli::Usage()
 {
     return QStringLiteral(u"usage: kartelo-cli check SET\n"
                           u"       kartelo-cli dump SET [--pictures DIR]\n"
-                          u"       kartelo-cli dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR]\n"
+                          u"       kartelo-cli dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]\n"
                           u"       kartelo-cli build JSON OUT\n"
                           u"       kartelo-cli build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] "
                           u"[--mask PICTURE]\n"
@@ -56,7 +56,8 @@ QString kartelo::cli::Help()
             u"  check    loads SET as the editor opens it and prints \"N kinds, M cards\"\n"
             u"  dump     prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
             u"           with a byte order mark, or Shift-JIS with --encoding cp932); --pictures writes\n"
-            u"           every picture into DIR as the bytes the set stores and names the files\n"
+            u"           every picture into DIR as the bytes the set stores and names the files, by\n"
+            u"           their absolute paths, or relative to the folder of FILE with --output FILE\n"
             u"  build    writes the card set file OUT from a dump's JSON or sheet (a .csv input); picture\n"
             u"           paths are taken relative to the input's folder; --back and --mask give the\n"
             u"           set's pictures for a sheet\n"
