@@ -4,13 +4,15 @@
 //   rendering a preview vs one fill, one copy of a ready 120 x 170 image and the two lines
 //   memory of a set    vs the file's size (goal: 1.1 x size + 1 KB per card)
 //   kartelo-cli on the same set, run as a program: the sheet (CSV) forms of dump and build
-//   vs their JSON forms, and sheet vs render of the same cards
+//   vs their JSON forms, and sheet vs render of the same cards, each pair run in turn and
+//   each keeping its fastest run
 // Run: bench_kartelo [--cards N] [--short] [benchmark flags]
 #include "cardmanager.h"
 #include "previewfont.h"
 #include "stream.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -156,16 +159,41 @@ void BM_RenderBaseline(benchmark::State &state)
     }
 }
 
-// Runs kartelo-cli in the work folder with its standard output into a file there.
-void RunCli(const QStringList &args, const QString &output = QStringLiteral(u"stdout.txt"))
+// Runs kartelo-cli in the work folder with its standard output into a file there; the
+// seconds it took.
+double RunCli(const QStringList &args, const QString &output = QStringLiteral(u"stdout.txt"))
 {
     QProcess process;
     process.setWorkingDirectory(g_work);
     process.setStandardOutputFile(QDir(g_work).filePath(output));
     process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
     process.start(QStringLiteral(KARTELO_CLI), args);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         std::fprintf(stderr, "kartelo-cli %s failed\n", qPrintable(args.join(u' ')));
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Whole programs, each measured beside the one it is compared with: the two run in turn a
+// few times and each keeps its fastest run, so that what else the machine does (other
+// programs' disk writes above all) weighs on neither alone.
+int g_cliRuns = 3;
+std::map<std::string, double> g_cliSeconds;
+
+void Pair(benchmark::State &state, const char *nameA, const std::function<double()> &a, const char *nameB,
+          const std::function<double()> &b)
+{
+    for (auto _ : state) {
+        double bestA = 1e30, bestB = 1e30;
+        for (int run = 0; run < g_cliRuns; ++run) {
+            bestA = std::min(bestA, a());
+            bestB = std::min(bestB, b());
+        }
+        g_cliSeconds[nameA] = bestA;
+        g_cliSeconds[nameB] = bestB;
+        state.SetIterationTime(bestA + bestB);
+    }
 }
 
 QStringList DumpArgs(bool csv, bool pictures)
@@ -178,37 +206,39 @@ QStringList DumpArgs(bool csv, bool pictures)
     return args;
 }
 
-void Dump(benchmark::State &state, bool csv, bool pictures)
+std::function<double()> Dump(bool csv, bool pictures)
 {
-    for (auto _ : state)
-        RunCli(DumpArgs(csv, pictures), csv ? QStringLiteral(u"set.csv") : QStringLiteral(u"set.json"));
+    return [=] { return RunCli(DumpArgs(csv, pictures), csv ? QStringLiteral(u"set.csv") : QStringLiteral(u"set.json")); };
 }
 
-void Build(benchmark::State &state, bool csv)
+std::function<double()> Build(const QString &input)
 {
-    const QString input = csv ? QStringLiteral(u"set.csv") : QStringLiteral(u"set.json");
-    RunCli(DumpArgs(csv, true), input); // untimed: the dump with pictures it builds from
-    for (auto _ : state)
-        RunCli({QStringLiteral(u"build"), input, QStringLiteral(u"built.kar")});
+    return [input] { return RunCli({QStringLiteral(u"build"), input, QStringLiteral(u"built.kar")}); };
 }
 
-void BM_CliDumpJson(benchmark::State &state) { Dump(state, false, true); }
-void BM_CliDumpCsv(benchmark::State &state) { Dump(state, true, true); }
-void BM_CliDumpJsonValues(benchmark::State &state) { Dump(state, false, false); }
-void BM_CliDumpCsvValues(benchmark::State &state) { Dump(state, true, false); }
-void BM_CliBuildJson(benchmark::State &state) { Build(state, false); }
-void BM_CliBuildCsv(benchmark::State &state) { Build(state, true); }
-
-void BM_CliRender(benchmark::State &state)
+void BM_CliDump(benchmark::State &state)
 {
-    for (auto _ : state)
-        RunCli({QStringLiteral(u"render"), g_setPath, QStringLiteral(u"previews")});
+    Pair(state, "dump json", Dump(false, true), "dump csv", Dump(true, true));
 }
 
-void BM_CliSheet(benchmark::State &state)
+void BM_CliDumpValues(benchmark::State &state)
 {
-    for (auto _ : state)
-        RunCli({QStringLiteral(u"sheet"), g_setPath, QStringLiteral(u"sheets")});
+    Pair(state, "dump json values", Dump(false, false), "dump csv values", Dump(true, false));
+}
+
+void BM_CliBuild(benchmark::State &state)
+{
+    // Untimed: the dumps with pictures they build from.
+    Dump(false, true)();
+    Dump(true, true)();
+    Pair(state, "build json", Build(QStringLiteral(u"set.json")), "build csv", Build(QStringLiteral(u"set.csv")));
+}
+
+void BM_CliRenderAndSheet(benchmark::State &state)
+{
+    Pair(
+        state, "render", [] { return RunCli({QStringLiteral(u"render"), g_setPath, QStringLiteral(u"previews")}); },
+        "sheet", [] { return RunCli({QStringLiteral(u"sheet"), g_setPath, QStringLiteral(u"sheets")}); });
 }
 
 BENCHMARK(BM_LoadSet)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -219,17 +249,10 @@ BENCHMARK(BM_WriteFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderPreview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderBaseline)->Unit(benchmark::kMicrosecond);
 
-// Whole programs of a second or more each: a fixed number of runs (registered in main).
-void RegisterCliBenchmarks(int runs)
-{
-    const std::pair<const char *, void (*)(benchmark::State &)> programs[] = {
-        {"BM_CliDumpJson", BM_CliDumpJson},   {"BM_CliDumpCsv", BM_CliDumpCsv},
-        {"BM_CliDumpJsonValues", BM_CliDumpJsonValues}, {"BM_CliDumpCsvValues", BM_CliDumpCsvValues},
-        {"BM_CliBuildJson", BM_CliBuildJson}, {"BM_CliBuildCsv", BM_CliBuildCsv},
-        {"BM_CliRender", BM_CliRender},       {"BM_CliSheet", BM_CliSheet}};
-    for (const auto &[name, function] : programs)
-        benchmark::RegisterBenchmark(name, function)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(runs);
-}
+BENCHMARK(BM_CliDump)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CliDumpValues)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CliBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CliRenderAndSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // Keeps every run's time per iteration, by name, next to the console output.
 class Collector : public benchmark::ConsoleReporter
@@ -309,14 +332,16 @@ int main(int argc, char **argv)
         memory = HeapInUse() - before;
     }
 
-    RegisterCliBenchmarks(quick ? 1 : 3);
+    g_cliRuns = quick ? 2 : 4;
     benchmark::Initialize(&count, args.data());
     Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
     const auto &s = collector.seconds;
-    auto time = [&](const char *name) { return s.count(name) ? s.at(name) : 0.0; };
+    auto time = [&](const char *name) {
+        return s.count(name) ? s.at(name) : g_cliSeconds.count(name) ? g_cliSeconds.at(name) : 0.0;
+    };
     auto row = [](const std::string &what, const std::string &measured, const std::string &limit,
                   double ratio, const char *goal) {
         std::printf("%-44s %12s %-40s %6.2fx %s\n", what.c_str(), measured.c_str(), limit.c_str(), ratio, goal);
@@ -334,13 +359,12 @@ int main(int argc, char **argv)
     timed("save that set (safe save)", "BM_SaveSet", "write + sync the bytes: ", "BM_WriteFileBytes", "<= 1.5x");
     timed("render a preview (400 x 300 picture)", "BM_RenderPreview", "fill + copy + two lines: ",
           "BM_RenderBaseline", "<= 1.5x");
-    timed("cli: dump --format csv --pictures, that set", "BM_CliDumpCsv", "dump --pictures (JSON): ",
-          "BM_CliDumpJson", "<= 1.5x");
-    timed("cli: build of that sheet", "BM_CliBuildCsv", "build of that JSON: ", "BM_CliBuildJson", "<= 1.5x");
-    timed("  (dump --format csv without pictures)", "BM_CliDumpCsvValues", "dump without pictures: ",
-          "BM_CliDumpJsonValues", "(for information)");
-    timed("cli: sheet of that set, 10 x 7 cells", "BM_CliSheet", "render of the same cards: ", "BM_CliRender",
+    timed("cli: dump --format csv --pictures, that set", "dump csv", "dump --pictures (JSON): ", "dump json",
           "<= 1.5x");
+    timed("cli: build of that sheet", "build csv", "build of that JSON: ", "build json", "<= 1.5x");
+    timed("  (dump --format csv without pictures)", "dump csv values", "dump without pictures: ",
+          "dump json values", "(for information)");
+    timed("cli: sheet of that set, 10 x 7 cells", "sheet", "render of the same cards: ", "render", "<= 1.5x");
     const double fileSize = double(g_setBytes.size());
     const double memoryLimit = 1.1 * fileSize + 1024.0 * g_cards;
     char measured[32], limit[64];
