@@ -15,6 +15,12 @@
 #include <QtTest>
 
 #include <climits>
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kartelo;
 using namespace testutil;
@@ -30,8 +36,10 @@ struct Result
     QStringList ErrorLines() const { return QString::fromUtf8(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
-// Runs the tool; env lists changes to the environment ("NAME=value", or "NAME" to unset).
-Result Run(const QStringList &args, const QStringList &env = {})
+// Runs the tool; env lists changes to the environment ("NAME=value", or "NAME" to unset);
+// inChild runs in the new process just before the tool starts. A tool ended by a signal
+// gives the code -1.
+Result Run(const QStringList &args, const QStringList &env = {}, const std::function<void()> &inChild = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -43,10 +51,24 @@ Result Run(const QStringList &args, const QStringList &env = {})
             environment.insert(change.left(eq), change.mid(eq + 1));
     }
     process.setProcessEnvironment(environment);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(KARTELO_CLI), args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        qFatal("kartelo-cli did not finish normally");
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    if (!process.waitForFinished(60000))
+        qFatal("kartelo-cli did not finish");
+    const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {code, process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+// Lowers the file size limit of a process about to start the tool, with the signal such a
+// write raises at its default action (ending the process), as a shell leaves them.
+void LimitFileSize()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
 }
 
 AnsiString Bytes(const QByteArray &bytes) { return AnsiString(bytes.constData(), size_t(bytes.size())); }
@@ -542,6 +564,54 @@ private slots:
         const Result noFolder = Run({QStringLiteral(u"build"), json, Path(QStringLiteral(u"no/such/folder.kar"))});
         QCOMPARE(noFolder.code, 2);
         QVERIFY(noFolder.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+        // A pipe at the output is not replaced by a file.
+        const QString pipe = Path(QStringLiteral(u"pipe.kar"));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+        const Result toPipe = Run({QStringLiteral(u"build"), json, pipe});
+        QCOMPARE(toPipe.code, 2);
+        QVERIFY(toPipe.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+        QVERIFY(!QFileInfo(pipe).isFile() && QFileInfo(pipe).exists());
+    }
+
+    // A write past the file size limit is a write error like any other: reported, status 1,
+    // no file left. The editor ignores the signal such a write raises in the same way, so a
+    // save it cannot finish shows its error instead of ending the program.
+    void fileSizeLimitIsAWriteError()
+    {
+        QTemporaryDir work;
+        const Bitmap big = Bitmap::FromImage(Gradient(400, 300)); // 360 KB
+        WriteFile(work.filePath(QStringLiteral(u"big.bmp")), big.ToBytes());
+        const QString json = work.filePath(QStringLiteral(u"big.json"));
+        WriteFile(json, R"({"BackBitmap": "big.bmp"})");
+        const QString out = work.filePath(QStringLiteral(u"big.kar"));
+        const Result r = Run({QStringLiteral(u"build"), json, out}, {}, LimitFileSize);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.ErrorLines().contains(QStringLiteral(u"ストリームへの書き込みエラー")), r.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
+    }
+    void editorIgnoresTheFileSizeSignal()
+    {
+        QProcess editor;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral(u"QT_QPA_PLATFORM"), QStringLiteral(u"offscreen"));
+        editor.setProcessEnvironment(environment);
+        editor.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_DFL); });
+        editor.start(QStringLiteral(KARTELO_EDITOR), QStringList{});
+        QVERIFY(editor.waitForStarted());
+        const quint64 bit = quint64(1) << (SIGXFSZ - 1);
+        bool ignored = false;
+        for (int i = 0; i < 400 && !ignored && editor.state() == QProcess::Running; ++i) {
+            QFile status(QStringLiteral(u"/proc/%1/status").arg(editor.processId()));
+            if (status.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : status.readAll().split('\n'))
+                    if (line.startsWith("SigIgn:"))
+                        ignored = (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit) != 0;
+            if (!ignored)
+                QTest::qWait(50);
+        }
+        editor.kill();
+        editor.waitForFinished();
+        QVERIFY(ignored);
     }
 
     void renderWritesEveryPreview()

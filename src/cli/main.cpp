@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -41,6 +42,9 @@ QString kartelo::cli::Usage()
 
 int main(int argc, char **argv)
 {
+    // A write past the file size limit fails with an error that is reported, instead of
+    // ending the program by a signal without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Never needs a display: drawing happens offscreen unless the caller chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
