@@ -2,6 +2,7 @@
 // save that never destroys the file it replaces.
 #include "cardmanager.h"
 #include "errors.h"
+#include "fulldisk.h"
 #include "stream.h"
 #include "testutil.h"
 
@@ -15,15 +16,10 @@
 #include <functional>
 #include <optional>
 
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <sched.h>
-#include <sys/mount.h>
-#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,40 +117,8 @@ bool DropPrivileges() { return geteuid() != 0 || (setgid(65534) == 0 && setuid(6
 // Mounts a file system of 64 KB on the folder, in a mount namespace of the process's own.
 bool MountSmallFileSystem(const QString &folder)
 {
-    const QByteArray where = QFile::encodeName(folder);
     return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
-        && mount("tmpfs", where.constData(), "tmpfs", 0, "size=64k") == 0;
-}
-
-// Writes a file into the folder until its file system is full.
-void FillUp(const QString &folder)
-{
-    QFile filler(folder + QStringLiteral(u"/filler"));
-    if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return;
-    const QByteArray block(4096, 'f');
-    while (filler.write(block) == block.size()) {
-    }
-}
-
-// From now on, every write of the process to anything but standard input, output and error
-// fails with ENOSPC, as it does on a full disk.
-bool FailWritesAsOnAFullDisk()
-{
-    sock_filter filter[] = {
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_write, 4, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwrite64, 3, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_writev, 2, 0),
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_pwritev, 1, 0),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[0])), // the file descriptor
-        BPF_JUMP(BPF_JMP | BPF_JGE | BPF_K, 3, 0, 1),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSPC),
-        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-    };
-    const sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+        && fulldisk::MountSmall(folder);
 }
 
 } // namespace
@@ -284,7 +248,7 @@ private slots:
             const QByteArray old("old contents");
             WriteFile(path, old);
             if (mount)
-                FillUp(folder);
+                fulldisk::FillUp(folder);
             QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
                                             | QFileDevice::WriteOther);
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
@@ -297,7 +261,7 @@ private slots:
             std::optional<FileSizeLimit> sizeLimit;
             if (limit == Limit::FileSize)
                 sizeLimit.emplace(64 * 1024);
-            if (limit == Limit::FullDisk && !mount && !FailWritesAsOnAFullDisk())
+            if (limit == Limit::FullDisk && !mount && !fulldisk::FailWrites())
                 return 23;
             Reports reports;
             reports.Attach(m);

@@ -2,6 +2,7 @@
 #include "bmpfixture.h"
 #include "cardmanager.h"
 #include "errors.h"
+#include "fulldisk.h"
 #include "stream.h"
 #include "testutil.h"
 
@@ -17,7 +18,9 @@
 #include <climits>
 #include <csignal>
 #include <functional>
+#include <memory>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,15 +240,26 @@ private slots:
         QTest::newRow("dump unknown option")
             << QStringList{QStringLiteral(u"dump"), QStringLiteral(u"a"), QStringLiteral(u"--all")} << 64;
         QTest::newRow("render without folder") << QStringList{QStringLiteral(u"render"), QStringLiteral(u"a")} << 64;
+        QTest::newRow("dump --output without file")
+            << QStringList{QStringLiteral(u"dump"), QStringLiteral(u"a"), QStringLiteral(u"--output")} << 64;
         QTest::newRow("help") << QStringList{QStringLiteral(u"--help")} << 0;
     }
+    // A usage error prints the usage alone, even for a verb that draws: nothing of what Qt's
+    // graphical side says when it starts (here: no runtime folder) comes before it.
     void usage()
     {
         QFETCH(QStringList, args);
         QFETCH(int, code);
-        const Result r = Run(args);
+        const Result r = Run(args, {QStringLiteral(u"XDG_RUNTIME_DIR")});
         QCOMPARE(r.code, code);
-        QVERIFY((code == 0 ? r.out : r.err).contains("usage: kartelo-cli check SET"));
+        QVERIFY((code == 0 ? r.out : r.err).startsWith("usage: kartelo-cli check SET\n"));
+        if (code != 0) {
+            QCOMPARE(r.out, QByteArray());
+            for (const QString &line : r.ErrorLines())
+                QVERIFY2(line.startsWith(QStringLiteral(u"usage: kartelo-cli "))
+                             || line.startsWith(QStringLiteral(u"       kartelo-cli ")),
+                         qPrintable(line));
+        }
     }
 
     void check_data()
@@ -438,6 +452,52 @@ private slots:
         QCOMPARE(ReadFile(rebuilt), ReadFile(original));
     }
 
+    // The JSON names the pictures so that build finds them wherever the JSON is written:
+    // relative to the folder of --output's file (so the two can move together), by absolute
+    // paths on standard output.
+    void dumpAndBuildAgreeFromAnyFolder_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("standard output kept in another folder") << false << false;
+        QTest::newRow("--output in another folder") << true << false;
+        QTest::newRow("--output, then the whole tree moved") << true << true;
+    }
+    void dumpAndBuildAgreeFromAnyFolder()
+    {
+        QFETCH(bool, toFile);
+        QFETCH(bool, moved);
+        TCardManager set;
+        FillRich(set);
+        QTemporaryDir work;
+        const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"tree/sub")));
+        QProcess dump;
+        dump.setWorkingDirectory(work.filePath(QStringLiteral(u"tree")));
+        QStringList args{QStringLiteral(u"dump"), original, QStringLiteral(u"--pictures"), QStringLiteral(u"pics")};
+        if (toFile)
+            args << QStringLiteral(u"--output") << QStringLiteral(u"sub/x.json");
+        dump.start(QStringLiteral(KARTELO_CLI), args);
+        QVERIFY(dump.waitForFinished(60000));
+        QCOMPARE(dump.exitCode(), 0);
+        QString json = work.filePath(QStringLiteral(u"tree/sub/x.json"));
+        if (toFile) {
+            QCOMPARE(dump.readAllStandardOutput(), QByteArray());
+            QCOMPARE(ParseObject(ReadFile(json))[QStringLiteral(u"BackBitmap")].toString(),
+                     QStringLiteral(u"../pics/back.bmp"));
+        } else {
+            WriteFile(json, dump.readAllStandardOutput());
+        }
+        if (moved) {
+            QVERIFY(QDir(work.path()).rename(QStringLiteral(u"tree"), QStringLiteral(u"elsewhere")));
+            json = work.filePath(QStringLiteral(u"elsewhere/sub/x.json"));
+        }
+        const QString rebuilt = work.filePath(QStringLiteral(u"rebuilt.kar"));
+        const Result r = Run({QStringLiteral(u"build"), json, rebuilt});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(ReadFile(rebuilt), ReadFile(original));
+    }
+
     void buildFillsMissingKeysWithDefaults()
     {
         const QString json = Path(QStringLiteral(u"defaults.json"));
@@ -612,6 +672,67 @@ private slots:
         editor.kill();
         editor.waitForFinished();
         QVERIFY(ignored);
+    }
+
+    // Results that cannot be written are errors: a message, status 1, and no file left as
+    // if it were done.
+    void writeErrorsAreReported_data()
+    {
+        QTest::addColumn<QStringList>("args"); // %SET, %OUT: the set and a folder on a full disk
+        QTest::addColumn<bool>("fullOutput"); // standard output goes to /dev/full
+        const QString set = QStringLiteral(u"%SET"), out = QStringLiteral(u"%OUT");
+        QTest::newRow("check to a full standard output") << QStringList{QStringLiteral(u"check"), set} << true;
+        QTest::newRow("dump to a full standard output") << QStringList{QStringLiteral(u"dump"), set} << true;
+        QTest::newRow("help to a full standard output") << QStringList{QStringLiteral(u"--help")} << true;
+        QTest::newRow("dump pictures to a full disk")
+            << QStringList{QStringLiteral(u"dump"), set, QStringLiteral(u"--pictures"), out} << false;
+        QTest::newRow("dump output to a full disk")
+            << QStringList{QStringLiteral(u"dump"), set, QStringLiteral(u"--output"), out + QStringLiteral(u"/x.json")}
+            << false;
+        QTest::newRow("render to a full disk") << QStringList{QStringLiteral(u"render"), set, out} << false;
+    }
+    void writeErrorsAreReported()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, fullOutput);
+        // Small pictures, which a buffered writer would hold until its file is closed.
+        TCardManager set;
+        const Bitmap small = Bitmap::FromImage(Gradient(4, 4));
+        set.BackBitmap.Assign(&small);
+        auto *kind = new TCardHolder(&set);
+        for (int i = 0; i < 2; ++i)
+            (new TCard(kind))->Bitmap.Assign(&small);
+        QTemporaryDir work;
+        const QString path = SaveSet(set, work.filePath(QStringLiteral(u"set.kar")));
+        const QString out = work.filePath(QStringLiteral(u"full"));
+        QVERIFY(QDir().mkdir(out));
+        args.replaceInStrings(QStringLiteral(u"%SET"), path);
+        args.replaceInStrings(QStringLiteral(u"%OUT"), out);
+
+        const bool mounted = !fullOutput && fulldisk::MountSmall(out);
+        const std::unique_ptr<const QString, void (*)(const QString *)> unmount(
+            mounted ? &out : nullptr, [](const QString *folder) { fulldisk::Unmount(*folder); });
+        if (mounted)
+            fulldisk::FillUp(out);
+        else if (!fullOutput)
+            qInfo("full disk: writes fail with ENOSPC (mounting not allowed)");
+        const QStringList before = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        const Result r = Run(args, {}, [fullOutput, mounted] {
+            if (fullOutput) {
+                const int full = open("/dev/full", O_WRONLY);
+                dup2(full, STDOUT_FILENO);
+            } else if (!mounted && !fulldisk::FailWrites()) {
+                _exit(90);
+            }
+        });
+        const QStringList after = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(r.code, 1);
+        QVERIFY(!r.err.isEmpty());
+        if (fullOutput)
+            QVERIFY2(r.ErrorLines().last().startsWith(QStringLiteral(u"standard output: ")), r.err.constData());
+        else
+            QVERIFY2(r.ErrorLines().last().startsWith(out + QLatin1Char('/')), r.err.constData());
+        QCOMPARE(after, before);
     }
 
     void renderWritesEveryPreview()

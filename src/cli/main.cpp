@@ -21,13 +21,17 @@ struct Verb
     int (*run)(const QStringList &args);
     bool draws; // needs the Gui application (fonts, painting); the others start with Core only
                 // (picture import reads and checks files without drawing them)
+    // For a verb that draws: whether the arguments can be right, checked before the Gui
+    // application starts, so that a usage error prints the usage alone, without what the
+    // Gui side of Qt may print on its start.
+    bool (*argumentsFit)(const QStringList &args) = nullptr;
 };
 
 constexpr Verb kVerbs[] = {
     {"check", Check, false},
     {"dump", Dump, false},
     {"build", Build, false},
-    {"render", Render, true},
+    {"render", Render, true, RenderArgumentsFit},
 };
 
 } // namespace
@@ -35,10 +39,24 @@ constexpr Verb kVerbs[] = {
 QString kartelo::cli::Usage()
 {
     return QStringLiteral(u"usage: kartelo-cli check SET\n"
-                          u"       kartelo-cli dump SET [--pictures DIR]\n"
+                          u"       kartelo-cli dump SET [--pictures DIR] [--output FILE]\n"
                           u"       kartelo-cli build JSON OUT\n"
                           u"       kartelo-cli render SET OUTDIR");
 }
+
+namespace {
+
+// What the help adds to the usage.
+QString Help()
+{
+    return QStringLiteral(u"dump --pictures DIR writes every picture into DIR as the exact bytes the set\n"
+                          u"stores and names it in the JSON: relative to the folder of FILE with\n"
+                          u"--output FILE, by its absolute path on standard output. build takes\n"
+                          u"picture paths relative to the JSON file's folder, so that it finds\n"
+                          u"them again wherever the JSON was written.");
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -58,11 +76,21 @@ int main(int argc, char **argv)
             && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0
                 || std::strcmp(argv[1], "help") == 0);
         if (help) {
-            PrintLine(Usage());
-            return kExitOk;
+            PrintLine(Usage() + QStringLiteral(u"\n\n") + Help());
+            return FinishOutput() ? kExitOk : kExitFailed;
         }
         PrintError(Usage());
         return kExitUsage;
+    }
+
+    if (verb->argumentsFit) {
+        QStringList given;
+        for (int i = 2; i < argc; ++i)
+            given << QString::fromLocal8Bit(argv[i]); // as QCoreApplication::arguments() decodes them
+        if (!verb->argumentsFit(given)) {
+            PrintError(Usage());
+            return kExitUsage;
+        }
     }
 
     std::unique_ptr<QCoreApplication> app;
@@ -73,5 +101,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral(u"kartelo-cli"));
     QStringList args = QCoreApplication::arguments();
     args.remove(0, 2); // the program and the verb
-    return verb->run(args);
+    const int status = verb->run(args);
+    // Whatever went to standard output must have got there (a full disk, a closed pipe).
+    return FinishOutput() || status != kExitOk ? status : kExitFailed;
 }
