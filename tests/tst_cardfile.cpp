@@ -1,3 +1,4 @@
+#include "bmpfixture.h"
 #include "cardmanager.h"
 #include "errors.h"
 #include "stream.h"
@@ -11,6 +12,12 @@ using namespace kartelo;
 using namespace testutil;
 
 namespace {
+
+quint32 U32At(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(uchar(bytes[at])) | quint32(uchar(bytes[at + 1])) << 8 | quint32(uchar(bytes[at + 2])) << 16
+        | quint32(uchar(bytes[at + 3])) << 24;
+}
 
 const QByteArray kNewKind = Hex("90568B4B8EED97DE");
 const QByteArray kNewCard = Hex("90568B4B834A815B8368");
@@ -194,6 +201,70 @@ private slots:
         QCOMPARE(stored.mid(46, 4), Le32(256));
         QCOMPARE(stored.mid(38, 8), Le32(2835) + Le32(2835)); // resolution kept
         QCOMPARE(stored.right(4), Hex("07000000"));
+    }
+
+    // A run-length picture ends after its image size's count of pixel bytes when that covers
+    // the data's end code, else at the end code; a total length that disagrees (0, or past the
+    // picture but inside the file) never decides it, so the records after the picture are read.
+    void runLengthPictureKeepsTheRecordsAfterIt_data()
+    {
+        QTest::addColumn<int>("totalLength"); // past the picture's exact length; -1: 0
+        QTest::addColumn<int>("imageSize");   // past the run-length data's length; -1: 0; 1: 1 MB
+        QTest::newRow("total length 0") << -1 << 0;
+        QTest::newRow("total length exact") << 0 << 0;
+        QTest::newRow("total length exact + 1000") << 1000 << 0;
+        QTest::newRow("image size 0, total length exact + 1000") << 1000 << -1;
+        QTest::newRow("image size past the file, total length exact + 1000") << 1000 << 1;
+    }
+    void runLengthPictureKeepsTheRecordsAfterIt()
+    {
+        QFETCH(int, totalLength);
+        QFETCH(int, imageSize);
+        const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rle8")), 33, 21);
+        const quint32 dataSize = U32At(file, 34);
+        QByteArray picture = file;
+        picture.replace(2, 4, Le32(totalLength < 0 ? 0u : quint32(file.size() + totalLength)));
+        picture.replace(34, 4, Le32(imageSize < 0 ? 0u : imageSize == 1 ? 1u << 20 : dataSize + quint32(imageSize)));
+        const QByteArray first(700, 'a'), second(600, 'b');
+        const QByteArray bytes = Hex("02") + picture + Hex("0101") + Text(first) + Hex("00") + Hex("0101")
+            + Text(second) + Hex("00") + Hex("00");
+        TCardManager m;
+        Load(m, bytes);
+        QCOMPARE(m.Count(), 2);
+        QCOMPARE(m.Items(0)->Name, AnsiString(first.constData(), size_t(first.size())));
+        QCOMPARE(m.Items(1)->Name, AnsiString(second.constData(), size_t(second.size())));
+        QCOMPARE(m.BackBitmap.ToImage(), Bitmap::FromFileBytes(file).ToImage());
+        // Saved, the picture says where it ends and reads back the same.
+        TCardManager again;
+        Load(again, Save(m));
+        QCOMPARE(again.Count(), 2);
+        QCOMPARE(Save(again), Save(m));
+    }
+
+    // A picture record whose bytes do not begin with "BM" is an invalid picture however few
+    // bytes follow, as long as there is a whole file header to look at.
+    void pictureWithoutBMIsInvalidHoweverShort_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QString>("message");
+        const QString invalid = QStringLiteral(u"ビットマップイメージが不正です");
+        const QString read = QStringLiteral(u"ストリームからの読み込みエラー");
+        QTest::newRow("13 bytes") << QByteArray(13, 'x') << read;
+        for (int n = 14; n <= 17; ++n)
+            QTest::addRow("%d bytes", n) << QByteArray(n, 'x') << invalid;
+        QTest::newRow("BM and 15 bytes") << QByteArray("BM" + QByteArray(15, '\0')) << read;
+    }
+    void pictureWithoutBMIsInvalidHoweverShort()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(QString, message);
+        TCardManager m;
+        try {
+            Load(m, Hex("02") + picture);
+            QFAIL("no error");
+        } catch (const KarteloError &e) {
+            QCOMPARE(e.Message(), message);
+        }
     }
 
     void badPicturesStopLoadingAndKeepWhatCameBefore_data()
