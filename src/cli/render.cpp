@@ -38,6 +38,8 @@ int Render(const QStringList &args)
                 PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), writer.errorString()));
                 return kExitFailed;
             }
+            // Each preview goes once written, so memory stays flat however many cards there are.
+            holder.Items(c)->ReleasePreview();
             if (const QString failure = WriteOutputFile(path, png.data()); !failure.isEmpty()) {
                 PrintError(failure);
                 return kExitFailed;
