@@ -761,6 +761,33 @@ private slots:
         }
     }
 
+    // render lets each preview go once written, so its memory does not grow with the number
+    // of cards: a set whose previews and decoded pictures together would take about 100 MB
+    // renders under a data limit of 48 MB (it needs about a tenth of that).
+    void renderDoesNotKeepThePreviews()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's shadow memory counts against a data limit");
+#endif
+        constexpr int kCards = 600;
+        TCardManager set;
+        auto *kind = new TCardHolder(&set);
+        const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rle4")), kCardWidth, kCardHeight);
+        for (int i = 0; i < kCards; ++i) {
+            const Bitmap picture = Bitmap::FromFileBytes(file); // a picture of its own
+            (new TCard(kind))->Bitmap.Assign(&picture);
+        }
+        QTemporaryDir work;
+        const QString path = SaveSet(set, work.filePath(QStringLiteral(u"many.kar")));
+        const QString out = work.filePath(QStringLiteral(u"previews"));
+        const Result r = Run({QStringLiteral(u"render"), path, out}, {}, [] {
+            const rlimit limit{48 << 20, 48 << 20};
+            setrlimit(RLIMIT_DATA, &limit);
+        });
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), kCards);
+    }
+
     void renderReportsWhatStopsIt()
     {
         const QString blocker = Path(QStringLiteral(u"a-file"));
