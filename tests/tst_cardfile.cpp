@@ -43,6 +43,48 @@ void Load(TCardManager &m, const QByteArray &bytes)
     m.LoadFromStream(s);
 }
 
+// The set of tests/data/rich-pictures.kar, a seed of the card set fuzzer: both set pictures,
+// a card picture of every stored form and depth (bottom-up and top-down, bit fields, core
+// headers, run-length data, one wider than a card), texts in the code page and bytes that are
+// not text, extreme numbers, attribute bytes other than 0 and 1, and a kind without cards.
+void FillRichSeed(TCardManager &set)
+{
+    auto picture = [](const char16_t *form, int width, int height) {
+        return Bitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(QString::fromUtf16(form)), width, height));
+    };
+    const Bitmap back = picture(u"rle8", 9, 7), mask = picture(u"core1", 17, 9);
+    set.BackBitmap.Assign(&back);
+    set.MaskBitmap.Assign(&mask);
+    auto *forms = new TCardHolder(&set);
+    forms->SetName(AnsiFromUtf8(u8"絵のいろいろ"));
+    for (const bmpfixture::Form &form : bmpfixture::AllForms()) {
+        auto *card = new TCard(forms);
+        card->SetName(form.name.toStdString());
+        const Bitmap bitmap = picture(reinterpret_cast<const char16_t *>(form.name.utf16()), 5, 3);
+        card->Bitmap.Assign(&bitmap);
+        card->SetAddRes(form.bitsPerPixel);
+    }
+    auto *wide = new TCard(forms);
+    const Bitmap wider = picture(u"rle4", 130, 2);
+    wide->Bitmap.Assign(&wider);
+
+    auto *odd = new TCardHolder(&set);
+    odd->SetName(AnsiString("\xFF\xFE" "A"));
+    auto *card = new TCard(odd);
+    card->SetName(AnsiString("\x81")); // a lone lead byte
+    card->AddRes = -1;
+    card->SetSerious(INT32_MIN);
+    card->SetArashi(INT32_MAX);
+    card->SetDqn(4);
+    card->SetAori(5);
+    card->SetMatari(6);
+    card->SetSage(1);
+    card->SetTrip(5);
+    card->SetKotehan(255);
+    card->SetMsg(AnsiFromUtf8(u8"一行目\r\n二行目"));
+    new TCardHolder(&set); // no cards
+}
+
 } // namespace
 
 class TestCardFile : public QObject
@@ -265,6 +307,21 @@ private slots:
         } catch (const KarteloError &e) {
             QCOMPARE(e.Message(), message);
         }
+    }
+
+    // The rich seed of the card set fuzzer is this set as the library writes it, and loads
+    // back into the same bytes.
+    void richSeedIsTheSetItStandsFor()
+    {
+        TCardManager set;
+        FillRichSeed(set);
+        const QByteArray saved = Save(set);
+        QCOMPARE(ReadFile(DataPath(QStringLiteral(u"rich-pictures.kar"))), saved);
+        TCardManager loaded;
+        Load(loaded, saved);
+        QCOMPARE(loaded.Count(), 3);
+        QCOMPARE(loaded.Items(0)->Count(), bmpfixture::AllForms().size() + 1);
+        QCOMPARE(Save(loaded), saved);
     }
 
     void badPicturesStopLoadingAndKeepWhatCameBefore_data()
