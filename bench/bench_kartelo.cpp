@@ -434,8 +434,8 @@ int main(int argc, char **argv)
 
     const double renderLimit = checkBig.peak + (renderSmall.peak - checkSmall.peak);
     const std::string renderWhat = "render " + std::to_string(g_renderCards) + " cards: peak memory";
-    const std::string renderLimitText = "check " + Megabytes(checkBig.peak) + " + render-check of "
-        + std::to_string(kSmallRender) + ": " + Megabytes(renderLimit);
+    const std::string renderLimitText = "check " + Megabytes(checkBig.peak) + " + (render - check) of "
+        + std::to_string(kSmallRender) + " = " + Megabytes(renderLimit);
     if (renderBig.peak > 0 && checkBig.peak > 0 && renderSmall.peak > 0 && checkSmall.peak > 0)
         row(renderWhat, Megabytes(renderBig.peak), renderLimitText, renderBig.peak / renderLimit, "<= 1.10x");
     else
