@@ -3,10 +3,13 @@
 //   saving a set       vs writing the same bytes to a new file and syncing it
 //   rendering a preview vs one fill, one copy of a ready 120 x 170 image and the two lines
 //   memory of a set    vs the file's size (goal: 1.1 x size + 1 KB per card)
-//   kartelo-cli on the same set, run as a program: the sheet (CSV) forms of dump and build
+//   kartelo-cli render of 30,000 cards, peak memory
+//                      vs check of the same set (loading alone) plus what rendering a set of
+//                      300 cards takes beyond checking it: flat in the number of cards rendered
+//   kartelo-cli on the first set, run as a program: the sheet (CSV) forms of dump and build
 //   vs their JSON forms, and sheet vs render of the same cards, each pair run in turn and
 //   each keeping its fastest run
-// Run: bench_kartelo [--cards N] [--short] [benchmark flags]
+// Run: bench_kartelo [--cards N] [--render-cards N] [--short] [benchmark flags]
 #include "cardmanager.h"
 #include "previewfont.h"
 #include "stream.h"
@@ -19,12 +22,18 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -36,6 +45,7 @@ using namespace kartelo;
 namespace {
 
 int g_cards = 3000;
+int g_renderCards = 30000;
 QString g_setPath;
 QString g_outPath;
 QByteArray g_setBytes;
@@ -276,6 +286,140 @@ size_t HeapInUse()
     return info.uordblks + info.hblkhd;
 }
 
+// A 120 x 170 picture of 4 bits per pixel in run-length form (about 800 bytes): every row
+// one run of two colours that depend on the seed, so that each card has a picture of its own.
+Bitmap RunLengthPicture(int seed)
+{
+    const auto le32 = [](uint32_t v) {
+        const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        return QByteArray(b, 4);
+    };
+    const auto le16 = [](uint16_t v) {
+        const char b[2] = {char(v), char(v >> 8)};
+        return QByteArray(b, 2);
+    };
+    QByteArray palette, rows;
+    for (int i = 0; i < 16; ++i)
+        palette += le32(uint32_t((i * 16) << 16 | (seed % 256) << 8 | 128));
+    const char pair = char(((seed % 16) << 4) | ((seed / 16) % 16));
+    const char row[4] = {char(kCardWidth), pair, 0, 0}; // a run of 120 pixels, end of line
+    for (int y = 0; y < kCardHeight; ++y)
+        rows += QByteArray(row, 4);
+    rows += QByteArray("\x00\x01", 2); // end of picture
+    const uint32_t offset = 14 + 40 + uint32_t(palette.size());
+    const QByteArray file = "BM" + le32(offset + uint32_t(rows.size())) + le32(0) + le32(offset) + le32(40)
+        + le32(kCardWidth) + le32(kCardHeight) + le16(1) + le16(4) + le32(2) + le32(uint32_t(rows.size()))
+        + le32(0) + le32(0) + le32(16) + le32(0) + palette + rows;
+    return Bitmap::FromFileBytes(file);
+}
+
+// A set of one kind per 100 cards, each card with its own run-length picture, saved at the path.
+void SaveRenderSet(const QString &path, int cards)
+{
+    TCardManager m;
+    TCardHolder *kind = nullptr;
+    for (int i = 0; i < cards; ++i) {
+        if (i % 100 == 0)
+            kind = new TCardHolder(&m);
+        auto *card = new TCard(kind);
+        const Bitmap picture = RunLengthPicture(i);
+        card->Bitmap.Assign(&picture);
+        card->SetAddRes(i % 1000);
+    }
+    m.SaveToFile(path);
+}
+
+// Runs kartelo-cli as processes of their own, started by a small process forked before the
+// benchmark grows: a process's peak resident memory counts what it held when it was forked,
+// so a child of the benchmark itself would report the benchmark's memory.
+class CliRunner
+{
+public:
+    struct Run
+    {
+        double peak = 0; // bytes; 0 when the run failed
+        double seconds = 0;
+    };
+
+    CliRunner()
+    {
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0)
+            return;
+        if (fork() == 0) {
+            close(toChild[1]);
+            close(fromChild[0]);
+            Serve(fdopen(toChild[0], "r"), fdopen(fromChild[1], "w"));
+            _exit(0);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        requests_ = fdopen(toChild[1], "w");
+        replies_ = fdopen(fromChild[0], "r");
+    }
+    ~CliRunner()
+    {
+        if (requests_)
+            std::fclose(requests_); // the runner ends when its requests do
+        if (replies_)
+            std::fclose(replies_);
+        wait(nullptr);
+    }
+
+    // Runs kartelo-cli with the arguments (none may hold a tab or a line break), its output
+    // thrown away.
+    Run Cli(const QStringList &args)
+    {
+        Run run;
+        if (!requests_ || !replies_)
+            return run;
+        std::fprintf(requests_, "%s\n", QFile::encodeName(args.join(QLatin1Char('\t'))).constData());
+        std::fflush(requests_);
+        long peakKb = 0;
+        if (std::fscanf(replies_, "%ld %lf", &peakKb, &run.seconds) == 2)
+            run.peak = double(peakKb) * 1024.0;
+        return run;
+    }
+
+private:
+    static void Serve(FILE *requests, FILE *replies)
+    {
+        char line[4096];
+        while (std::fgets(line, sizeof line, requests)) {
+            line[std::strcspn(line, "\n")] = '\0';
+            std::vector<char *> argv{const_cast<char *>(KARTELO_CLI)};
+            for (char *arg = std::strtok(line, "\t"); arg; arg = std::strtok(nullptr, "\t"))
+                argv.push_back(arg);
+            argv.push_back(nullptr);
+            const auto start = std::chrono::steady_clock::now();
+            const pid_t child = fork();
+            if (child == 0) {
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                execv(argv[0], argv.data());
+                _exit(127);
+            }
+            int status = 0;
+            rusage usage{};
+            wait4(child, &status, 0, &usage);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            std::fprintf(replies, "%ld %f\n", ok ? long(usage.ru_maxrss) : 0L, seconds);
+            std::fflush(replies);
+        }
+    }
+
+    FILE *requests_ = nullptr;
+    FILE *replies_ = nullptr;
+};
+
+std::string Megabytes(double bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
+    return text;
+}
+
 std::string Human(double seconds)
 {
     char text[32];
@@ -290,12 +434,15 @@ std::string Human(double seconds)
 
 int main(int argc, char **argv)
 {
+    CliRunner runner; // first, while this process is small
     std::vector<char *> args{argv[0]};
     bool quick = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--cards" && i + 1 < argc)
             g_cards = std::atoi(argv[++i]);
+        else if (arg == "--render-cards" && i + 1 < argc)
+            g_renderCards = std::atoi(argv[++i]);
         else if (arg == "--short")
             quick = true;
         else
@@ -311,8 +458,12 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     g_setPath = dir.filePath(QStringLiteral(u"bench.kar"));
     g_outPath = dir.filePath(QStringLiteral(u"out.kar"));
-    g_work = dir.filePath(QStringLiteral(u"cli"));
-    QDir().mkpath(g_work);
+    // What kartelo-cli writes goes to memory when there is room: the pairs compare the work of
+    // the two forms, not how the disk bears other programs' writes meanwhile.
+    const QString shmFolder = QStringLiteral(u"/dev/shm");
+    const bool cliInMemory = QStorageInfo(shmFolder).bytesAvailable() > qint64(g_cards) * 400 * 1024;
+    QTemporaryDir cliDir(cliInMemory ? shmFolder + QStringLiteral(u"/kartelo-cli-bench-XXXXXX") : QString());
+    g_work = cliDir.path();
     {
         TCardManager m;
         FillSet(m, g_cards);
@@ -331,6 +482,24 @@ int main(int argc, char **argv)
         m.LoadFromFile(g_setPath);
         memory = HeapInUse() - before;
     }
+
+    // kartelo-cli render of a large set, peak memory of the process, against check of the
+    // same set and the extra that render takes over check on a small set. The previews go to
+    // memory when there is room, since the disk is not what is measured here.
+    constexpr int kSmallRender = 300;
+    const QString bigSet = dir.filePath(QStringLiteral(u"render-big.kar"));
+    const QString smallSet = dir.filePath(QStringLiteral(u"render-small.kar"));
+    SaveRenderSet(bigSet, g_renderCards);
+    SaveRenderSet(smallSet, kSmallRender);
+    const QString shm = QStringLiteral(u"/dev/shm");
+    const bool inMemory = QStorageInfo(shm).bytesAvailable() > qint64(g_renderCards) * 8192 + 64 * 1024 * 1024;
+    QTemporaryDir previews(inMemory ? shm + QStringLiteral(u"/kartelo-bench-XXXXXX") : QString());
+    const CliRunner::Run checkBig = runner.Cli({QStringLiteral(u"check"), bigSet});
+    const CliRunner::Run renderBig = runner.Cli({QStringLiteral(u"render"), bigSet, previews.filePath(QStringLiteral(u"big"))});
+    const CliRunner::Run checkSmall = runner.Cli({QStringLiteral(u"check"), smallSet});
+    const CliRunner::Run renderSmall =
+        runner.Cli({QStringLiteral(u"render"), smallSet, previews.filePath(QStringLiteral(u"small"))});
+    previews.remove();
 
     g_cliRuns = quick ? 2 : 4;
     benchmark::Initialize(&count, args.data());
@@ -371,5 +540,16 @@ int main(int argc, char **argv)
     std::snprintf(measured, sizeof measured, "%.1f MB", double(memory) / 1e6);
     std::snprintf(limit, sizeof limit, "1.1 x %.1f MB + 1 KB/card = %.1f MB", fileSize / 1e6, memoryLimit / 1e6);
     row("memory after loading the set", measured, limit, double(memory) / memoryLimit, "<= 1.00x of the limit");
+
+    const double renderLimit = checkBig.peak + (renderSmall.peak - checkSmall.peak);
+    const std::string renderWhat = "render " + std::to_string(g_renderCards) + " cards: peak memory";
+    const std::string renderLimitText = "check " + Megabytes(checkBig.peak) + " + (render - check) of "
+        + std::to_string(kSmallRender) + " = " + Megabytes(renderLimit);
+    if (renderBig.peak > 0 && checkBig.peak > 0 && renderSmall.peak > 0 && checkSmall.peak > 0)
+        row(renderWhat, Megabytes(renderBig.peak), renderLimitText, renderBig.peak / renderLimit, "<= 1.10x");
+    else
+        std::printf("%-44s %12s\n", renderWhat.c_str(), "failed");
+    std::printf("%-44s %12s %s\n", ("  (render " + std::to_string(g_renderCards) + " cards took)").c_str(),
+                Human(renderBig.seconds).c_str(), inMemory ? "previews written to memory" : "previews written to disk");
     return 0;
 }

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <functional>
 
 namespace clitest {
 
@@ -30,8 +31,10 @@ struct Result
     QStringList ErrorLines() const { return QString::fromUtf8(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
 };
 
-// Runs the tool; env lists changes to the environment ("NAME=value", or "NAME" to unset).
-inline Result Run(const QStringList &args, const QStringList &env = {})
+// Runs the tool; env lists changes to the environment ("NAME=value", or "NAME" to unset);
+// inChild runs in the new process just before the tool starts. A tool ended by a signal
+// gives the code -1.
+inline Result Run(const QStringList &args, const QStringList &env = {}, const std::function<void()> &inChild = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -43,10 +46,13 @@ inline Result Run(const QStringList &args, const QStringList &env = {})
             environment.insert(change.left(eq), change.mid(eq + 1));
     }
     process.setProcessEnvironment(environment);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(QStringLiteral(KARTELO_CLI), args);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        qFatal("kartelo-cli did not finish normally");
-    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+    if (!process.waitForFinished(60000))
+        qFatal("kartelo-cli did not finish");
+    const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return {code, process.readAllStandardOutput(), process.readAllStandardError()};
 }
 
 inline AnsiString Bytes(const QByteArray &bytes) { return AnsiString(bytes.constData(), size_t(bytes.size())); }

@@ -261,10 +261,12 @@ private slots:
         picture.ReadFromStream(in);
         QCOMPARE(picture.Data()->form, BmpForm::Compressed);
         const QByteArray stored = picture.ToBytes();
-        QVERIFY(stored.startsWith(cut.left(2)));
-        QCOMPARE(stored.mid(6), cut.mid(6) + stored.right(stored.size() - cut.size()));
         QVERIFY(stored.endsWith(QByteArray("\x00\x01", 2)));
-        QCOMPARE(stored.mid(2, 4), Le32(uint32_t(stored.size())));
+        // The total length and the image size say how much there is now.
+        QByteArray expected = cut + stored.right(stored.size() - cut.size());
+        expected.replace(2, 4, Le32(uint32_t(stored.size())));
+        expected.replace(34, 4, Le32(uint32_t(stored.size() - 1062)));
+        QCOMPARE(stored, expected);
         QCOMPARE(StoreAndReload(picture).ToBytes(), stored);
         // The rows decode as the run-length data did, up to the cut; pixels never reached show
         // colour 0.
@@ -303,8 +305,8 @@ private slots:
         }
     }
 
-    // A picture file with a gap before its run-length data and padding after its end code,
-    // as found in older card set files.
+    // A picture file with a gap before its run-length data and padding after its end code
+    // that its total length covers and its image size does not.
     void runLengthPictureWithGapAndPadding()
     {
         QByteArray palette;
@@ -317,11 +319,70 @@ private slots:
             + Le32(0) + Le32(0) + Le32(0) + Le32(0) + palette + QByteArray(6, '\x7F') + rle + Hex("0000");
         const Bitmap picture = Bitmap::FromFileBytes(file);
         QCOMPARE(picture.Data()->form, BmpForm::Compressed);
-        QCOMPARE(StoreAndReload(picture).ToBytes(), file);
+        // Stored whole, with an image size that covers the padding, which a reader would
+        // otherwise take for the records after the picture.
+        QByteArray stored = file;
+        stored.replace(34, 4, Le32(uint32_t(rle.size()) + 2));
+        QCOMPARE(picture.ToBytes(), stored);
+        QCOMPARE(StoreAndReload(picture).ToBytes(), stored);
         const QImage image = picture.ToImage();
         QCOMPARE(image.pixel(0, 1), qRgb(5, 5, 5));
         QCOMPARE(image.pixel(1, 0), qRgb(9, 9, 9));
         QCOMPARE(image.pixel(2, 0), qRgb(0, 0, 0)); // not reached by the runs: colour 0
+    }
+
+    // A colour table is kept only as long as the picture can use: 2, 16 or 256 entries for 1,
+    // 4 and 8 bits per pixel, 256 above; no longer one is ever written. The pixels show the
+    // same colours.
+    void colourTablesAreKeptAsLongAsThePictureCanUse_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("kept");
+        auto table = [](int entries) {
+            QByteArray bytes;
+            for (int i = 0; i < entries; ++i)
+                bytes += Le32(uint32_t(0x010203 * (i + 1)));
+            return bytes;
+        };
+        auto withCount = [](QByteArray file, int entries) {
+            file.replace(46, 4, Le32(uint32_t(entries)));
+            return file;
+        };
+        QTest::newRow("8 bits, 300 colours")
+            << withCount(InfoBmp(2, 1, 8, 0, table(300), Hex("00FF0000")), 300) << 256;
+        QTest::newRow("4 bits, 17 colours") << withCount(InfoBmp(2, 1, 4, 0, table(17), Hex("0F000000")), 17) << 16;
+        QTest::newRow("1 bit, 16 colours") << withCount(InfoBmp(2, 1, 1, 0, table(16), Hex("40000000")), 16) << 2;
+        QTest::newRow("24 bits, 300 colours")
+            << withCount(InfoBmp(1, 1, 24, 0, table(300), Hex("030201" "00")), 300) << 256;
+        QTest::newRow("run-length 8 bits, 300 colours")
+            << withCount(InfoBmp(2, 1, 8, 1, table(300), Hex("0100" "01FF" "0001"), 6), 300) << 256;
+        QTest::newRow("run-length 4 bits, 20 colours")
+            << withCount(InfoBmp(2, 1, 4, 2, table(20), Hex("020F" "0001"), 4), 20) << 16;
+    }
+    void colourTablesAreKeptAsLongAsThePictureCanUse()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, kept);
+        TMemoryStream in(file + Hex("0C"));
+        Bitmap fromSet;
+        fromSet.ReadFromStream(in);
+        QCOMPARE(in.Remaining(), 1);
+        for (const Bitmap &picture : {Bitmap::FromFileBytes(file), fromSet}) {
+            QCOMPARE(picture.Data()->palette.size(), kept);
+            const QByteArray stored = picture.ToBytes();
+            QCOMPARE(stored.mid(46, 4), Le32(uint32_t(kept)));
+            QCOMPARE(stored.mid(10, 4), Le32(uint32_t(54 + 4 * kept)));
+            QCOMPARE(stored.mid(2, 4), Le32(uint32_t(stored.size())));
+            // The first pixel has the table's first colour (or the same as its own), the
+            // second the last usable one.
+            const QImage image = picture.ToImage();
+            QCOMPARE(image.pixel(0, 0), qRgb(1, 2, 3));
+            if (picture.BitsPerPixel() <= 8) {
+                const uint32_t last = 0x010203u * uint32_t(kept);
+                QCOMPARE(image.pixel(1, 0), qRgb(int(last >> 16) & 0xFF, int(last >> 8) & 0xFF, int(last) & 0xFF));
+            }
+            QCOMPARE(StoreAndReload(picture).ToBytes(), stored);
+        }
     }
 
     void topLeftIsDecodedOncePerContents()

@@ -1,3 +1,4 @@
+#include "bmpfixture.h"
 #include "cardmanager.h"
 #include "errors.h"
 #include "stream.h"
@@ -11,6 +12,12 @@ using namespace kartelo;
 using namespace testutil;
 
 namespace {
+
+quint32 U32At(const QByteArray &bytes, qsizetype at)
+{
+    return quint32(uchar(bytes[at])) | quint32(uchar(bytes[at + 1])) << 8 | quint32(uchar(bytes[at + 2])) << 16
+        | quint32(uchar(bytes[at + 3])) << 24;
+}
 
 const QByteArray kNewKind = Hex("90568B4B8EED97DE");
 const QByteArray kNewCard = Hex("90568B4B834A815B8368");
@@ -34,6 +41,48 @@ void Load(TCardManager &m, const QByteArray &bytes)
 {
     TMemoryStream s(bytes);
     m.LoadFromStream(s);
+}
+
+// The set of tests/data/rich-pictures.kar, a seed of the card set fuzzer: both set pictures,
+// a card picture of every stored form and depth (bottom-up and top-down, bit fields, core
+// headers, run-length data, one wider than a card), texts in the code page and bytes that are
+// not text, extreme numbers, attribute bytes other than 0 and 1, and a kind without cards.
+void FillRichSeed(TCardManager &set)
+{
+    auto picture = [](const char16_t *form, int width, int height) {
+        return Bitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(QString::fromUtf16(form)), width, height));
+    };
+    const Bitmap back = picture(u"rle8", 9, 7), mask = picture(u"core1", 17, 9);
+    set.BackBitmap.Assign(&back);
+    set.MaskBitmap.Assign(&mask);
+    auto *forms = new TCardHolder(&set);
+    forms->SetName(AnsiFromUtf8(u8"絵のいろいろ"));
+    for (const bmpfixture::Form &form : bmpfixture::AllForms()) {
+        auto *card = new TCard(forms);
+        card->SetName(form.name.toStdString());
+        const Bitmap bitmap = picture(reinterpret_cast<const char16_t *>(form.name.utf16()), 5, 3);
+        card->Bitmap.Assign(&bitmap);
+        card->SetAddRes(form.bitsPerPixel);
+    }
+    auto *wide = new TCard(forms);
+    const Bitmap wider = picture(u"rle4", 130, 2);
+    wide->Bitmap.Assign(&wider);
+
+    auto *odd = new TCardHolder(&set);
+    odd->SetName(AnsiString("\xFF\xFE" "A"));
+    auto *card = new TCard(odd);
+    card->SetName(AnsiString("\x81")); // a lone lead byte
+    card->AddRes = -1;
+    card->SetSerious(INT32_MIN);
+    card->SetArashi(INT32_MAX);
+    card->SetDqn(4);
+    card->SetAori(5);
+    card->SetMatari(6);
+    card->SetSage(1);
+    card->SetTrip(5);
+    card->SetKotehan(255);
+    card->SetMsg(AnsiFromUtf8(u8"一行目\r\n二行目"));
+    new TCardHolder(&set); // no cards
 }
 
 } // namespace
@@ -194,6 +243,85 @@ private slots:
         QCOMPARE(stored.mid(46, 4), Le32(256));
         QCOMPARE(stored.mid(38, 8), Le32(2835) + Le32(2835)); // resolution kept
         QCOMPARE(stored.right(4), Hex("07000000"));
+    }
+
+    // A run-length picture ends after its image size's count of pixel bytes when that covers
+    // the data's end code, else at the end code; a total length that disagrees (0, or past the
+    // picture but inside the file) never decides it, so the records after the picture are read.
+    void runLengthPictureKeepsTheRecordsAfterIt_data()
+    {
+        QTest::addColumn<int>("totalLength"); // past the picture's exact length; -1: 0
+        QTest::addColumn<int>("imageSize");   // past the run-length data's length; -1: 0; 1: 1 MB
+        QTest::newRow("total length 0") << -1 << 0;
+        QTest::newRow("total length exact") << 0 << 0;
+        QTest::newRow("total length exact + 1000") << 1000 << 0;
+        QTest::newRow("image size 0, total length exact + 1000") << 1000 << -1;
+        QTest::newRow("image size past the file, total length exact + 1000") << 1000 << 1;
+    }
+    void runLengthPictureKeepsTheRecordsAfterIt()
+    {
+        QFETCH(int, totalLength);
+        QFETCH(int, imageSize);
+        const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rle8")), 33, 21);
+        const quint32 dataSize = U32At(file, 34);
+        QByteArray picture = file;
+        picture.replace(2, 4, Le32(totalLength < 0 ? 0u : quint32(file.size() + totalLength)));
+        picture.replace(34, 4, Le32(imageSize < 0 ? 0u : imageSize == 1 ? 1u << 20 : dataSize + quint32(imageSize)));
+        const QByteArray first(700, 'a'), second(600, 'b');
+        const QByteArray bytes = Hex("02") + picture + Hex("0101") + Text(first) + Hex("00") + Hex("0101")
+            + Text(second) + Hex("00") + Hex("00");
+        TCardManager m;
+        Load(m, bytes);
+        QCOMPARE(m.Count(), 2);
+        QCOMPARE(m.Items(0)->Name, AnsiString(first.constData(), size_t(first.size())));
+        QCOMPARE(m.Items(1)->Name, AnsiString(second.constData(), size_t(second.size())));
+        QCOMPARE(m.BackBitmap.ToImage(), Bitmap::FromFileBytes(file).ToImage());
+        // Saved, the picture says where it ends and reads back the same.
+        TCardManager again;
+        Load(again, Save(m));
+        QCOMPARE(again.Count(), 2);
+        QCOMPARE(Save(again), Save(m));
+    }
+
+    // A picture record whose bytes do not begin with "BM" is an invalid picture however few
+    // bytes follow, as long as there is a whole file header to look at.
+    void pictureWithoutBMIsInvalidHoweverShort_data()
+    {
+        QTest::addColumn<QByteArray>("picture");
+        QTest::addColumn<QString>("message");
+        const QString invalid = QStringLiteral(u"ビットマップイメージが不正です");
+        const QString read = QStringLiteral(u"ストリームからの読み込みエラー");
+        QTest::newRow("13 bytes") << QByteArray(13, 'x') << read;
+        for (int n = 14; n <= 17; ++n)
+            QTest::addRow("%d bytes", n) << QByteArray(n, 'x') << invalid;
+        QTest::newRow("BM and 15 bytes") << QByteArray("BM" + QByteArray(15, '\0')) << read;
+    }
+    void pictureWithoutBMIsInvalidHoweverShort()
+    {
+        QFETCH(QByteArray, picture);
+        QFETCH(QString, message);
+        TCardManager m;
+        try {
+            Load(m, Hex("02") + picture);
+            QFAIL("no error");
+        } catch (const KarteloError &e) {
+            QCOMPARE(e.Message(), message);
+        }
+    }
+
+    // The rich seed of the card set fuzzer is this set as the library writes it, and loads
+    // back into the same bytes.
+    void richSeedIsTheSetItStandsFor()
+    {
+        TCardManager set;
+        FillRichSeed(set);
+        const QByteArray saved = Save(set);
+        QCOMPARE(ReadFile(DataPath(QStringLiteral(u"rich-pictures.kar"))), saved);
+        TCardManager loaded;
+        Load(loaded, saved);
+        QCOMPARE(loaded.Count(), 3);
+        QCOMPARE(loaded.Items(0)->Count(), bmpfixture::AllForms().size() + 1);
+        QCOMPARE(Save(loaded), saved);
     }
 
     void badPicturesStopLoadingAndKeepWhatCameBefore_data()

@@ -2,6 +2,7 @@
 // save that never destroys the file it replaces.
 #include "cardmanager.h"
 #include "errors.h"
+#include "fulldisk.h"
 #include "stream.h"
 #include "testutil.h"
 
@@ -11,7 +12,14 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstddef>
+#include <functional>
+#include <optional>
+
+#include <sched.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,6 +82,44 @@ public:
 private:
     rlimit old_{};
 };
+
+enum class Limit { None, FileSize, FullDisk };
+
+// Runs the function in a child process and gives its result, the child's exit status (-1
+// when the child did not end normally).
+int InChild(const std::function<int()> &body)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        int code = 99;
+        try {
+            code = body();
+        } catch (...) {
+            code = 98;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The file's bytes, or nothing when it cannot be read.
+QByteArray Contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// As root, becomes the unprivileged user "nobody"; any other user already is one.
+bool DropPrivileges() { return geteuid() != 0 || (setgid(65534) == 0 && setuid(65534) == 0); }
+
+// Mounts a file system of 64 KB on the folder, in a mount namespace of the process's own.
+bool MountSmallFileSystem(const QString &folder)
+{
+    return unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0
+        && fulldisk::MountSmall(folder);
+}
 
 } // namespace
 
@@ -169,37 +215,138 @@ private slots:
         QCOMPARE(ReadFile(target), Saved(m));
     }
 
-    // A file in a folder that takes no new files is written in place. As root, the save runs
-    // in a child process that drops to an unprivileged user, for whom the folder is closed.
-    void fileInReadOnlyFolderIsWrittenInPlace()
+    // A file in a folder that takes no new file is never written in place: a write that failed
+    // part way (a file size limit, a full disk) would leave neither the old set nor the new
+    // one. The save is refused as a file that cannot be opened, and the old file stays. Each
+    // case runs in a child process that, as root, drops to an unprivileged user for whom the
+    // folder is closed. The full disk is a small file system mounted in the child's own
+    // namespace; where mounting is not allowed, every write to a file fails as on a full disk.
+    void fileInReadOnlyFolderIsNeverWrittenInPlace_data()
+    {
+        QTest::addColumn<int>("limitCase");
+        QTest::newRow("writes would succeed") << int(Limit::None);
+        QTest::newRow("file size limit") << int(Limit::FileSize);
+        QTest::newRow("full file system") << int(Limit::FullDisk);
+    }
+    void fileInReadOnlyFolderIsNeverWrittenInPlace()
+    {
+        QFETCH(int, limitCase);
+        const auto limit = Limit(limitCase);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral(u"closed"));
+        QVERIFY(QDir().mkdir(folder));
+        QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther));
+        const QString path = folder + QStringLiteral(u"/set.kar");
+        const bool mount = limit == Limit::FullDisk && InChild([&] { return MountSmallFileSystem(folder) ? 0 : 1; }) == 0;
+        if (limit == Limit::FullDisk)
+            qInfo(mount ? "full disk: a 64 KB file system" : "full disk: writes fail with ENOSPC (mounting not allowed)");
+        TCardManager m;
+        Fill(m, 20); // about 2.5 MB
+        const int status = InChild([&] {
+            if (mount && !MountSmallFileSystem(folder))
+                return 20;
+            const QByteArray old("old contents");
+            WriteFile(path, old);
+            if (mount)
+                fulldisk::FillUp(folder);
+            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                            | QFileDevice::WriteOther);
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther);
+            const QStringList entries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+            if (!DropPrivileges())
+                return 21;
+            if (QFile probe(folder + QStringLiteral(u"/probe")); probe.open(QIODevice::WriteOnly))
+                return 22; // the folder is open to the user: the case would show nothing
+            std::optional<FileSizeLimit> sizeLimit;
+            if (limit == Limit::FileSize)
+                sizeLimit.emplace(64 * 1024);
+            if (limit == Limit::FullDisk && !mount && !fulldisk::FailWrites())
+                return 23;
+            Reports reports;
+            reports.Attach(m);
+            try {
+                if (m.SaveToFile(path))
+                    return 10; // written in place
+            } catch (const KarteloError &) {
+                return Contents(path) == old ? 11 : 12; // 12: the old set is lost
+            }
+            if (Contents(path) != old)
+                return 12;
+            if (reports.captions != QStringList{QStringLiteral(u"ファイルの保存")})
+                return 13;
+            if (QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden) != entries)
+                return 14;
+            return 0;
+        });
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        // 10: written in place; 11: a write error, the old file kept; 12: the old set lost;
+        // 13: not reported as a file that cannot be opened; 14: a file left behind.
+        QCOMPARE(status, 0);
+    }
+
+    // A path that names something other than a regular file, after following symbolic links,
+    // is a file that cannot be opened: a pipe or a device is never replaced by a file.
+    void specialFilesAreNotReplaced_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("throughLink");
+        for (const bool link : {false, true}) {
+            QTest::addRow("pipe%s", link ? " through a link" : "") << QStringLiteral(u"pipe") << link;
+            QTest::addRow("device%s", link ? " through a link" : "") << QStringLiteral(u"device") << link;
+        }
+    }
+    void specialFilesAreNotReplaced()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, throughLink);
+        QTemporaryDir dir;
+        const QString special = dir.filePath(QStringLiteral(u"special"));
+        const QByteArray name = QFile::encodeName(special);
+        if (kind == QStringLiteral(u"pipe")) {
+            QCOMPARE(mkfifo(name.constData(), 0666), 0);
+        } else if (mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) { // as /dev/null
+            QCOMPARE(geteuid(), uid_t(0)); // only root makes devices
+            QSKIP("making a device needs root");
+        }
+        const QString path = throughLink ? dir.filePath(QStringLiteral(u"link.kar")) : special;
+        if (throughLink)
+            QVERIFY(QFile::link(special, path));
+        TCardManager m;
+        new TCardHolder(&m);
+        Reports reports;
+        reports.Attach(m);
+        QVERIFY(!m.SaveToFile(path));
+        QCOMPARE(reports.captions, QStringList{QStringLiteral(u"ファイルの保存")});
+        struct stat st;
+        QCOMPARE(lstat(name.constData(), &st), 0);
+        QCOMPARE(st.st_mode & S_IFMT, kind == QStringLiteral(u"pipe") ? mode_t(S_IFIFO) : mode_t(S_IFCHR));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).size(),
+                 throughLink ? 2 : 1);
+    }
+
+    // A file replaced by a save keeps its owner, group and mode where the user may set them:
+    // root saving over another user's file leaves it that user's.
+    void replacedFileKeepsItsOwnerAndMode()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral(u"set.kar"));
+        const QByteArray name = QFile::encodeName(path);
         WriteFile(path, "old");
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
-                                        | QFileDevice::WriteOther);
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                              | QFileDevice::ExeOther);
+        const bool root = geteuid() == 0;
+        const uid_t owner = root ? 65534 : geteuid();
+        const gid_t group = root ? 65534 : getegid();
+        QCOMPARE(chown(name.constData(), owner, group), 0);
+        QCOMPARE(chmod(name.constData(), 02640), 0); // set-group-ID too
         TCardManager m;
         new TCardHolder(&m);
-        bool saved = false;
-        if (geteuid() == 0) {
-            const pid_t child = fork();
-            if (child == 0) {
-                const bool ok = setgid(65534) == 0 && setuid(65534) == 0 && m.SaveToFile(path);
-                _exit(ok ? 0 : 1);
-            }
-            int status = 0;
-            waitpid(child, &status, 0);
-            saved = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        } else {
-            saved = m.SaveToFile(path);
-        }
-        QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        QVERIFY(saved);
+        QVERIFY(m.SaveToFile(path));
         QCOMPARE(ReadFile(path), Saved(m));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-                 QStringList{QStringLiteral(u"set.kar")});
+        struct stat st;
+        QCOMPARE(stat(name.constData(), &st), 0);
+        QCOMPARE(st.st_uid, owner);
+        QCOMPARE(st.st_gid, group);
+        QCOMPARE(st.st_mode & 07777, mode_t(02640));
     }
 
     // A file cut at any offset loads without crashing; what came before the cut is kept.

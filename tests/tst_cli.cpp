@@ -1,5 +1,6 @@
 // kartelo-cli run as a separate program on card set files the library writes.
 #include "clitest.h"
+#include "fulldisk.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,12 +12,31 @@
 #include <QtTest>
 
 #include <climits>
+#include <csignal>
+#include <functional>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kartelo;
 using namespace testutil;
 using namespace clitest;
 
 namespace {
+
+// Lowers the file size limit of a process about to start the tool, with the signal such a
+// write raises at its default action (ending the process), as a shell leaves them.
+void LimitFileSize()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+}
 
 QJsonObject ParseObject(const QByteArray &json)
 {
@@ -68,15 +88,26 @@ private slots:
         QTest::newRow("dump unknown option")
             << QStringList{QStringLiteral(u"dump"), QStringLiteral(u"a"), QStringLiteral(u"--all")} << 64;
         QTest::newRow("render without folder") << QStringList{QStringLiteral(u"render"), QStringLiteral(u"a")} << 64;
+        QTest::newRow("dump --output without file")
+            << QStringList{QStringLiteral(u"dump"), QStringLiteral(u"a"), QStringLiteral(u"--output")} << 64;
         QTest::newRow("help") << QStringList{QStringLiteral(u"--help")} << 0;
     }
+    // A usage error prints the usage alone, even for a verb that draws: nothing of what Qt's
+    // graphical side says when it starts (here: no runtime folder) comes before it.
     void usage()
     {
         QFETCH(QStringList, args);
         QFETCH(int, code);
-        const Result r = Run(args);
+        const Result r = Run(args, {QStringLiteral(u"XDG_RUNTIME_DIR")});
         QCOMPARE(r.code, code);
-        QVERIFY((code == 0 ? r.out : r.err).contains("usage: kartelo-cli check SET"));
+        QVERIFY((code == 0 ? r.out : r.err).startsWith("usage: kartelo-cli check SET\n"));
+        if (code != 0) {
+            QCOMPARE(r.out, QByteArray());
+            for (const QString &line : r.ErrorLines())
+                QVERIFY2(line.startsWith(QStringLiteral(u"usage: kartelo-cli "))
+                             || line.startsWith(QStringLiteral(u"       kartelo-cli ")),
+                         qPrintable(line));
+        }
     }
 
     void check_data()
@@ -269,6 +300,52 @@ private slots:
         QCOMPARE(ReadFile(rebuilt), ReadFile(original));
     }
 
+    // The JSON names the pictures so that build finds them wherever the JSON is written:
+    // relative to the folder of --output's file (so the two can move together), by absolute
+    // paths on standard output.
+    void dumpAndBuildAgreeFromAnyFolder_data()
+    {
+        QTest::addColumn<bool>("toFile");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("standard output kept in another folder") << false << false;
+        QTest::newRow("--output in another folder") << true << false;
+        QTest::newRow("--output, then the whole tree moved") << true << true;
+    }
+    void dumpAndBuildAgreeFromAnyFolder()
+    {
+        QFETCH(bool, toFile);
+        QFETCH(bool, moved);
+        TCardManager set;
+        FillRich(set);
+        QTemporaryDir work;
+        const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"tree/sub")));
+        QProcess dump;
+        dump.setWorkingDirectory(work.filePath(QStringLiteral(u"tree")));
+        QStringList args{QStringLiteral(u"dump"), original, QStringLiteral(u"--pictures"), QStringLiteral(u"pics")};
+        if (toFile)
+            args << QStringLiteral(u"--output") << QStringLiteral(u"sub/x.json");
+        dump.start(QStringLiteral(KARTELO_CLI), args);
+        QVERIFY(dump.waitForFinished(60000));
+        QCOMPARE(dump.exitCode(), 0);
+        QString json = work.filePath(QStringLiteral(u"tree/sub/x.json"));
+        if (toFile) {
+            QCOMPARE(dump.readAllStandardOutput(), QByteArray());
+            QCOMPARE(ParseObject(ReadFile(json))[QStringLiteral(u"BackBitmap")].toString(),
+                     QStringLiteral(u"../pics/back.bmp"));
+        } else {
+            WriteFile(json, dump.readAllStandardOutput());
+        }
+        if (moved) {
+            QVERIFY(QDir(work.path()).rename(QStringLiteral(u"tree"), QStringLiteral(u"elsewhere")));
+            json = work.filePath(QStringLiteral(u"elsewhere/sub/x.json"));
+        }
+        const QString rebuilt = work.filePath(QStringLiteral(u"rebuilt.kar"));
+        const Result r = Run({QStringLiteral(u"build"), json, rebuilt});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(ReadFile(rebuilt), ReadFile(original));
+    }
+
     void buildFillsMissingKeysWithDefaults()
     {
         const QString json = Path(QStringLiteral(u"defaults.json"));
@@ -395,6 +472,115 @@ private slots:
         const Result noFolder = Run({QStringLiteral(u"build"), json, Path(QStringLiteral(u"no/such/folder.kar"))});
         QCOMPARE(noFolder.code, 2);
         QVERIFY(noFolder.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+        // A pipe at the output is not replaced by a file.
+        const QString pipe = Path(QStringLiteral(u"pipe.kar"));
+        QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
+        const Result toPipe = Run({QStringLiteral(u"build"), json, pipe});
+        QCOMPARE(toPipe.code, 2);
+        QVERIFY(toPipe.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+        QVERIFY(!QFileInfo(pipe).isFile() && QFileInfo(pipe).exists());
+    }
+
+    // A write past the file size limit is a write error like any other: reported, status 1,
+    // no file left. The editor ignores the signal such a write raises in the same way, so a
+    // save it cannot finish shows its error instead of ending the program.
+    void fileSizeLimitIsAWriteError()
+    {
+        QTemporaryDir work;
+        const Bitmap big = Bitmap::FromImage(Gradient(400, 300)); // 360 KB
+        WriteFile(work.filePath(QStringLiteral(u"big.bmp")), big.ToBytes());
+        const QString json = work.filePath(QStringLiteral(u"big.json"));
+        WriteFile(json, R"({"BackBitmap": "big.bmp"})");
+        const QString out = work.filePath(QStringLiteral(u"big.kar"));
+        const Result r = Run({QStringLiteral(u"build"), json, out}, {}, LimitFileSize);
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.ErrorLines().contains(QStringLiteral(u"ストリームへの書き込みエラー")), r.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
+    }
+    void editorIgnoresTheFileSizeSignal()
+    {
+        QProcess editor;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral(u"QT_QPA_PLATFORM"), QStringLiteral(u"offscreen"));
+        editor.setProcessEnvironment(environment);
+        editor.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_DFL); });
+        editor.start(QStringLiteral(KARTELO_EDITOR), QStringList{});
+        QVERIFY(editor.waitForStarted());
+        const quint64 bit = quint64(1) << (SIGXFSZ - 1);
+        bool ignored = false;
+        for (int i = 0; i < 400 && !ignored && editor.state() == QProcess::Running; ++i) {
+            QFile status(QStringLiteral(u"/proc/%1/status").arg(editor.processId()));
+            if (status.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : status.readAll().split('\n'))
+                    if (line.startsWith("SigIgn:"))
+                        ignored = (line.mid(7).trimmed().toULongLong(nullptr, 16) & bit) != 0;
+            if (!ignored)
+                QTest::qWait(50);
+        }
+        editor.kill();
+        editor.waitForFinished();
+        QVERIFY(ignored);
+    }
+
+    // Results that cannot be written are errors: a message, status 1, and no file left as
+    // if it were done.
+    void writeErrorsAreReported_data()
+    {
+        QTest::addColumn<QStringList>("args"); // %SET, %OUT: the set and a folder on a full disk
+        QTest::addColumn<bool>("fullOutput"); // standard output goes to /dev/full
+        const QString set = QStringLiteral(u"%SET"), out = QStringLiteral(u"%OUT");
+        QTest::newRow("check to a full standard output") << QStringList{QStringLiteral(u"check"), set} << true;
+        QTest::newRow("dump to a full standard output") << QStringList{QStringLiteral(u"dump"), set} << true;
+        QTest::newRow("help to a full standard output") << QStringList{QStringLiteral(u"--help")} << true;
+        QTest::newRow("dump pictures to a full disk")
+            << QStringList{QStringLiteral(u"dump"), set, QStringLiteral(u"--pictures"), out} << false;
+        QTest::newRow("dump output to a full disk")
+            << QStringList{QStringLiteral(u"dump"), set, QStringLiteral(u"--output"), out + QStringLiteral(u"/x.json")}
+            << false;
+        QTest::newRow("render to a full disk") << QStringList{QStringLiteral(u"render"), set, out} << false;
+    }
+    void writeErrorsAreReported()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(bool, fullOutput);
+        // Small pictures, which a buffered writer would hold until its file is closed.
+        TCardManager set;
+        const Bitmap small = Bitmap::FromImage(Gradient(4, 4));
+        set.BackBitmap.Assign(&small);
+        auto *kind = new TCardHolder(&set);
+        for (int i = 0; i < 2; ++i)
+            (new TCard(kind))->Bitmap.Assign(&small);
+        QTemporaryDir work;
+        const QString path = SaveSet(set, work.filePath(QStringLiteral(u"set.kar")));
+        const QString out = work.filePath(QStringLiteral(u"full"));
+        QVERIFY(QDir().mkdir(out));
+        args.replaceInStrings(QStringLiteral(u"%SET"), path);
+        args.replaceInStrings(QStringLiteral(u"%OUT"), out);
+
+        const bool mounted = !fullOutput && fulldisk::MountSmall(out);
+        const std::unique_ptr<const QString, void (*)(const QString *)> unmount(
+            mounted ? &out : nullptr, [](const QString *folder) { fulldisk::Unmount(*folder); });
+        if (mounted)
+            fulldisk::FillUp(out);
+        else if (!fullOutput)
+            qInfo("full disk: writes fail with ENOSPC (mounting not allowed)");
+        const QStringList before = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        const Result r = Run(args, {}, [fullOutput, mounted] {
+            if (fullOutput) {
+                const int full = open("/dev/full", O_WRONLY);
+                dup2(full, STDOUT_FILENO);
+            } else if (!mounted && !fulldisk::FailWrites()) {
+                _exit(90);
+            }
+        });
+        const QStringList after = QDir(out).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(r.code, 1);
+        QVERIFY(!r.err.isEmpty());
+        if (fullOutput)
+            QVERIFY2(r.ErrorLines().last().startsWith(QStringLiteral(u"standard output: ")), r.err.constData());
+        else
+            QVERIFY2(r.ErrorLines().last().startsWith(out + QLatin1Char('/')), r.err.constData());
+        QCOMPARE(after, before);
     }
 
     void renderWritesEveryPreview()
@@ -421,6 +607,33 @@ private slots:
             QCOMPARE(png.size(), QSize(kCardWidth, kCardHeight));
             QCOMPARE(png.convertToFormat(QImage::Format_RGB32), card->RenderPreview().Image());
         }
+    }
+
+    // render lets each preview go once written, so its memory does not grow with the number
+    // of cards: a set whose previews and decoded pictures together would take about 100 MB
+    // renders under a data limit of 48 MB (it needs about a tenth of that).
+    void renderDoesNotKeepThePreviews()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's shadow memory counts against a data limit");
+#endif
+        constexpr int kCards = 600;
+        TCardManager set;
+        auto *kind = new TCardHolder(&set);
+        const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rle4")), kCardWidth, kCardHeight);
+        for (int i = 0; i < kCards; ++i) {
+            const Bitmap picture = Bitmap::FromFileBytes(file); // a picture of its own
+            (new TCard(kind))->Bitmap.Assign(&picture);
+        }
+        QTemporaryDir work;
+        const QString path = SaveSet(set, work.filePath(QStringLiteral(u"many.kar")));
+        const QString out = work.filePath(QStringLiteral(u"previews"));
+        const Result r = Run({QStringLiteral(u"render"), path, out}, {}, [] {
+            const rlimit limit{48 << 20, 48 << 20};
+            setrlimit(RLIMIT_DATA, &limit);
+        });
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(QDir(out).entryList(QDir::Files).size(), kCards);
     }
 
     void renderReportsWhatStopsIt()

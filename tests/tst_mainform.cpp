@@ -115,6 +115,7 @@ private slots:
     void identicalCardRaisesNothing();
     void editsReachTheCard();
     void picturesShown();
+    void previewsDoNotPileUp();
     void screenshot();
 };
 
@@ -516,6 +517,46 @@ void TestMainForm::picturesShown()
     ClickRow(form->CardListView, 0, Qt::ControlModifier);
     QVERIFY(form->CardPreviewImage->Pixels().isNull());
     QCOMPARE(std::as_const(*form->CardBitmapImage).Picture().Kind(), TGraphicKind::None);
+}
+
+// Going through the cards, only the card shown keeps its preview's pixels and its picture's
+// decoded corner; a card shown again is drawn again, the same, and a kind change or no card
+// shown leaves none kept.
+void TestMainForm::previewsDoNotPileUp()
+{
+    TCardHolder *holder = AddKind(u"k", {});
+    for (int i = 0; i < 12; ++i) {
+        auto *card = new TCard(holder);
+        const Bitmap picture = Bitmap::FromImage(Gradient(130 + i, 180));
+        card->Bitmap.Assign(&picture);
+        card->AddRes = i;
+    }
+    AddKind(u"other", {{u"a"}});
+    form->RefreshHolderList();
+    auto kept = [&] {
+        int previews = 0, decoded = 0;
+        for (qsizetype c = 0; c < holder->Count(); ++c) {
+            previews += holder->Items(c)->Preview.Allocated() ? 1 : 0;
+            decoded += holder->Items(c)->Bitmap.Data()->topLeft.isNull() ? 0 : 1;
+        }
+        return std::pair(previews, decoded);
+    };
+    QImage first;
+    for (int i = 0; i < holder->Count(); ++i) {
+        ClickRow(form->CardListView, i);
+        form->CardBitmapImage->repaint(); // the picture box decodes the corner it shows
+        if (i == 0)
+            first = form->CardPreviewImage->Pixels().copy();
+        QCOMPARE(kept(), std::pair(1, 1));
+        QVERIFY(!Card()->Preview.Image().isNull());
+    }
+    ClickRow(form->CardListView, 0);
+    QCOMPARE(form->CardPreviewImage->Pixels(), first);
+    ClickRow(form->CardListView, 0, Qt::ControlModifier);
+    QCOMPARE(kept(), std::pair(0, 0));
+    ClickRow(form->CardListView, 3);
+    ClickRow(form->HolderListView, 1);
+    QCOMPARE(kept(), std::pair(0, 0));
 }
 
 void TestMainForm::screenshot()

@@ -243,6 +243,15 @@ private slots:
         QCOMPARE(image.pixel(3, 3), qRgb(0xC0, 0x40, 0x20));
     }
 
+    // An icon whose directory points past its bytes does not decode, without a word on the
+    // console (Qt's reader seeks there; the buffer under it would warn of each seek).
+    void iconPointingPastItsEndDecodesToNothingQuietly()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(u".*")));
+        const QByteArray icon = Hex("000001000100") + Hex("10100000" "0100" "2000") + Le32(1000) + Le32(10000);
+        QVERIFY(TIcon::FromFileBytes(icon).Image().isNull());
+    }
+
     // Drawing shows the graphic unscaled at the top-left and nothing beyond it.
     void drawUnscaledAtTopLeft_data()
     {

@@ -96,6 +96,8 @@ public:
     QImage ToImage() const { return DecodeRegion(QRect(0, 0, Width(), Height())); }
     // The top-left kCardWidth x kCardHeight pixels (or fewer), decoded once per contents.
     const QImage &TopLeft() const;
+    // Frees the decoded top-left of the contents (for every copy); TopLeft() decodes it again.
+    void ReleaseDecoded() const;
 
 private:
     std::shared_ptr<const BmpImage> data_;

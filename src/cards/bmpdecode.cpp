@@ -173,4 +173,10 @@ const QImage &Bitmap::TopLeft() const
     return data_->topLeft;
 }
 
+void Bitmap::ReleaseDecoded() const
+{
+    if (data_)
+        data_->topLeft = QImage();
+}
+
 } // namespace kartelo

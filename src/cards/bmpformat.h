@@ -61,6 +61,9 @@ struct Header
             && (bitsPerPixel == 16 || bitsPerPixel == 32);
     }
     qint64 ColourEntries() const;
+    // The most colour table entries the picture can use: 2, 16 or 256 for 1, 4 and 8 bits per
+    // pixel; 256 above, where a table only suggests colours for displays of fewer.
+    qint64 UsableEntries() const { return bitsPerPixel <= 8 ? qint64(1) << bitsPerPixel : 256; }
     int EntrySize() const { return Core() ? 3 : 4; }
     int AbsHeight() const { return height < 0 ? -height : height; }
     qint64 RowSize() const { return ((qint64(width) * bitsPerPixel + 31) / 32) * 4; }

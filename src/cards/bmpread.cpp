@@ -185,11 +185,21 @@ qint64 PixelStart(const Header &h, qint64 tableEnd, qint64 available)
     return offset >= tableEnd && offset <= available ? offset : tableEnd;
 }
 
-// Where a compressed picture ends: at its total length when that covers the run-length
-// data up to its end code, else right after the end code.
-qint64 CompressedEnd(const Header &h, qint64 rleEnd, qint64 available)
+// Where a compressed picture ends, as the format's own reader finds it: after the image
+// size's count of pixel-data bytes from its start when that covers the run-length data's end
+// code and stays within the bytes available; otherwise right after the end code. The total
+// length is not a witness: where it disagrees, it would carry a reader into what follows.
+qint64 CompressedEnd(const Header &h, qint64 start, qint64 rleEnd, qint64 available)
 {
-    return h.fileSize >= rleEnd && h.fileSize <= available ? qint64(h.fileSize) : rleEnd;
+    const qint64 sized = start + qint64(h.imageSize);
+    return sized >= rleEnd && sized <= available ? sized : rleEnd;
+}
+
+void SetU32(QByteArray &bytes, qsizetype at, qint64 value)
+{
+    const auto v = uint32_t(value);
+    const char field[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    bytes.replace(at, 4, field, 4);
 }
 
 // A core header has no field for the size of the pixel data, so a core picture cut short is
@@ -200,18 +210,29 @@ void HoldCutPixels(BmpImage &image)
         image.form = BmpForm::Uncompressed;
 }
 
+// Keeps only the colour table entries a run-length picture can use in its bytes, which start
+// with the table at tableStart: the entries past them are removed and the entry count says
+// how many are left. The pixel offset and total length are set right by MakeSelfDelimiting.
+void TrimColourTable(BmpImage &image, const Header &h, qint64 tableStart, qint64 entries)
+{
+    const qint64 keep = std::min(entries, h.UsableEntries());
+    if (keep == entries)
+        return;
+    const qint64 removed = (entries - keep) * h.EntrySize();
+    image.original.remove(qsizetype(tableStart + keep * h.EntrySize()), qsizetype(removed));
+    image.rleOffset -= qsizetype(removed);
+    SetU32(image.original, kFileHeaderSize + 32, keep); // the colour count
+}
+
 // Makes a run-length picture delimit itself, so that a reader of the card set file finds
 // exactly its start and end again whatever follows it: run-length data cut short is completed
-// with zero bytes and an end-of-bitmap code, a total length that would carry a reader past the
-// bytes held is set to their count, and a pixel offset that did not name the data's start is
-// set to it. A well-formed picture file is left as it is.
+// with zero bytes and an end-of-bitmap code; an image size that would end the picture
+// anywhere but at the end of the bytes held is set to their count after the pixel offset; a
+// total length that would carry a reader trusting it elsewhere past the end code is set to
+// the bytes' count; and a pixel offset that did not name the data's start is set to it. A
+// well-formed picture file is left as it is.
 void MakeSelfDelimiting(BmpImage &image, const Header &h)
 {
-    auto setField = [&](int at, qint64 value) {
-        const auto v = uint32_t(value);
-        const char field[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
-        image.original.replace(at, 4, field, 4);
-    };
     const RleScan scan = ScanRle(image.RleData(), image.compression == 2);
     qint64 end = image.rleOffset + scan.end;
     if (scan.end < 0) {
@@ -219,10 +240,13 @@ void MakeSelfDelimiting(BmpImage &image, const Header &h)
         image.original.append("\x00\x01", 2);
         end = image.original.size();
     }
-    if (CompressedEnd(h, end, INT64_MAX) != image.original.size())
-        setField(2, image.original.size());
+    const qint64 size = image.original.size();
+    if (CompressedEnd(h, image.rleOffset, end, INT64_MAX) != size)
+        SetU32(image.original, kFileHeaderSize + 20, size - image.rleOffset); // the image size
+    if (h.fileSize >= end ? h.fileSize != size : end != size)
+        SetU32(image.original, 2, size);
     if (h.pixelOffset != image.rleOffset)
-        setField(10, image.rleOffset);
+        SetU32(image.original, 10, image.rleOffset);
 }
 
 } // namespace
@@ -234,9 +258,10 @@ void Bitmap::ReadFromStream(TStream &stream)
         return;
     }
     QByteArray head;
-    Append(stream, head, kFileHeaderSize + 4);
+    Append(stream, head, kFileHeaderSize);
     if (head[0] != 'B' || head[1] != 'M')
         throw EInvalidGraphic::Bitmap();
+    Append(stream, head, 4);
     const uint32_t headerSize = U32(head.constData() + kFileHeaderSize);
     if (headerSize == kCoreHeaderSize)
         Append(stream, head, kCoreHeaderSize - 4);
@@ -260,20 +285,22 @@ void Bitmap::ReadFromStream(TStream &stream)
     if (h.MasksFollow())
         for (int i = 0; i < 3; ++i)
             image->masks[i] = U32(head.constData() + headEnd - kMasksSize + 4 * i);
-    image->palette = ParsePalette(QByteArrayView(head).sliced(headEnd), entries, h.EntrySize());
+    image->palette = ParsePalette(QByteArrayView(head).sliced(headEnd), std::min(entries, h.UsableEntries()),
+                                  h.EntrySize());
 
     if (h.Rle()) {
         // The picture file's own bytes: any gap up to its pixel offset, the run-length data
-        // to its end code, and whatever its total length still covers.
+        // to its end code, and whatever its image size still covers.
         const qint64 tableEnd = head.size();
         const qint64 start = PixelStart(h, tableEnd, tableEnd + stream.Remaining());
         Append(stream, head, start - tableEnd);
         if (AppendRle(stream, head, h.compression == 2)) {
             const qint64 rleEnd = head.size();
-            Append(stream, head, CompressedEnd(h, rleEnd, rleEnd + stream.Remaining()) - rleEnd);
+            Append(stream, head, CompressedEnd(h, start, rleEnd, rleEnd + stream.Remaining()) - rleEnd);
         }
         image->rleOffset = qsizetype(start);
         image->original = std::move(head);
+        TrimColourTable(*image, h, headEnd, entries);
         MakeSelfDelimiting(*image, h);
     } else {
         const qint64 full = h.RowSize() * h.AbsHeight();
@@ -322,7 +349,7 @@ Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
     if (h.MasksFollow())
         for (int i = 0; i < 3; ++i)
             image->masks[i] = U32(bytes.data() + headerEnd + 4 * i);
-    image->palette = ParsePalette(bytes.sliced(tableStart), entries, h.EntrySize());
+    image->palette = ParsePalette(bytes.sliced(tableStart), std::min(entries, h.UsableEntries()), h.EntrySize());
     if (h.Core() && image->bitsPerPixel <= 8)
         image->palette.resize(qsizetype(1) << image->bitsPerPixel, qRgb(0, 0, 0));
 
@@ -330,6 +357,7 @@ Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
     if (h.Rle()) {
         image->original = bytes.toByteArray();
         image->rleOffset = qsizetype(start);
+        TrimColourTable(*image, h, tableStart, entries);
         MakeSelfDelimiting(*image, h);
         return Bitmap(std::move(image));
     }

@@ -44,6 +44,9 @@ public:
     // Draws the card face into Preview and returns it: the top-left of the picture with the
     // six ability values printed in two lines.
     const Raster &RenderPreview();
+    // Frees what a render leaves behind, the preview's pixels and the picture's decoded
+    // top-left, for a card that is not shown any more; the next render makes them again.
+    void ReleasePreview();
 
     // The card's records in a card set file.
     void LoadFromStream(TStream &stream);

@@ -8,10 +8,27 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace kartelo {
 
 namespace {
 enum ManagerTag : uint8_t { kEnd = 0, kHolder = 1, kBack = 2, kMask = 3 };
+
+// Gives the new file that will replace the one at the path that file's owner, group and
+// mode, as far as the user may: root saving over another user's file leaves it theirs.
+void KeepOwnerAndMode(const QString &path, int handle)
+{
+    struct stat old;
+    if (handle < 0 || ::stat(QFile::encodeName(path).constData(), &old) != 0)
+        return;
+    // Either may be refused (another user's file); the file is then written as the user's.
+    // The mode is set after the owner, since a change of owner clears set-user-ID bits.
+    if (::fchown(handle, old.st_uid, old.st_gid) != 0)
+        (void)::fchown(handle, uid_t(-1), old.st_gid);
+    (void)::fchmod(handle, old.st_mode & 07777);
+}
 } // namespace
 
 QString OpenFailureText() { return QStringLiteral(u"ファイルがオープンできませんでした。"); }
@@ -85,15 +102,20 @@ bool TCardManager::SaveToFile(const QString &path) const
 {
     KARTELO_ASSERT(!path.isEmpty(), QStringLiteral(u"TCardManager::SaveToFile ... ファイル名が空です"));
     // The new contents go to a temporary file beside the target and replace it only once
-    // complete and synced. Where the folder cannot take a temporary file but the file itself
-    // can be written, it is written in place.
+    // complete and synced, so the old file survives any failure. A folder that cannot take
+    // the temporary file is a file that cannot be opened: written in place, a write that
+    // failed part way would leave neither the old set nor the new one. So is anything at the
+    // path (after following symbolic links) that is not a regular file, such as a folder, a
+    // pipe or a device, which is never replaced.
+    const QFileInfo target(path);
     QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if ((target.exists() && !target.isFile()) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (OnOpenFailure)
             OnOpenFailure(SaveCaption(), OpenFailureText());
         return false;
     }
+    if (target.exists())
+        KeepOwnerAndMode(path, file.handle());
     try {
         TDeviceStream stream(file);
         SaveToStream(stream);

@@ -29,8 +29,10 @@ public:
     // contents propagate and leave what was read before them.
     bool LoadFromFile(const QString &path);
     // Writes the set to the file, replacing it only once the new contents are complete and
-    // on disk. Returns false, after reporting through OnOpenFailure, when the file cannot be
-    // created; errors while writing propagate and leave any old file as it was.
+    // on disk; a replaced file keeps its owner and mode where the user may set them. Returns
+    // false, after reporting through OnOpenFailure, when the file cannot be created beside
+    // the old one (a folder that takes no new file) or the path names anything but a regular
+    // file; errors while writing propagate and leave any old file as it was.
     bool SaveToFile(const QString &path) const;
 
     void LoadFromStream(TStream &stream);

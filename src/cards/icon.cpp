@@ -19,6 +19,14 @@ unsigned U16(const QByteArray &b, qsizetype at)
     return unsigned(uchar(b[at])) | (unsigned(uchar(b[at + 1])) << 8);
 }
 
+// The icon's bytes as Qt's reader reads them. It seeks wherever a damaged directory points;
+// a seek outside the bytes fails here without the warning QBuffer prints for each.
+class IconBuffer : public QBuffer
+{
+public:
+    bool seek(qint64 pos) override { return pos >= 0 && pos <= size() && QBuffer::seek(pos); }
+};
+
 } // namespace
 
 TIcon TIcon::FromFileBytes(const QByteArray &bytes)
@@ -43,7 +51,7 @@ const QImage &TIcon::Image() const
 {
     if (!*decoded_) {
         *decoded_ = true;
-        QBuffer buffer;
+        IconBuffer buffer;
         buffer.setData(bytes_);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, "ico");

@@ -46,4 +46,10 @@ const Raster &TCard::RenderPreview()
     return Preview;
 }
 
+void TCard::ReleasePreview()
+{
+    Preview.Release();
+    Bitmap.ReleaseDecoded();
+}
+
 } // namespace kartelo

@@ -1,13 +1,21 @@
 #include "console.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace kartelo::cli {
 
+namespace {
+int outputError = 0; // the error of the first write to standard output that failed
+} // namespace
+
 void WriteOut(QByteArrayView bytes)
 {
-    std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    errno = 0;
+    if ((std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
+         || std::fflush(stdout) != 0)
+        && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
 }
 
 void PrintLine(const QString &text) { WriteOut((text + QLatin1Char('\n')).toUtf8()); }
@@ -17,6 +25,17 @@ void PrintError(const QString &text)
     const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
+}
+
+bool FinishOutput()
+{
+    errno = 0;
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && outputError == 0)
+        outputError = errno != 0 ? errno : EIO;
+    if (outputError == 0)
+        return true;
+    PrintError(QStringLiteral(u"standard output: %1").arg(qt_error_string(outputError)));
+    return false;
 }
 
 } // namespace kartelo::cli

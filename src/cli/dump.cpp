@@ -1,13 +1,14 @@
 #include "cardmanager.h"
 #include "console.h"
 #include "exitcode.h"
+#include "outputfile.h"
 #include "setfile.h"
 #include "setjson.h"
 #include "verbs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 namespace kartelo::cli {
 
@@ -18,14 +19,6 @@ struct WriteFailure
 {
     QString message;
 };
-
-// Writes the bytes to the path, replacing any file there only once they are all written.
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw WriteFailure{QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), file.errorString())};
-}
 
 } // namespace
 
@@ -38,12 +31,15 @@ int Dump(const QStringList &given)
         if (args[format + 1] == QStringLiteral(u"json"))
             args.remove(format, 2);
     }
-    QString setPath, pictures;
-    bool withPictures = false;
+    QString setPath, pictures, output;
+    bool withPictures = false, toFile = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QStringLiteral(u"--pictures") && i + 1 < args.size() && !withPictures) {
             withPictures = true;
             pictures = args[++i];
+        } else if (args[i] == QStringLiteral(u"--output") && i + 1 < args.size() && !toFile) {
+            toFile = true;
+            output = args[++i];
         } else if (setPath.isEmpty() && !args[i].startsWith(QStringLiteral(u"--"))) {
             setPath = args[i];
         } else {
@@ -51,7 +47,7 @@ int Dump(const QStringList &given)
             break;
         }
     }
-    if (setPath.isEmpty() || (withPictures && pictures.isEmpty())) {
+    if (setPath.isEmpty() || (withPictures && pictures.isEmpty()) || (toFile && output.isEmpty())) {
         PrintError(Usage());
         return kExitUsage;
     }
@@ -68,18 +64,29 @@ int Dump(const QStringList &given)
             PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(pictures)));
             return kExitFailed;
         }
-        const QString prefix = pictures.endsWith(QLatin1Char('/')) ? pictures : pictures + QLatin1Char('/');
-        picture = [prefix](const Bitmap &bitmap, const QString &name) -> QJsonValue {
-            const QString path = prefix + name + QStringLiteral(u".bmp");
-            WriteFile(path, bitmap.ToBytes());
-            return path;
+        // Pictures are named relative to the JSON file's folder, so that build finds them
+        // from there and both can move together; on standard output, whose file is not
+        // known, by their absolute paths.
+        const QDir folder(QDir(pictures).absolutePath());
+        const QDir base = QFileInfo(output).absoluteDir();
+        picture = [folder, base, toFile](const Bitmap &bitmap, const QString &name) -> QJsonValue {
+            const QString path = folder.filePath(name + QStringLiteral(u".bmp"));
+            if (const QString failure = WriteOutputFile(path, bitmap.ToBytes()); !failure.isEmpty())
+                throw WriteFailure{failure};
+            return toFile ? base.relativeFilePath(path) : path;
         };
     }
+    QByteArray json;
     try {
-        const QJsonObject json = SetToJson(set, picture);
-        WriteOut(QJsonDocument(json).toJson(QJsonDocument::Indented));
+        json = QJsonDocument(SetToJson(set, picture)).toJson(QJsonDocument::Indented);
     } catch (const WriteFailure &failure) {
         PrintError(failure.message);
+        return kExitFailed;
+    }
+    if (!toFile) {
+        WriteOut(json);
+    } else if (const QString failure = WriteOutputFile(output, json); !failure.isEmpty()) {
+        PrintError(failure);
         return kExitFailed;
     }
     return kExitOk;

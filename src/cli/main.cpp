@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstring>
 #include <memory>
 
@@ -20,15 +21,19 @@ struct Verb
     int (*run)(const QStringList &args);
     bool draws; // needs the Gui application (fonts, painting); the others start with Core only
                 // (picture import reads and checks files without drawing them)
+    // For a verb that draws: whether the arguments can be right, checked before the Gui
+    // application starts, so that a usage error prints the usage alone, without what the
+    // Gui side of Qt may print on its start.
+    bool (*argumentsFit)(const QStringList &args) = nullptr;
 };
 
 constexpr Verb kVerbs[] = {
     {"check", Check, false},
     {"dump", Dump, false},
     {"build", Build, false},
-    {"render", Render, true},
-    {"sheet", Sheet, true},
-    {"print", Print, true},
+    {"render", Render, true, RenderArgumentsFit},
+    {"sheet", Sheet, true, SheetArgumentsFit},
+    {"print", Print, true, PrintArgumentsFit},
     {"diff", Diff, false},
 };
 
@@ -37,7 +42,7 @@ constexpr Verb kVerbs[] = {
 QString kartelo::cli::Usage()
 {
     return QStringLiteral(u"usage: kartelo-cli check SET\n"
-                          u"       kartelo-cli dump SET [--pictures DIR]\n"
+                          u"       kartelo-cli dump SET [--pictures DIR] [--output FILE]\n"
                           u"       kartelo-cli dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]\n"
                           u"       kartelo-cli build JSON OUT\n"
                           u"       kartelo-cli build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] "
@@ -59,8 +64,9 @@ QString kartelo::cli::Help()
             u"           every picture into DIR as the bytes the set stores and names the files, by\n"
             u"           their absolute paths, or relative to the folder of FILE with --output FILE\n"
             u"  build    writes the card set file OUT from a dump's JSON or sheet (a .csv input); picture\n"
-            u"           paths are taken relative to the input's folder; --back and --mask give the\n"
-            u"           set's pictures for a sheet\n"
+            u"           paths are taken relative to the input's folder, so that it finds them again\n"
+            u"           wherever the dump was written; --back and --mask give the set's pictures for\n"
+            u"           a sheet\n"
             u"  render   writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)\n"
             u"  sheet    lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells\n"
             u"           (10 x 7 unless given), in set order or with --by-kind one kind after another\n"
@@ -76,6 +82,9 @@ QString kartelo::cli::Help()
 
 int main(int argc, char **argv)
 {
+    // A write past the file size limit fails with an error that is reported, instead of
+    // ending the program by a signal without a word.
+    std::signal(SIGXFSZ, SIG_IGN);
     // Never needs a display: drawing happens offscreen unless the caller chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -90,10 +99,20 @@ int main(int argc, char **argv)
                 || std::strcmp(argv[1], "help") == 0);
         if (help) {
             PrintLine(Help());
-            return kExitOk;
+            return FinishOutput() ? kExitOk : kExitFailed;
         }
         PrintError(Usage());
         return kExitUsage;
+    }
+
+    if (verb->argumentsFit) {
+        QStringList given;
+        for (int i = 2; i < argc; ++i)
+            given << QString::fromLocal8Bit(argv[i]); // as QCoreApplication::arguments() decodes them
+        if (!verb->argumentsFit(given)) {
+            PrintError(Usage());
+            return kExitUsage;
+        }
     }
 
     std::unique_ptr<QCoreApplication> app;
@@ -104,5 +123,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral(u"kartelo-cli"));
     QStringList args = QCoreApplication::arguments();
     args.remove(0, 2); // the program and the verb
-    return verb->run(args);
+    const int status = verb->run(args);
+    // Whatever went to standard output must have got there (a full disk, a closed pipe).
+    return FinishOutput() || status != kExitOk ? status : kExitFailed;
 }

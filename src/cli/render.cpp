@@ -1,18 +1,21 @@
 #include "cardmanager.h"
 #include "console.h"
 #include "exitcode.h"
+#include "outputfile.h"
 #include "setfile.h"
 #include "verbs.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace kartelo::cli {
 
+bool RenderArgumentsFit(const QStringList &args) { return args.size() == 2; }
+
 int Render(const QStringList &args)
 {
-    if (args.size() != 2) {
+    if (!RenderArgumentsFit(args)) {
         PrintError(Usage());
         return kExitUsage;
     }
@@ -28,13 +31,17 @@ int Render(const QStringList &args)
         TCardHolder &holder = *set.Items(k);
         for (qsizetype c = 0; c < holder.Count(); ++c) {
             const QString path = out.filePath(QStringLiteral(u"%1-%2.png").arg(k + 1).arg(c + 1));
-            QSaveFile file(path);
-            QImageWriter writer(&file, "png");
-            const bool written = file.open(QIODevice::WriteOnly)
-                && writer.write(holder.Items(c)->RenderPreview().Image()) && file.commit();
-            if (!written) {
-                const QString reason = file.error() != QFileDevice::NoError ? file.errorString() : writer.errorString();
-                PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), reason));
+            QBuffer png;
+            png.open(QIODevice::WriteOnly);
+            QImageWriter writer(&png, "png");
+            if (!writer.write(holder.Items(c)->RenderPreview().Image())) {
+                PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), writer.errorString()));
+                return kExitFailed;
+            }
+            // Each preview goes once written, so memory stays flat however many cards there are.
+            holder.Items(c)->ReleasePreview();
+            if (const QString failure = WriteOutputFile(path, png.data()); !failure.isEmpty()) {
+                PrintError(failure);
                 return kExitFailed;
             }
         }

@@ -9,13 +9,16 @@ namespace kartelo::cli {
 
 // check SET: loads the set as the editor's Open does and prints "N kinds, M cards".
 int Check(const QStringList &args);
-// dump SET [--pictures DIR]: prints the set as JSON; with a folder, writes every picture
-// into it as the exact bytes the card set file stores and names the files in the JSON.
+// dump SET [--pictures DIR] [--output FILE]: prints the set as JSON, or writes it to the
+// file; with a folder, writes every picture into it as the exact bytes the card set file
+// stores and names the files in the JSON: relative to the JSON file's folder, or by their
+// absolute paths on standard output.
 int Dump(const QStringList &args);
 // build JSON OUT: writes a card set file from a JSON document of the dump schema.
 int Build(const QStringList &args);
 // render SET OUTDIR: writes every card's preview as OUTDIR/K-C.png.
 int Render(const QStringList &args);
+bool RenderArgumentsFit(const QStringList &args);
 
 // dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR]: the set as a sheet
 // (csvverbs.cpp).

@@ -39,6 +39,9 @@ class TSpinEdit;
 // - FileName: the path of the set's file; empty while the set has none.
 // - CurrentHolder: the kind whose cards the card list shows, or none.
 // - CurrentCard: the card the details panel shows, or none.
+// - PreviewCard: the one card that keeps what its last render left behind (the preview's
+//   pixels, the picture's decoded top-left), so that a walk through a large set does not
+//   pile them up; the card shown, or the one shown last, or none.
 //
 // Whenever control returns to the user:
 // 1. CurrentHolder is none exactly when no kind row is selected, else the selected row's kind.
@@ -175,11 +178,13 @@ private:
     void EditCurrentCard(void (TCard::*setter)(Value), Value value);
     // Renders the current card and shows the result in the preview box.
     void ShowPreview();
+    void KeepPreviewOf(TCard *card);
 
     std::unique_ptr<TCardManager> Manager;
     QString FileName;
     TCardHolder *CurrentHolder = nullptr;
     TCard *CurrentCard = nullptr;
+    TCard *PreviewCard = nullptr;
 };
 
 } // namespace kartelo

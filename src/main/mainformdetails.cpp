@@ -51,6 +51,7 @@ void TMainForm::ShowCurrentCard()
     if (TCard *card = CurrentCard) {
         AbilityGroupBox->setEnabled(true);
         AttributeGroupBox->setEnabled(true);
+        KeepPreviewOf(card);
         ShowPreview();
         CardBitmapImage->Picture().Bitmap().Assign(&card->Bitmap);
         // Each handler below may have changed the card's fields: read them as they are now.
@@ -70,6 +71,7 @@ void TMainForm::ShowCurrentCard()
         CardMsgMemo->EndUpdate();
         CardMsgMemo->setEnabled(true);
     } else {
+        KeepPreviewOf(nullptr);
         CardPreviewImage->Clear();
         CardBitmapImage->Clear();
         for (TSpinEdit *edit : spinEdits) {
@@ -90,6 +92,14 @@ void TMainForm::ShowCurrentCard()
 void TMainForm::ShowPreview()
 {
     CardPreviewImage->CopyPixels(CurrentCard->RenderPreview().Image());
+}
+
+// Frees what the last render of the card kept before left behind, unless it is this card.
+void TMainForm::KeepPreviewOf(TCard *card)
+{
+    if (PreviewCard && PreviewCard != card)
+        PreviewCard->ReleasePreview();
+    PreviewCard = card;
 }
 
 template <typename Value>

@@ -16,6 +16,7 @@ TCard *CardOf(QTreeWidgetItem *item) { return static_cast<TCard *>(TListView::Da
 // its cards listed with none selected, and the panel blank; otherwise everything is blank.
 void TMainForm::RefreshHolderList()
 {
+    PreviewCard = nullptr; // gone with the set's old contents when the set was emptied
     HolderListView->BeginUpdate();
     HolderListView->Clear();
     CurrentHolder = nullptr;
