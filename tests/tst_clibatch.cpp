@@ -12,6 +12,9 @@
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace kartelo;
 using namespace testutil;
@@ -179,26 +182,41 @@ private slots:
     void usage_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::newRow("dump: unknown format") << Args({u"dump", u"a", u"--format", u"xml"});
-        QTest::newRow("dump: unknown encoding") << Args({u"dump", u"a", u"--format", u"csv", u"--encoding", u"latin1"});
-        QTest::newRow("dump: encoding of JSON") << Args({u"dump", u"a", u"--encoding", u"cp932"});
-        QTest::newRow("build: back picture for JSON") << Args({u"build", u"a.json", u"b", u"--back", u"x.bmp"});
-        QTest::newRow("build: sheet without output") << Args({u"build", u"a.csv"});
-        QTest::newRow("sheet: no columns") << Args({u"sheet", u"a", u"out", u"--columns", u"0"});
-        QTest::newRow("sheet: rows not a number") << Args({u"sheet", u"a", u"out", u"--rows", u"x"});
-        QTest::newRow("sheet: too many cells") << Args({u"sheet", u"a", u"out", u"--columns", u"100", u"--rows", u"11"});
-        QTest::newRow("print: size not WxH") << Args({u"print", u"a", u"b.pdf", u"--size", u"63"});
-        QTest::newRow("print: card too small") << Args({u"print", u"a", u"b.pdf", u"--size", u"5x88"});
-        QTest::newRow("print: card larger than the page") << Args({u"print", u"a", u"b.pdf", u"--size", u"200x100"});
-        QTest::newRow("diff: one set") << Args({u"diff", u"a"});
+        QTest::addColumn<QString>("reason"); // a line said before the usage, if any
+        const QString none;
+        QTest::newRow("dump: unknown format") << Args({u"dump", u"a", u"--format", u"xml"}) << none;
+        QTest::newRow("dump: unknown encoding")
+            << Args({u"dump", u"a", u"--format", u"csv", u"--encoding", u"latin1"}) << none;
+        QTest::newRow("dump: encoding of JSON") << Args({u"dump", u"a", u"--encoding", u"cp932"}) << none;
+        QTest::newRow("build: back picture for JSON") << Args({u"build", u"a.json", u"b", u"--back", u"x.bmp"}) << none;
+        QTest::newRow("build: sheet without output") << Args({u"build", u"a.csv"}) << none;
+        QTest::newRow("sheet: no columns") << Args({u"sheet", u"a", u"out", u"--columns", u"0"}) << none;
+        QTest::newRow("sheet: rows not a number") << Args({u"sheet", u"a", u"out", u"--rows", u"x"}) << none;
+        QTest::newRow("sheet: too many cells") << Args({u"sheet", u"a", u"out", u"--columns", u"100", u"--rows", u"11"})
+                                               << QStringLiteral(u"a sheet holds at most 1000 cells; 100 x 11 is too many");
+        QTest::newRow("print: size not WxH") << Args({u"print", u"a", u"b.pdf", u"--size", u"63"}) << none;
+        QTest::newRow("print: card too small") << Args({u"print", u"a", u"b.pdf", u"--size", u"5x88"}) << none;
+        QTest::newRow("print: card larger than the page")
+            << Args({u"print", u"a", u"b.pdf", u"--size", u"200x100"})
+            << QStringLiteral(u"a card of 200 x 100 mm does not fit on an A4 page with 10 mm margins");
+        QTest::newRow("diff: one set") << Args({u"diff", u"a"}) << none;
     }
+    // The usage alone (after the reason, if any), even for the verbs that draw: nothing of
+    // what Qt's graphical side says when it starts (here: no runtime folder) comes before it.
     void usage()
     {
         QFETCH(QStringList, args);
-        const Result r = Run(args);
+        QFETCH(QString, reason);
+        const Result r = Run(args, {QStringLiteral(u"XDG_RUNTIME_DIR")});
         QCOMPARE(r.code, 64);
         QCOMPARE(r.out, QByteArray());
-        QVERIFY(!r.err.isEmpty());
+        QStringList lines = r.ErrorLines();
+        if (!reason.isEmpty())
+            QCOMPARE(lines.takeFirst(), reason);
+        QVERIFY(!lines.isEmpty());
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(QStringLiteral(u"usage: kartelo-cli ")) || line.startsWith(QStringLiteral(u"       kartelo-cli ")),
+                     qPrintable(line));
     }
 
     void helpNamesEveryVerb()
@@ -485,16 +503,18 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         WriteFile(old, "old");
         for (QString &arg : args)
             arg.replace(QStringLiteral(u"%1"), path).replace(QStringLiteral(u"%2"), out.path());
-        // The limit of 1 KB stops every write above it with "File too large" (the signal that
-        // would end the program is ignored, as a shell's trap leaves it).
-        QProcess process;
-        process.start(QStringLiteral(u"bash"),
-                      QStringList{QStringLiteral(u"-c"), QStringLiteral(u"trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""),
-                                  kCli} + args);
-        QVERIFY(process.waitForFinished(60000));
-        const QByteArray err = process.readAllStandardError();
-        QCOMPARE(process.exitCode(), 1);
-        QVERIFY2(err.contains(QDir::toNativeSeparators(old).toUtf8() + ": File too large"), err.constData());
+        // The limit of 1 KB stops every write above it with "File too large"; the tool itself
+        // keeps the signal such a write raises from ending it.
+        const Result r = Run(args, {}, [] {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+        });
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.ErrorLines().contains(QDir::toNativeSeparators(old) + QStringLiteral(u": File too large")),
+                 r.err.constData());
         QCOMPARE(ReadFile(old), QByteArray("old"));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
     }

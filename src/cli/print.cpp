@@ -175,7 +175,7 @@ int Print(const QStringList &args)
                                   (layout.origin.y() + double(i / layout.columns) * layout.card.height()) * dot,
                                   layout.card.width() * dot, layout.card.height() * dot);
                 painter.drawImage(cell, card.RenderPreview().Image());
-                card.Preview.Release();
+                card.ReleasePreview();
             }
             DrawCutMarks(painter, layout, int(std::min<qsizetype>(count, layout.columns)),
                          int((count + layout.columns - 1) / layout.columns), dot);

@@ -173,7 +173,7 @@ int Sheet(const QStringList &args)
                     TCard &card = *cards[first + i];
                     painter.drawImage(int(i % columns) * kCardWidth, int(i / columns) * kCardHeight,
                                       card.RenderPreview().Image());
-                    card.Preview.Release(); // the sheet keeps the pixels; the set need not
+                    card.ReleasePreview(); // the sheet keeps the pixels; the set need not
                     progress.Card(++done, sheetNumber);
                 }
             }
