@@ -8,7 +8,6 @@
 #include "setfile.h"
 #include "verbs.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -142,17 +141,9 @@ int Print(const QStringList &args)
         return kExitFailed;
     }
 
-    const QString &path = request->pdf;
-    auto failed = [&](const QString &reason) {
-        PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), reason));
-        return kExitFailed;
-    };
-    // The document is made in memory and written whole (outputfile.h).
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
+    // The document goes to the file page by page as it is made (outputfile.h).
+    const QString failure = WriteOutputFile(request->pdf, [&](QIODevice &device) -> QString {
+        QPdfWriter writer(&device);
         writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
                                          QPageLayout::Millimeter));
         writer.setResolution(kDotsPerInch);
@@ -161,7 +152,7 @@ int Print(const QStringList &args)
         const double dot = kDotsPerInch / 25.4; // device units per millimetre
         QPainter painter;
         if (!painter.begin(&writer))
-            return failed(QStringLiteral(u"the PDF cannot be started"));
+            return QStringLiteral(u"the PDF cannot be started");
         // Previews are small pictures with text on them: keep their pixels exact (no JPEG).
         painter.setRenderHint(QPainter::LosslessImageRendering);
         const qsizetype perPage = qsizetype(layout.columns) * layout.rows;
@@ -180,10 +171,9 @@ int Print(const QStringList &args)
             DrawCutMarks(painter, layout, int(std::min<qsizetype>(count, layout.columns)),
                          int((count + layout.columns - 1) / layout.columns), dot);
         }
-        if (!painter.end())
-            return failed(QStringLiteral(u"the PDF cannot be finished"));
-    }
-    if (const QString failure = WriteOutputFile(path, pdf); !failure.isEmpty()) {
+        return painter.end() ? QString() : QStringLiteral(u"the PDF cannot be finished");
+    });
+    if (!failure.isEmpty()) {
         PrintError(failure);
         return kExitFailed;
     }
