@@ -538,6 +538,19 @@ private slots:
             << QStringList{QStringLiteral(u"dump"), set, QStringLiteral(u"--output"), out + QStringLiteral(u"/x.json")}
             << false;
         QTest::newRow("render to a full disk") << QStringList{QStringLiteral(u"render"), set, out} << false;
+        const QString csv = QStringLiteral(u"csv"), format = QStringLiteral(u"--format");
+        QTest::newRow("sheet dump to a full standard output")
+            << QStringList{QStringLiteral(u"dump"), set, format, csv} << true;
+        QTest::newRow("sheet dump pictures to a full disk")
+            << QStringList{QStringLiteral(u"dump"), set, format, csv, QStringLiteral(u"--pictures"), out} << false;
+        QTest::newRow("sheet dump output to a full disk")
+            << QStringList{QStringLiteral(u"dump"), set, format, csv, QStringLiteral(u"--output"), out + QStringLiteral(u"/x.csv")}
+            << false;
+        QTest::newRow("deck sheets to a full disk") << QStringList{QStringLiteral(u"sheet"), set, out} << false;
+        QTest::newRow("print to a full disk")
+            << QStringList{QStringLiteral(u"print"), set, out + QStringLiteral(u"/x.pdf")} << false;
+        QTest::newRow("differences to a full standard output")
+            << QStringList{QStringLiteral(u"diff"), set, DataPath(QStringLiteral(u"one-kind-one-card.kar"))} << true;
     }
     void writeErrorsAreReported()
     {

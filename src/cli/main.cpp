@@ -124,6 +124,8 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments();
     args.remove(0, 2); // the program and the verb
     const int status = verb->run(args);
-    // Whatever went to standard output must have got there (a full disk, a closed pipe).
-    return FinishOutput() || status != kExitOk ? status : kExitFailed;
+    // Whatever went to standard output must have got there (a full disk, a closed pipe); diff's
+    // report of differences too.
+    const bool outputDone = FinishOutput();
+    return outputDone || (status != kExitOk && status != kExitDiffer) ? status : kExitFailed;
 }
