@@ -175,6 +175,8 @@ private slots:
     void negativeAbility_data();
     void negativeAbility();
     void spinEditTyping();
+    void typedValueSavedByEveryRoute_data();
+    void typedValueSavedByEveryRoute();
     void memoKeystrokes();
     void roundTrip();
     void exitClosesWindow();
@@ -699,6 +701,42 @@ void TestMainFormCommands::spinEditTyping()
     QTest::keyClick(form->DqnSpinEdit, Qt::Key_Up);
     QCOMPARE(stored.size(), 5);
     QCOMPARE(card->Dqn, 999);
+}
+
+void TestMainFormCommands::typedValueSavedByEveryRoute_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("Ctrl+S") << false;
+    QTest::newRow("Alt+F, S") << true;
+}
+
+// A value typed out of range is saved as typed, whether Save is reached by its shortcut or
+// through the menu bar from the keyboard: the menu taking the keys is no move to another
+// control, so the field keeps its text until one follows.
+void TestMainFormCommands::typedValueSavedByEveryRoute()
+{
+    QFETCH(bool, menu);
+    BuildSampleSet();
+    ClickRow(form->CardListView, 0);
+    const QString path = Path(u"typed.kar");
+    form->FileName = path;
+    Idle();
+    EmptyField(form->AddResSpinEdit);
+    QTest::keyClicks(form->AddResSpinEdit, QStringLiteral(u"1500"));
+    if (menu) {
+        Shortcut(Qt::ALT | Qt::Key_F);
+        QTRY_VERIFY(form->File1->isVisible());
+        QTest::keyClick(form->File1, Qt::Key_S);
+        Idle();
+    } else {
+        Shortcut(Qt::CTRL | Qt::Key_S);
+    }
+    QCOMPARE(Card()->AddRes, 1500);
+    QCOMPARE(ReadFile(path), SetBytes());
+    QTRY_COMPARE(QApplication::focusWidget(), form->AddResSpinEdit);
+    QCOMPARE(form->AddResSpinEdit->text(), QStringLiteral(u"1500"));
+    QTest::keyClick(form->AddResSpinEdit, Qt::Key_Tab);
+    QCOMPARE(Card()->AddRes, 999);
 }
 
 // Every keystroke in the memo gives the card the memo's whole text.
