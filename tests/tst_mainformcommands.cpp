@@ -167,6 +167,8 @@ private slots:
     void openMissingNameThenSave();
     void openUnreadableKeepsEverything();
     void openStoppedByErrorBelongsToNoFile();
+    void staleFileCommandKeepsLaterChoice_data();
+    void staleFileCommandKeepsLaterChoice();
     void saveAsReplacesExistingFile();
     void unavailableShortcutsSwallowed();
     void addKindTwiceThenCard();
@@ -458,6 +460,69 @@ void TestMainFormCommands::openStoppedByErrorBelongsToNoFile()
     QVERIFY(form->FileName.isEmpty());
     QVERIFY(!form->FileSave->isEnabled());
     VerifyLists();
+}
+
+void TestMainFormCommands::staleFileCommandKeepsLaterChoice_data()
+{
+    QTest::addColumn<bool>("staleOpen");
+    QTest::addColumn<QString>("later");
+    QTest::newRow("Open, then Open") << true << u"open"_qs;
+    QTest::newRow("Open, then New") << true << u"new"_qs;
+    QTest::newRow("Open, then Save As") << true << u"saveas"_qs;
+    QTest::newRow("Save As, then Open") << false << u"open"_qs;
+}
+
+// An Open or Save As whose file could not be opened finishes only when its box is closed. A
+// New, Open or Save As run in the window meanwhile stays in force: the file name, the lists
+// and the current card are left as that command and the user left them.
+void TestMainFormCommands::staleFileCommandKeepsLaterChoice()
+{
+    QFETCH(bool, staleOpen);
+    QFETCH(QString, later);
+    BuildSampleSet();
+    const QString real = Path(u"real.kar");
+    QFile::remove(real);
+    QVERIFY(QFile::copy(DataPath(u"one-kind-one-card.kar"_qs), real));
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+    const QString stale = staleOpen ? Path(u"never-there.kar") : Path(u"no-folder/set.kar");
+    const QString chosen = later == u"open" ? real : later == u"saveas" ? Path(u"saved-as.kar") : QString();
+
+    TCard *current = nullptr;
+    WhenOwnerlessBox([&](QMessageBox *box) {
+        if (later == u"open") {
+            Open(real);
+        } else if (later == u"new") {
+            AnswerNew(QMessageBox::Yes);
+            Shortcut(Qt::CTRL | Qt::Key_N);
+        } else {
+            AddKind(u"足した", {{u"札"}});
+            form->RefreshHolderList();
+            SaveAs(chosen);
+        }
+        if (Set().Count() > 0) {
+            ClickRow(form->CardListView, 0);
+            form->SeriousSpinEdit->setFocus();
+            QTest::keyClick(form->SeriousSpinEdit, Qt::Key_7);
+        }
+        current = Card();
+        box->button(QMessageBox::Ok)->click();
+    });
+    if (staleOpen)
+        Open(stale);
+    else
+        SaveAs(stale);
+
+    QCOMPARE(form->FileName, chosen);
+    QCOMPARE(Card(), current);
+    VerifyLists();
+    Idle();
+    QCOMPARE(form->FileSave->isEnabled(), !chosen.isEmpty());
+    if (!chosen.isEmpty()) {
+        QVERIFY(Card());
+        Shortcut(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(ReadFile(chosen), SetBytes());
+    }
+    QVERIFY(!QFile::exists(stale));
 }
 
 void TestMainFormCommands::saveAsReplacesExistingFile()

@@ -180,6 +180,10 @@ private:
     QString FileName;
     TCardHolder *CurrentHolder = nullptr;
     TCard *CurrentCard = nullptr;
+    // Counts the runs of New (answered Yes), Open and Save As. The loader's and the saver's box
+    // for a file that cannot be opened leaves the window usable; a command that finds the count
+    // moved on when its loader or saver returns leaves FileName and the lists to the later one.
+    quint64 FileCommands = 0;
 };
 
 } // namespace kartelo
