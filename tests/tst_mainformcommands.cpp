@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -169,6 +170,8 @@ private slots:
     void openStoppedByErrorBelongsToNoFile();
     void staleFileCommandKeepsLaterChoice_data();
     void staleFileCommandKeepsLaterChoice();
+    void renameOpenWhenSetReplaced_data();
+    void renameOpenWhenSetReplaced();
     void saveAsReplacesExistingFile();
     void unavailableShortcutsSwallowed();
     void addKindTwiceThenCard();
@@ -459,6 +462,61 @@ void TestMainFormCommands::openStoppedByErrorBelongsToNoFile()
     QCOMPARE(Captions(form->CardListView), QStringList{u"カード"_qs});
     QVERIFY(form->FileName.isEmpty());
     QVERIFY(!form->FileSave->isEnabled());
+    VerifyLists();
+}
+
+void TestMainFormCommands::renameOpenWhenSetReplaced_data()
+{
+    QTest::addColumn<bool>("kind");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("card, New") << false << false;
+    QTest::newRow("card, Open") << false << true;
+    QTest::newRow("kind, New") << true << false;
+    QTest::newRow("kind, Open") << true << true;
+}
+
+// A rename still open when New or Open empties the set is dropped with the old kinds and
+// cards: the typed name reaches nothing. The rename is typed while another window has the
+// activation (a pop-up left over a dialog could keep it), so the box or dialog taking the
+// activation does not end the rename: it is still open when the set is discarded.
+void TestMainFormCommands::renameOpenWhenSetReplaced()
+{
+    QFETCH(bool, kind);
+    QFETCH(bool, open);
+    OpenMenu(form->C1);
+    Choose(form->C1, form->AddCardHolder);
+    Shortcut(Qt::CTRL | Qt::Key_A);
+    ClickRow(form->CardListView, 0);
+    TListView *list = kind ? form->HolderListView : form->CardListView;
+    list->setFocus();
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+
+    QTest::keyClick(list, Qt::Key_F2);
+    QPointer<QLineEdit> editor = list->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor && editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral(u"xyz"));
+    int edited = 0;
+    connect(list, &TListView::OnEdited, this, [&] { ++edited; });
+
+    const QString path = DataPath(u"one-kind-one-card.kar"_qs);
+    if (open)
+        WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, path); });
+    else
+        AnswerNew(QMessageBox::Yes);
+    QTest::keyClick(editor, open ? Qt::Key_O : Qt::Key_N, Qt::ControlModifier);
+    if (open) {
+        QCOMPARE(form->FileName, path);
+        QCOMPARE(Captions(form->HolderListView), QStringList{u"新規種類"_qs});
+        QCOMPARE(Set().Items(0)->Name, A(u"新規種類"));
+        QCOMPARE(Set().Items(0)->Items(0)->Name, A(u"新規カード"));
+    } else {
+        QCOMPARE(Set().Count(), 0);
+    }
+    QCOMPARE(edited, 0);
+    QVERIFY(!editor || !editor->isVisible());
     VerifyLists();
 }
 

@@ -36,6 +36,7 @@ void TMainForm::FileNewExecute(QObject *)
     if (box.exec() != QMessageBox::Yes)
         return;
     ++FileCommands;
+    CancelRenames();
     // The set's card back and mask pictures stay.
     Manager->Clear();
     RefreshHolderList();
@@ -64,6 +65,7 @@ void TMainForm::FileOpenAccept(QObject *Sender)
         return;
     }
     const quint64 command = ++FileCommands;
+    CancelRenames();
     Manager->Clear();
     FileName.clear();
     RefreshHolderList();

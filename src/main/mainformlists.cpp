@@ -53,6 +53,12 @@ void TMainForm::RefreshCardList()
     ShowCurrentCard();
 }
 
+void TMainForm::CancelRenames()
+{
+    HolderListView->CancelEdit();
+    CardListView->CancelEdit();
+}
+
 void TMainForm::HolderListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Selected)
 {
     if (Selected) {
