@@ -1,19 +1,32 @@
 // Replays files (or every file in folders) through a fuzz target without libFuzzer, so the
-// corpora run as ordinary tests.
+// corpora run as ordinary tests. A path that cannot be read is an error, except one given
+// after --if-present: that one is skipped with a line saying so when it is not there.
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 int main(int argc, char **argv)
 {
     int count = 0;
+    bool optional = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg == QLatin1String("--if-present")) {
+            optional = true;
+            continue;
+        }
+        if (std::exchange(optional, false) && !QFileInfo::exists(arg)) {
+            std::printf("SKIP   : %s: %s is not there, so its files were not replayed: put them there, or configure "
+                        "with -DKARTELO_SHARED_TESTDATA=<folder holding it>, to replay them\n",
+                        qPrintable(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName()), qPrintable(arg));
+            continue;
+        }
         QStringList files;
         if (QFileInfo(arg).isDir()) {
             QDirIterator it(arg, QDir::Files, QDirIterator::Subdirectories);

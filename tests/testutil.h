@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 #include <QTimer>
@@ -32,7 +33,21 @@ inline void WriteFile(const QString &path, const QByteArray &bytes)
 }
 
 inline QString DataPath(const QString &name) { return QStringLiteral(KARTELO_TEST_DATA "/") + name; }
+
+// The team's shared test data, outside the project: the BMP conformance suite in bmpsuite/.
+// Its folder is the build's KARTELO_SHARED_TESTDATA (see the top CMakeLists.txt).
 inline QString SharedPath(const QString &name) { return QStringLiteral(KARTELO_SHARED_DATA "/") + name; }
+
+// Why a test that reads the BMP suite cannot run, and how to run it; empty when it can.
+inline QString BmpSuiteMissing()
+{
+    const QString suite = SharedPath(QStringLiteral(u"bmpsuite"));
+    if (QFileInfo(suite).isDir())
+        return {};
+    return QStringLiteral(u"needs the BMP conformance suite, which is not at %1: put it there, or configure with "
+                          u"-DKARTELO_SHARED_TESTDATA=<folder holding bmpsuite/>, to run it")
+        .arg(suite);
+}
 
 // Little-endian 32-bit value as 4 bytes.
 inline QByteArray Le32(quint32 v)
@@ -69,3 +84,15 @@ inline void Idle()
 }
 
 } // namespace testutil
+
+// Skips the running test function (a whole data-driven one when used in its _data function)
+// with one line that says why and how to run it, when the BMP suite is not there; fails it
+// instead when the build names the suite's folder and so demands it.
+#define KARTELO_NEEDS_BMPSUITE()                                                                                   \
+    do {                                                                                                            \
+        if (const QString missing = testutil::BmpSuiteMissing(); !missing.isEmpty()) {                              \
+            if (KARTELO_SHARED_DATA_REQUIRED)                                                                        \
+                QFAIL(qPrintable(missing));                                                                         \
+            QSKIP(qPrintable(missing));                                                                             \
+        }                                                                                                           \
+    } while (false)

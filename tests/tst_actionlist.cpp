@@ -8,8 +8,11 @@
 #include "testutil.h"
 #include "widgettest.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -261,6 +264,64 @@ private slots:
         saveAs.Execute();
         QCOMPARE(offered, QStringLiteral(u"set.kar"));
         QCOMPARE(saveAs.Dialog()->directory().absolutePath(), QFileInfo(existing).absolutePath());
+    }
+
+    // A name typed key by key makes the completer ask for the folder's names; they arrive
+    // from another thread, after Enter has closed the dialog. Nothing of the dialog shows
+    // then. The next run offers the name and completes names again, and its list goes when
+    // the dialog is cancelled.
+    void nameCompleterGoesWithDialog()
+    {
+        Window w;
+        QTemporaryDir dir;
+        const QString existing = dir.filePath(QStringLiteral(u"set.kar"));
+        WriteFile(existing, "set");
+        TFileOpen open(w.list, QStringLiteral(u"Open"), QStringLiteral(u"開く(&O)..."), &w.window);
+        QStringList accepted;
+        open.OnAccept = [&](QObject *) { accepted << open.FileName(); };
+        auto *model = open.Dialog()->findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        WhenModal<QFileDialog>([&](QFileDialog *modal) {
+            auto *edit = modal->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"));
+            modal->activateWindow();
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+            edit->clear();
+            QTest::keyClicks(edit, existing);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QVERIFY(open.Execute());
+        QCOMPARE(accepted, QStringList{existing});
+        QTRY_VERIFY(loaded.contains(QVariantList{dir.path()}));
+        Idle();
+        auto onlyWindowShown = [&] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                QVERIFY2(!top->isVisible() || top == &w.window, top->metaObject()->className());
+        };
+        onlyWindowShown();
+
+        // Cancelled while the list shows: it goes as well.
+        QString offered;
+        bool listed = false;
+        WhenModal<QFileDialog>([&](QFileDialog *modal) {
+            auto *edit = modal->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"));
+            offered = edit->text();
+            modal->activateWindow();
+            edit->setFocus();
+            QTRY_VERIFY(edit->hasFocus());
+            edit->clear();
+            QTest::keyClicks(edit, dir.filePath(QStringLiteral(u"se")));
+            QTRY_VERIFY(edit->completer() && edit->completer()->popup()->isVisible());
+            listed = true;
+            modal->reject();
+        });
+        QVERIFY(open.Execute());
+        QCOMPARE(offered, QStringLiteral(u"set.kar"));
+        QVERIFY(listed);
+        QCOMPARE(accepted.size(), 1);
+        Idle();
+        onlyWindowShown();
     }
 
     // The ownerless box blocks no window and returns once closed.

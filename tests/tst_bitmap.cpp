@@ -62,6 +62,7 @@ private slots:
     // is stored so that reading it back gives the same bytes and pixels.
     void goodFilesImportAndStore_data()
     {
+        KARTELO_NEEDS_BMPSUITE();
         QTest::addColumn<QString>("path");
         const QDir dir(Suite(QStringLiteral(u"g")));
         QVERIFY(dir.exists());
@@ -87,6 +88,7 @@ private slots:
     // picture that stores and reloads; nothing crashes and nothing claims huge memory.
     void otherFilesNeverCrash_data()
     {
+        KARTELO_NEEDS_BMPSUITE();
         QTest::addColumn<QString>("path");
         for (const QString &sub : {QStringLiteral(u"q"), QStringLiteral(u"b"), QStringLiteral(u"x")}) {
             const QDir dir(Suite(sub));
@@ -146,6 +148,7 @@ private slots:
 
     void coreFormIsKept()
     {
+        KARTELO_NEEDS_BMPSUITE();
         const Bitmap picture = Bitmap::FromFileBytes(ReadFile(Suite(QStringLiteral(u"g/pal8os2.bmp"))));
         QCOMPARE(picture.Data()->form, BmpForm::Core);
         const QByteArray stored = picture.ToBytes();
@@ -220,6 +223,7 @@ private slots:
     // to the file's length.
     void runLengthPicturesFindTheirEnd_data()
     {
+        KARTELO_NEEDS_BMPSUITE();
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("totalLength"); // -1: as the file has it; 1: past the file's end
         QTest::addColumn<int>("storedTotal"); // -1: as given
@@ -254,6 +258,7 @@ private slots:
     // stored and read back the picture keeps the records after it.
     void runLengthPictureCutByTheEndIsCompleted()
     {
+        KARTELO_NEEDS_BMPSUITE();
         const QByteArray file = ReadFile(Suite(QStringLiteral(u"g/pal8rle.bmp")));
         const QByteArray cut = file.left(file.size() - 301);
         TMemoryStream in(cut);

@@ -352,6 +352,7 @@ private slots:
     // A file cut at any offset loads without crashing; what came before the cut is kept.
     void everyCutOfARichFileLoads()
     {
+        KARTELO_NEEDS_BMPSUITE();
         TCardManager rich;
         auto *kind = new TCardHolder(&rich);
         kind->SetName("kind one");

@@ -277,6 +277,8 @@ private slots:
     void buildOfDumpGivesTheSameBytes()
     {
         QFETCH(int, kind);
+        if (SetKind(kind) == SetKind::Bmpsuite)
+            KARTELO_NEEDS_BMPSUITE();
         TCardManager set;
         Fill(set, SetKind(kind));
         QTemporaryDir work;

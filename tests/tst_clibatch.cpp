@@ -249,6 +249,8 @@ private slots:
     {
         QFETCH(int, kind);
         QFETCH(QString, encoding);
+        if (kind == int(SetKind::Bmpsuite))
+            KARTELO_NEEDS_BMPSUITE();
         TCardManager set;
         if (kind < 0)
             FillSharedNames(set);

@@ -105,6 +105,7 @@ private slots:
     // reader decodes it (where Qt reads it at all), without decoding more than is shown.
     void suiteShowsTopLeft()
     {
+        KARTELO_NEEDS_BMPSUITE();
         const QString good = SharedPath(u"bmpsuite/g"_qs);
         for (const QString &name : QDir(good).entryList({u"*.bmp"_qs}, QDir::Files)) {
             Fixture f;

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QtTest>
 
 using kartelo::AnsiString;
@@ -65,6 +66,8 @@ private slots:
     void renameAccepted_data();
     void renameAccepted();
     void renameCancelled();
+    void removingTheEditedRowDropsTheEdit_data();
+    void removingTheEditedRowDropsTheEdit();
     void renameUnchangedKeepsBytes();
     void handlerChangesAcceptedText();
     void selectionVisibleWithoutFocus();
@@ -246,6 +249,54 @@ void TestListView::renameCancelled()
     QCOMPARE(edited, 0);
     QCOMPARE(TListView::Caption(f.rows[2]), AnsiString("C"));
     QCOMPARE(f.rows[2]->text(0), QStringLiteral(u"C"));
+}
+
+void TestListView::removingTheEditedRowDropsTheEdit_data()
+{
+    QTest::addColumn<QString>("removal");
+    QTest::newRow("Clear") << QStringLiteral(u"clear");
+    QTest::newRow("the edited row deleted") << QStringLiteral(u"edited");
+    QTest::newRow("CancelEdit") << QStringLiteral(u"cancel");
+    QTest::newRow("another row deleted") << QStringLiteral(u"other");
+}
+
+// A rename open on a row that goes away ends as cancelled: the row's data may already be
+// gone, so no event names it. Removing another row leaves the rename open.
+void TestListView::removingTheEditedRowDropsTheEdit()
+{
+    QFETCH(QString, removal);
+    ListFixture f;
+    QList<QByteArray> passed;
+    connect(f.list, &TListView::OnEdited, f.list,
+            [&](QTreeWidgetItem *, AnsiString &text) { passed << QByteArray::fromStdString(text); });
+    f.list->Select(f.rows[1]);
+    QTest::keyClick(f.list, Qt::Key_F2);
+    QPointer<QLineEdit> editor = f.list->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral(u"zz"));
+
+    if (removal == u"clear")
+        f.list->Clear();
+    else if (removal == u"edited")
+        delete f.rows[1];
+    else if (removal == u"cancel")
+        f.list->CancelEdit();
+    else
+        delete f.rows[2];
+
+    if (removal == u"other") {
+        QVERIFY(editor && editor->isVisible());
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(passed, QList<QByteArray>{"zz"});
+        return;
+    }
+    QVERIFY(!editor || !editor->isVisible());
+    // Nothing is left to accept when the focus moves on.
+    f.other->setFocus();
+    QTRY_VERIFY(!editor);
+    QCOMPARE(passed, QList<QByteArray>{});
+    if (removal == u"cancel")
+        QCOMPARE(TListView::Caption(f.rows[1]), AnsiString("B"));
 }
 
 void TestListView::renameUnchangedKeepsBytes()

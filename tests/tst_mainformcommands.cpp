@@ -25,6 +25,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -167,6 +168,10 @@ private slots:
     void openMissingNameThenSave();
     void openUnreadableKeepsEverything();
     void openStoppedByErrorBelongsToNoFile();
+    void staleFileCommandKeepsLaterChoice_data();
+    void staleFileCommandKeepsLaterChoice();
+    void renameOpenWhenSetReplaced_data();
+    void renameOpenWhenSetReplaced();
     void saveAsReplacesExistingFile();
     void unavailableShortcutsSwallowed();
     void addKindTwiceThenCard();
@@ -175,6 +180,8 @@ private slots:
     void negativeAbility_data();
     void negativeAbility();
     void spinEditTyping();
+    void typedValueSavedByEveryRoute_data();
+    void typedValueSavedByEveryRoute();
     void memoKeystrokes();
     void roundTrip();
     void exitClosesWindow();
@@ -458,6 +465,124 @@ void TestMainFormCommands::openStoppedByErrorBelongsToNoFile()
     VerifyLists();
 }
 
+void TestMainFormCommands::renameOpenWhenSetReplaced_data()
+{
+    QTest::addColumn<bool>("kind");
+    QTest::addColumn<bool>("open");
+    QTest::newRow("card, New") << false << false;
+    QTest::newRow("card, Open") << false << true;
+    QTest::newRow("kind, New") << true << false;
+    QTest::newRow("kind, Open") << true << true;
+}
+
+// A rename still open when New or Open empties the set is dropped with the old kinds and
+// cards: the typed name reaches nothing. The rename is typed while another window has the
+// activation (a pop-up left over a dialog could keep it), so the box or dialog taking the
+// activation does not end the rename: it is still open when the set is discarded.
+void TestMainFormCommands::renameOpenWhenSetReplaced()
+{
+    QFETCH(bool, kind);
+    QFETCH(bool, open);
+    OpenMenu(form->C1);
+    Choose(form->C1, form->AddCardHolder);
+    Shortcut(Qt::CTRL | Qt::Key_A);
+    ClickRow(form->CardListView, 0);
+    TListView *list = kind ? form->HolderListView : form->CardListView;
+    list->setFocus();
+    QWidget elsewhere;
+    elsewhere.show();
+    elsewhere.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+
+    QTest::keyClick(list, Qt::Key_F2);
+    QPointer<QLineEdit> editor = list->viewport()->findChild<QLineEdit *>();
+    QVERIFY(editor && editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral(u"xyz"));
+    int edited = 0;
+    connect(list, &TListView::OnEdited, this, [&] { ++edited; });
+
+    const QString path = DataPath(u"one-kind-one-card.kar"_qs);
+    if (open)
+        WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, path); });
+    else
+        AnswerNew(QMessageBox::Yes);
+    QTest::keyClick(editor, open ? Qt::Key_O : Qt::Key_N, Qt::ControlModifier);
+    if (open) {
+        QCOMPARE(form->FileName, path);
+        QCOMPARE(Captions(form->HolderListView), QStringList{u"新規種類"_qs});
+        QCOMPARE(Set().Items(0)->Name, A(u"新規種類"));
+        QCOMPARE(Set().Items(0)->Items(0)->Name, A(u"新規カード"));
+    } else {
+        QCOMPARE(Set().Count(), 0);
+    }
+    QCOMPARE(edited, 0);
+    QVERIFY(!editor || !editor->isVisible());
+    VerifyLists();
+}
+
+void TestMainFormCommands::staleFileCommandKeepsLaterChoice_data()
+{
+    QTest::addColumn<bool>("staleOpen");
+    QTest::addColumn<QString>("later");
+    QTest::newRow("Open, then Open") << true << u"open"_qs;
+    QTest::newRow("Open, then New") << true << u"new"_qs;
+    QTest::newRow("Open, then Save As") << true << u"saveas"_qs;
+    QTest::newRow("Save As, then Open") << false << u"open"_qs;
+}
+
+// An Open or Save As whose file could not be opened finishes only when its box is closed. A
+// New, Open or Save As run in the window meanwhile stays in force: the file name, the lists
+// and the current card are left as that command and the user left them.
+void TestMainFormCommands::staleFileCommandKeepsLaterChoice()
+{
+    QFETCH(bool, staleOpen);
+    QFETCH(QString, later);
+    BuildSampleSet();
+    const QString real = Path(u"real.kar");
+    QFile::remove(real);
+    QVERIFY(QFile::copy(DataPath(u"one-kind-one-card.kar"_qs), real));
+    QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
+    const QString stale = staleOpen ? Path(u"never-there.kar") : Path(u"no-folder/set.kar");
+    const QString chosen = later == u"open" ? real : later == u"saveas" ? Path(u"saved-as.kar") : QString();
+
+    TCard *current = nullptr;
+    WhenOwnerlessBox([&](QMessageBox *box) {
+        if (later == u"open") {
+            Open(real);
+        } else if (later == u"new") {
+            AnswerNew(QMessageBox::Yes);
+            Shortcut(Qt::CTRL | Qt::Key_N);
+        } else {
+            AddKind(u"足した", {{u"札"}});
+            form->RefreshHolderList();
+            SaveAs(chosen);
+        }
+        if (Set().Count() > 0) {
+            ClickRow(form->CardListView, 0);
+            form->SeriousSpinEdit->setFocus();
+            QTest::keyClick(form->SeriousSpinEdit, Qt::Key_7);
+        }
+        current = Card();
+        box->button(QMessageBox::Ok)->click();
+    });
+    if (staleOpen)
+        Open(stale);
+    else
+        SaveAs(stale);
+
+    QCOMPARE(form->FileName, chosen);
+    QCOMPARE(Card(), current);
+    VerifyLists();
+    Idle();
+    QCOMPARE(form->FileSave->isEnabled(), !chosen.isEmpty());
+    if (!chosen.isEmpty()) {
+        QVERIFY(Card());
+        Shortcut(Qt::CTRL | Qt::Key_S);
+        QCOMPARE(ReadFile(chosen), SetBytes());
+    }
+    QVERIFY(!QFile::exists(stale));
+}
+
 void TestMainFormCommands::saveAsReplacesExistingFile()
 {
     BuildSampleSet();
@@ -699,6 +824,42 @@ void TestMainFormCommands::spinEditTyping()
     QTest::keyClick(form->DqnSpinEdit, Qt::Key_Up);
     QCOMPARE(stored.size(), 5);
     QCOMPARE(card->Dqn, 999);
+}
+
+void TestMainFormCommands::typedValueSavedByEveryRoute_data()
+{
+    QTest::addColumn<bool>("menu");
+    QTest::newRow("Ctrl+S") << false;
+    QTest::newRow("Alt+F, S") << true;
+}
+
+// A value typed out of range is saved as typed, whether Save is reached by its shortcut or
+// through the menu bar from the keyboard: the menu taking the keys is no move to another
+// control, so the field keeps its text until one follows.
+void TestMainFormCommands::typedValueSavedByEveryRoute()
+{
+    QFETCH(bool, menu);
+    BuildSampleSet();
+    ClickRow(form->CardListView, 0);
+    const QString path = Path(u"typed.kar");
+    form->FileName = path;
+    Idle();
+    EmptyField(form->AddResSpinEdit);
+    QTest::keyClicks(form->AddResSpinEdit, QStringLiteral(u"1500"));
+    if (menu) {
+        Shortcut(Qt::ALT | Qt::Key_F);
+        QTRY_VERIFY(form->File1->isVisible());
+        QTest::keyClick(form->File1, Qt::Key_S);
+        Idle();
+    } else {
+        Shortcut(Qt::CTRL | Qt::Key_S);
+    }
+    QCOMPARE(Card()->AddRes, 1500);
+    QCOMPARE(ReadFile(path), SetBytes());
+    QTRY_COMPARE(QApplication::focusWidget(), form->AddResSpinEdit);
+    QCOMPARE(form->AddResSpinEdit->text(), QStringLiteral(u"1500"));
+    QTest::keyClick(form->AddResSpinEdit, Qt::Key_Tab);
+    QCOMPARE(Card()->AddRes, 999);
 }
 
 // Every keystroke in the memo gives the card the memo's whole text.

@@ -310,6 +310,7 @@ private slots:
     // form and as run-length data come back byte for byte, and so does the saved file.
     void okWithoutChangeKeepsBothPictures()
     {
+        KARTELO_NEEDS_BMPSUITE();
         TCardManager manager;
         manager.BackBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal8os2.bmp"_qs)));
         manager.MaskBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal4rle.bmp"_qs)));

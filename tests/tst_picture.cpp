@@ -223,6 +223,7 @@ private slots:
     // Every file of the suite that an ordinary reader accepts loads at the size Qt reads.
     void suiteOfGoodBitmaps()
     {
+        KARTELO_NEEDS_BMPSUITE();
         const QDir good(SharedPath(u"bmpsuite/g"_qs));
         const QStringList names = good.entryList({u"*.bmp"_qs}, QDir::Files);
         QVERIFY(names.size() > 20);

@@ -216,6 +216,7 @@ private slots:
     // questionable and bad ones it takes (cut short, odd masks, run-length deltas, ...).
     void bmpsuite_data()
     {
+        KARTELO_NEEDS_BMPSUITE();
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("good");
         for (const QString &folder : {QStringLiteral(u"g"), QStringLiteral(u"q"), QStringLiteral(u"b")}) {

@@ -200,10 +200,10 @@ void TestSpinEdit::focusLeavingClamps()
 
 void TestSpinEdit::focusToAnotherWindowKeepsText()
 {
-    // While a message box or menu has the activation the field keeps what was typed.
+    // While a message box, a menu or the menu bar has the keys the field keeps what was typed.
     SpinFixture f;
     Type(f.spin, QStringLiteral(u"-5"));
-    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+    for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::MenuBarFocusReason}) {
         QFocusEvent out(QEvent::FocusOut, reason);
         QApplication::sendEvent(f.spin, &out);
         QCOMPARE(f.spin->text(), QStringLiteral(u"-5"));

@@ -47,7 +47,7 @@ class TSpinEdit;
 // 1. CurrentHolder is none exactly when no kind row is selected, else the selected row's kind.
 // 2. CurrentCard is none or a card of CurrentHolder; none while CurrentHolder is none; a card
 //    only while its row is the selected card row.
-// 3. No row and no current reference names a discarded kind or card.
+// 3. No row, no open rename and no current reference names a discarded kind or card.
 // 4. The detail controls are enabled exactly when CurrentCard is a card.
 //
 // Handlers nest synchronously: a refresh that selects a row runs that row's selection handler
@@ -137,6 +137,9 @@ private:
     void RefreshHolderList();
     void RefreshCardList();
     void ShowCurrentCard();
+    // Ends a rename open in either list as cancelled, before the kinds and cards it may name
+    // are discarded.
+    void CancelRenames();
 
     void HolderListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
     void CardListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
@@ -185,6 +188,10 @@ private:
     TCardHolder *CurrentHolder = nullptr;
     TCard *CurrentCard = nullptr;
     TCard *PreviewCard = nullptr;
+    // Counts the runs of New (answered Yes), Open and Save As. The loader's and the saver's box
+    // for a file that cannot be opened leaves the window usable; a command that finds the count
+    // moved on when its loader or saver returns leaves FileName and the lists to the later one.
+    quint64 FileCommands = 0;
 };
 
 } // namespace kartelo

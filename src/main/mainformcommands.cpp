@@ -35,6 +35,8 @@ void TMainForm::FileNewExecute(QObject *)
     box.setDefaultButton(QMessageBox::Yes);
     if (box.exec() != QMessageBox::Yes)
         return;
+    ++FileCommands;
+    CancelRenames();
     // The set's card back and mask pictures stay.
     Manager->Clear();
     RefreshHolderList();
@@ -51,6 +53,9 @@ void TMainForm::FileNewExecute(QObject *)
 // while it is shown, and no row may name a discarded kind or card then. Save is unavailable
 // until the set belongs to a file again. Loading that stops with an error leaves what was
 // read, listed, and belonging to no file, so that Save cannot put it over any file.
+//
+// When New, Open or Save As ran while the loader's box was shown, this Open is over: the set,
+// its file name and the lists are the later command's.
 void TMainForm::FileOpenAccept(QObject *Sender)
 {
     const QString path = static_cast<TFileOpen *>(Sender)->FileName();
@@ -59,15 +64,20 @@ void TMainForm::FileOpenAccept(QObject *Sender)
             Manager->OnOpenFailure(LoadCaption(), OpenFailureText());
         return;
     }
+    const quint64 command = ++FileCommands;
+    CancelRenames();
     Manager->Clear();
     FileName.clear();
     RefreshHolderList();
     try {
         Manager->LoadFromFile(path);
     } catch (...) {
-        RefreshHolderList();
+        if (command == FileCommands)
+            RefreshHolderList();
         throw;
     }
+    if (command != FileCommands)
+        return;
     FileName = path;
     RefreshHolderList();
 }
@@ -77,11 +87,15 @@ void TMainForm::FileSaveExecute(QObject *)
     Manager->SaveToFile(FileName);
 }
 
+// When New, Open or Save As ran while the saver's box was shown, the set belongs to the file
+// that command chose, and keeps it.
 void TMainForm::FileSaveAsAccept(QObject *Sender)
 {
     const QString path = static_cast<TFileSaveAs *>(Sender)->FileName();
+    const quint64 command = ++FileCommands;
     Manager->SaveToFile(path);
-    FileName = path;
+    if (command == FileCommands)
+        FileName = path;
 }
 
 // The new kind is appended and selected, so it becomes the current kind.

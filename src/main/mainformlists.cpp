@@ -54,6 +54,12 @@ void TMainForm::RefreshCardList()
     ShowCurrentCard();
 }
 
+void TMainForm::CancelRenames()
+{
+    HolderListView->CancelEdit();
+    CardListView->CancelEdit();
+}
+
 void TMainForm::HolderListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Selected)
 {
     if (Selected) {

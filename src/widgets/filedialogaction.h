@@ -2,7 +2,11 @@
 
 #include "action.h"
 
+#include <QPointer>
+
+class QCompleter;
 class QFileDialog;
+class QLineEdit;
 
 namespace kartelo {
 
@@ -11,6 +15,7 @@ namespace kartelo {
 // kept as long as the action lives, at its defaults: no file type filter, no default extension, any
 // name accepted, resizable, the default title. Each run starts with the name chosen last.
 // Cancel ends the run with nothing else done. Always available unless OnUpdate says otherwise.
+// Between runs nothing of the dialog is shown, its name completer's list included.
 class TFileDialogAction : public TAction
 {
     Q_OBJECT
@@ -35,6 +40,9 @@ private:
     QWidget *window_;
     QFileDialog *dialog_ = nullptr;
     QString fileName_;
+    // The dialog's file name field and its completer, which the field holds only during a run.
+    QPointer<QLineEdit> nameEdit_;
+    QPointer<QCompleter> nameCompleter_;
 };
 
 } // namespace kartelo

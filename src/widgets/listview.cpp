@@ -19,6 +19,14 @@ class TListViewEditDelegate : public QStyledItemDelegate
 public:
     explicit TListViewEditDelegate(TListView *list) : QStyledItemDelegate(list), list_(list) {}
 
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        list_->editor_ = editor;
+        list_->edited_ = index;
+        return editor;
+    }
+
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
         auto *line = qobject_cast<QLineEdit *>(editor);
@@ -89,6 +97,8 @@ QTreeWidgetItem *TListView::AddItem(const AnsiString &caption, void *data)
 
 void TListView::Clear()
 {
+    // Qt would otherwise accept the open edit as it takes the current row away.
+    CancelEdit();
     QScopedValueRollback<bool> guard(removing_, true);
     clear();
 }
@@ -132,6 +142,13 @@ void TListView::EditCaption(QTreeWidgetItem *item)
     editItem(item, 0);
 }
 
+void TListView::CancelEdit()
+{
+    // Closing an editor that is no longer open does nothing.
+    if (editor_)
+        closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
+}
+
 void TListView::SelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
     if (removing_)
@@ -157,6 +174,8 @@ void TListView::SelectionChanged(const QItemSelection &selected, const QItemSele
 void TListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
 {
     removing_ = true;
+    if (edited_.isValid() && edited_.parent() == parent && edited_.row() >= start && edited_.row() <= end)
+        CancelEdit();
     // The view would otherwise make a neighbour current and select it when the current row
     // goes: removing rows selects nothing.
     const QModelIndex current = currentIndex();

@@ -2,6 +2,8 @@
 
 #include "text.h"
 
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QTreeWidget>
 
 namespace kartelo {
@@ -20,7 +22,8 @@ namespace kartelo {
 // - OnEdited(item, text) when the user accepts an in-place edit; text may be empty and the
 //   handler may change it. After the handler returns the row's caption is set to the text.
 //   A cancelled edit raises nothing and changes nothing. Accepting the caption unchanged
-//   passes its original bytes.
+//   passes its original bytes. An edit still open when its row is removed (Clear included)
+//   is cancelled first: a row's data may be gone by then, and no event may name it.
 class TListView : public QTreeWidget
 {
     Q_OBJECT
@@ -39,7 +42,7 @@ public:
     QTreeWidgetItem *Item(int index) const { return topLevelItem(index); }
     // Appends a row.
     QTreeWidgetItem *AddItem(const AnsiString &caption, void *data);
-    // Removes every row; no selection event is raised.
+    // Removes every row; no selection or edited event is raised.
     void Clear();
 
     static AnsiString Caption(const QTreeWidgetItem *item);
@@ -55,6 +58,8 @@ public:
 
     // Starts an in-place edit of the row's caption.
     void EditCaption(QTreeWidgetItem *item);
+    // Ends an open in-place edit as cancelled: nothing is raised and the caption stays.
+    void CancelEdit();
 
 signals:
     void OnSelectItem(QTreeWidgetItem *item, bool selected);
@@ -72,6 +77,9 @@ private:
 
     int updateDepth_ = 0;
     bool removing_ = false;
+    // The in-place editor last opened, and its row.
+    QPointer<QWidget> editor_;
+    QPersistentModelIndex edited_;
 };
 
 } // namespace kartelo

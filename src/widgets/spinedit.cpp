@@ -151,8 +151,16 @@ void TSpinEdit::inputMethodEvent(QInputMethodEvent *event)
 void TSpinEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    // Another window, a pop-up or the menu bar taking the keys (Alt, or a menu's mnemonic) is
+    // no move to another control: the field keeps its text until one follows.
+    switch (event->reason()) {
+    case Qt::ActiveWindowFocusReason:
+    case Qt::PopupFocusReason:
+    case Qt::MenuBarFocusReason:
         return;
+    default:
+        break;
+    }
     const int value = Value();
     if (value < minValue_ || value > maxValue_)
         SetValue(value);

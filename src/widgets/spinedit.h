@@ -20,7 +20,8 @@ class TSpinButton;
 //   button repeats (see TSpinButton).
 // - When the focus moves to another control of the window and Value() lies outside the
 //   range, the value is set again (clamped). A text that reads as MinValue by the conversion
-//   rule stays as it is. Losing the focus to another window or a menu clamps nothing.
+//   rule stays as it is. Losing the focus to another window, a menu or the menu bar clamps
+//   nothing.
 // - OnChange is raised, synchronously, on every change of the text: each keystroke, paste
 //   or step of the user, and SetValue when the shown text changes. Clear() raises nothing.
 class TSpinEdit : public QLineEdit
