@@ -1,6 +1,7 @@
 // How the programs meet the desktop: what each command line of the editor asks for, what the
-// two programs print and return without a display and a file given at start opening as
-// Open opens it.
+// two programs print and return without a display, a file given at start opening as Open
+// opens it, and the window's icon.
+#include "appicon.h"
 #include "commandline.h"
 #include "fileopen.h"
 #include "fontsubstitutes.h"
@@ -44,6 +45,7 @@ private slots:
     void programs();
     void fileAtStart();
     void missingFileAtStart();
+    void windowIcon();
 };
 
 void TestDesktop::parse_data()
@@ -178,6 +180,20 @@ void TestDesktop::missingFileAtStart()
     QCOMPARE(FileName(), path);
     QCOMPARE(Set().Count(), 0);
     VerifyLists();
+}
+
+// The window shows the program's icon, drawn from its scalable picture at any size: a card
+// standing on a see-through background.
+void TestDesktop::windowIcon()
+{
+    ShowNewForm();
+    for (int size : {16, 48, 256}) {
+        const QImage image = form->windowIcon().pixmap(size, size).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        QCOMPARE(qAlpha(image.pixel(0, size - 1)), 0);
+        QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+    }
+    QCOMPARE(ApplicationIcon().pixmap(64).toImage(), form->windowIcon().pixmap(64).toImage());
 }
 
 } // namespace kartelo

@@ -1,12 +1,14 @@
 // The editor's entry: kartelo [FILE], or --help, or --version. No settings. The window runs
 // until it is closed.
 
+#include "appicon.h"
 #include "commandline.h"
 #include "fontsubstitutes.h"
 #include "mainform.h"
 #include "translations.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <cstdio>
 
@@ -45,6 +47,9 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // The desktop entry's name, so that the desktop matches windows to it and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(u"kartelo"));
+    QApplication::setWindowIcon(kartelo::ApplicationIcon());
     kartelo::InstallFontSubstitutes();
     kartelo::InstallJapaneseTranslations(app);
     kartelo::TMainForm MainForm;
