@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-asan fuzz bench bench-short build setup configure clean format
+.PHONY: run test test-asan fuzz bench bench-short build setup configure clean format package
 
 setup:
 	@scripts/setup
@@ -21,6 +21,10 @@ run: build
 
 test: build
 	@scripts/run-tests $(BUILD)
+
+# The Debian package build/kartelo_<version>_amd64.deb.
+package: build
+	@cd $(BUILD) && cpack --config CPackConfig.cmake
 
 test-asan: setup
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -Wno-dev -DKARTELO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null

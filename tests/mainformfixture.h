@@ -54,6 +54,7 @@ protected:
     TCardManager &Set() { return *form->Manager; }
     TCardHolder *Holder() { return form->CurrentHolder; }
     TCard *Card() { return form->CurrentCard; }
+    QString &FileName() { return form->FileName; }
 
     // A kind added at the end of the set, with the cards given; the lists are not rebuilt.
     TCardHolder *AddKind(const char16_t *name, std::initializer_list<CardFields> cards)

@@ -33,6 +33,8 @@ QString PictureExtension(const QString &path)
     return path.mid(dot + 1);
 }
 
+bool IsPictureFileName(const QString &path) { return FindPictureFormat(PictureExtension(path)) != nullptr; }
+
 QList<TPictureFilter> PictureFilters()
 {
     QList<TPictureFilter> entries;

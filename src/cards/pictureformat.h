@@ -39,6 +39,10 @@ const TPictureFormat *FindPictureFormat(const QString &extension);
 // when the file name has no dot. The dot is not part of it.
 QString PictureExtension(const QString &path);
 
+// Whether loading the file at the path picks a registered format by its extension, which is
+// how loading tells picture files from other files.
+bool IsPictureFileName(const QString &path);
+
 // The open picture dialog's filter list: all registered formats first, then one entry per
 // format from the last registered to the first.
 QList<TPictureFilter> PictureFilters();

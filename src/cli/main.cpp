@@ -101,6 +101,10 @@ int main(int argc, char **argv)
             PrintLine(Help());
             return FinishOutput() ? kExitOk : kExitFailed;
         }
+        if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
+            PrintLine(QStringLiteral(u"kartelo-cli " KARTELO_VERSION));
+            return kExitOk;
+        }
         PrintError(Usage());
         return kExitUsage;
     }

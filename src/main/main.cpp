@@ -1,22 +1,65 @@
-// The editor's entry: no arguments, no settings. The window runs until it is closed.
+// The editor's entry: kartelo [FILE], or --help, or --version. No settings. The window runs
+// until it is closed.
 
+#include "appicon.h"
+#include "commandline.h"
 #include "fontsubstitutes.h"
 #include "mainform.h"
 #include "translations.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <csignal>
+#include <cstdio>
+
+namespace {
+
+void Print(std::FILE *stream, const QString &text)
+{
+    const QByteArray bytes = (text + QLatin1Char('\n')).toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     // A save that reaches the file size limit then fails with a write error, which is
     // reported, instead of ending the program by a signal with the set unsaved.
     std::signal(SIGXFSZ, SIG_IGN);
+
+    // Read before the application object exists, so that help, the version and a wrong
+    // command line need no display.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const kartelo::TCommandLine line = kartelo::ParseCommandLine(arguments);
+    switch (line.Action) {
+    case kartelo::TCommandLine::ShowHelp:
+        Print(stdout, kartelo::EditorUsage());
+        return 0;
+    case kartelo::TCommandLine::ShowVersion:
+        Print(stdout, kartelo::EditorVersion());
+        return 0;
+    case kartelo::TCommandLine::WrongUsage:
+        Print(stderr, QStringLiteral(u"kartelo: ") + line.Error);
+        Print(stderr, kartelo::EditorUsage());
+        return kartelo::kExitUsage;
+    case kartelo::TCommandLine::Run:
+        break;
+    }
+
     QApplication app(argc, argv);
+    // The desktop entry's name, so that the desktop matches windows to it and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(u"kartelo"));
+    QApplication::setWindowIcon(kartelo::ApplicationIcon());
     kartelo::InstallFontSubstitutes();
     kartelo::InstallJapaneseTranslations(app);
     kartelo::TMainForm MainForm;
     MainForm.show();
+    if (!line.FileName.isEmpty())
+        kartelo::OpenAtStart(MainForm, line.FileName);
     return app.exec();
 }

@@ -16,6 +16,7 @@ TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
     CreateActions();
     CreateMenus();
     ConnectEvents();
+    CreateDropTargets();
     RunGuarded([this] { FormCreate(this); });
 }
 

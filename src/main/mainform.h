@@ -162,6 +162,14 @@ private:
     void OpenCardBitmapExecute(QObject *Sender);
     void DeleteCardBitmapExecute(QObject *Sender);
     void ManagerPropertyExecute(QObject *Sender);
+    // Steps 2 to 4 of the picture command: loads the file into the card picture box, copies it
+    // into the current card and shows the new preview.
+    void LoadCardBitmap(const QString &path);
+
+    // Files dropped on the window: a card set file opens as Open does; a picture file on the
+    // card picture box or the preview loads as the picture command does, while it is available.
+    void CreateDropTargets();
+    void DropCardBitmap(const QString &path);
 
     // The edits of the current card, one per detail control.
     void AddResSpinEditChange(QObject *Sender);

@@ -112,13 +112,18 @@ void TMainForm::AddCardExecute(QObject *)
     CardListView->AddItem(card->Name, card);
 }
 
-// A picture that cannot be loaded leaves the card, its picture and its preview as they were.
 void TMainForm::OpenCardBitmapExecute(QObject *)
 {
     if (!OpenPictureDialog->Execute())
         return;
+    LoadCardBitmap(OpenPictureDialog->FileName());
+}
+
+// A picture that cannot be loaded leaves the card, its picture and its preview as they were.
+void TMainForm::LoadCardBitmap(const QString &path)
+{
     TPicture &picture = CardBitmapImage->Picture();
-    picture.LoadFromFile(OpenPictureDialog->FileName());
+    picture.LoadFromFile(path);
     CurrentCard->Bitmap.Assign(&picture.Bitmap());
     ShowPreview();
 }

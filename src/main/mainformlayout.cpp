@@ -3,6 +3,7 @@
 
 #include "mainform.h"
 
+#include "appicon.h"
 #include "checkbox.h"
 #include "fontsubstitutes.h"
 #include "groupbox.h"
@@ -64,6 +65,7 @@ void TMainForm::CreateControls()
 {
     setObjectName(QStringLiteral(u"MainForm"));
     setWindowTitle(QStringLiteral(u"Kartelo"));
+    setWindowIcon(ApplicationIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QFont font(PGothicFamily());

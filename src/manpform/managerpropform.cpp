@@ -95,6 +95,7 @@ TManagerPropForm::TManagerPropForm(QWidget *owner)
     connect(Button4, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(Button5, &QPushButton::clicked, this, &TManagerPropForm::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &TManagerPropForm::Button6Click);
+    CreateDropTargets();
 }
 
 void TManagerPropForm::Button1Click() { LoadPictureInto(*CardBackImage); }

@@ -64,6 +64,9 @@ protected:
 
 private:
     void LoadPictureInto(TImage &box);
+    // A picture file dropped on either box loads into it as "げとー" loads a chosen file.
+    void CreateDropTargets();
+    void DropPicture(TImage &box, const QString &path);
 };
 
 } // namespace kartelo

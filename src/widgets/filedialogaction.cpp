@@ -1,5 +1,7 @@
 #include "filedialogaction.h"
 
+#include "errorbox.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
@@ -54,6 +56,19 @@ void TFileDialogAction::Run()
     fileName_ = chosen.first();
     if (OnAccept)
         OnAccept(this);
+}
+
+bool TFileDialogAction::Accept(const QString &path) noexcept
+{
+    Update();
+    if (!isEnabled())
+        return false;
+    RunGuarded([&] {
+        fileName_ = path;
+        if (OnAccept)
+            OnAccept(this);
+    });
+    return true;
 }
 
 } // namespace kartelo

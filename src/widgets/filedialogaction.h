@@ -24,6 +24,10 @@ public:
     QFileDialog *Dialog();
     // The path chosen in the dialog's last accepted run; empty before one.
     QString FileName() const { return fileName_; }
+    // Runs the action as if the path had been chosen in its dialog, without showing it: when
+    // the action is available, the path becomes the name chosen last and OnAccept gets it.
+    // An error goes to the default error handler. Returns whether the action was available.
+    bool Accept(const QString &path) noexcept;
 
     std::function<void(QObject *Sender)> OnAccept;
 

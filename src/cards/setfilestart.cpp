@@ -1,0 +1,26 @@
+#include "setfilestart.h"
+
+#include <QFile>
+
+namespace kartelo {
+
+bool StartsAsCardSetFile(QByteArrayView head, qint64 size)
+{
+    if (size == 0)
+        return true;
+    if (size == 1)
+        return head == QByteArrayView("\0", 1);
+    return head.startsWith(QByteArrayView("\x01\x01", 2)) || head.startsWith(QByteArrayView("\x02" "BM", 3))
+        || head.startsWith(QByteArrayView("\x03" "BM", 3));
+}
+
+bool StartsAsCardSetFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(3);
+    return StartsAsCardSetFile(head, file.size());
+}
+
+} // namespace kartelo

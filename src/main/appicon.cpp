@@ -1,0 +1,7 @@
+#include "appicon.h"
+
+namespace kartelo {
+
+QIcon ApplicationIcon() { return QIcon(QStringLiteral(u":/icons/kartelo.svg")); }
+
+} // namespace kartelo

@@ -1,0 +1,202 @@
+// How the programs meet the desktop: what each command line of the editor asks for, what the
+// two programs print and return without a display, a file given at start opening as Open
+// opens it, and the window's icon.
+#include "appicon.h"
+#include "commandline.h"
+#include "fileopen.h"
+#include "fontsubstitutes.h"
+#include "mainformfixture.h"
+#include "testutil.h"
+#include "widgettest.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(kartelo::TCommandLine::TAction)
+
+namespace kartelo {
+
+using namespace testutil;
+
+class TestDesktop : public MainFormFixture
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(dir.isValid());
+    }
+    void cleanup() { form.reset(); }
+
+    void parse_data();
+    void parse();
+    void programs_data();
+    void programs();
+    void fileAtStart();
+    void missingFileAtStart();
+    void windowIcon();
+};
+
+void TestDesktop::parse_data()
+{
+    using A = TCommandLine;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<TCommandLine::TAction>("action");
+    QTest::addColumn<QString>("file");  // relative to the working folder; empty for none
+    QTest::addColumn<QString>("error"); // for a wrong command line
+
+    const auto row = [](const char *name, std::initializer_list<const char16_t *> arguments, A::TAction action,
+                        const char16_t *file = u"", const char16_t *error = u"") {
+        QStringList list;
+        for (const char16_t *argument : arguments)
+            list.append(QString::fromUtf16(argument));
+        QTest::newRow(name) << list << action << QString::fromUtf16(file) << QString::fromUtf16(error);
+    };
+    row("nothing", {}, A::Run);
+    row("file", {u"set.kar"}, A::Run, u"set.kar");
+    row("absolute file", {u"/tmp/カード.kar"}, A::Run, u"/tmp/カード.kar");
+    row("file in a folder", {u"sets/../set.kar"}, A::Run, u"sets/../set.kar");
+    row("lone dash is a file", {u"-"}, A::Run, u"-");
+    row("dashed file after --", {u"--", u"-x.kar"}, A::Run, u"-x.kar");
+    row("help", {u"--help"}, A::ShowHelp);
+    row("short help", {u"-h"}, A::ShowHelp);
+    row("version", {u"--version"}, A::ShowVersion);
+    row("short version", {u"-v"}, A::ShowVersion);
+    row("help after a file", {u"set.kar", u"--help"}, A::ShowHelp);
+    row("unknown option", {u"--bogus"}, A::WrongUsage, u"", u"unknown option --bogus");
+    row("unknown short option", {u"-x", u"set.kar"}, A::WrongUsage, u"", u"unknown option -x");
+    row("first wrong option wins", {u"--bogus", u"--help"}, A::WrongUsage, u"", u"unknown option --bogus");
+    row("two files", {u"a.kar", u"b.kar"}, A::WrongUsage, u"", u"only one file can be opened");
+    row("empty name", {u""}, A::WrongUsage, u"", u"the file name is empty");
+    row("qt option with value", {u"-style", u"fusion", u"set.kar"}, A::Run, u"set.kar");
+    row("qt option with =", {u"-style=fusion", u"set.kar"}, A::Run, u"set.kar");
+    row("qt option, two dashes", {u"--platform", u"offscreen"}, A::Run);
+    row("qt switch", {u"-reverse", u"set.kar"}, A::Run, u"set.kar");
+    row("qt option without its value", {u"set.kar", u"-style"}, A::WrongUsage, u"", u"option -style needs a value");
+    row("qt switch given a value", {u"-reverse=1"}, A::WrongUsage, u"", u"unknown option -reverse=1");
+}
+
+void TestDesktop::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(TCommandLine::TAction, action);
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    const TCommandLine line = ParseCommandLine(arguments);
+    QCOMPARE(line.Action, action);
+    QCOMPARE(line.FileName, file.isEmpty() ? QString() : QFileInfo(QDir::current(), file).absoluteFilePath());
+    QCOMPARE(line.Error, error);
+}
+
+// Help, version and a wrong command line need no display: run with none.
+void TestDesktop::programs_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("out"); // the start of standard output
+    QTest::addColumn<QString>("err"); // the start of standard error
+
+    const QString editor = QStringLiteral(KARTELO_EDITOR), cli = QStringLiteral(KARTELO_CLI);
+    const QString usage = EditorUsage();
+    QTest::newRow("version") << editor << QStringList{u"--version"_qs} << 0 << u"kartelo " KARTELO_VERSION "\n"_qs << QString();
+    QTest::newRow("help") << editor << QStringList{u"--help"_qs} << 0 << usage + u'\n' << QString();
+    QTest::newRow("unknown option") << editor << QStringList{u"--bogus"_qs} << kExitUsage << QString()
+                                    << u"kartelo: unknown option --bogus\n"_qs + usage + u'\n';
+    QTest::newRow("two files") << editor << QStringList{u"a.kar"_qs, u"b.kar"_qs} << kExitUsage << QString()
+                               << u"kartelo: only one file can be opened\n"_qs + usage + u'\n';
+    QTest::newRow("cli version") << cli << QStringList{u"--version"_qs} << 0 << u"kartelo-cli " KARTELO_VERSION "\n"_qs
+                                 << QString();
+}
+
+void TestDesktop::programs()
+{
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char16_t *name : {u"DISPLAY", u"WAYLAND_DISPLAY", u"QT_QPA_PLATFORM"})
+        environment.remove(QString::fromUtf16(name));
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), status);
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardOutput()), out);
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()), err);
+}
+
+// A file given at start: the window shows the set as Open would, under the file's name, and
+// Open's dialog offers that file next.
+void TestDesktop::fileAtStart()
+{
+    const QString path = dir.filePath(u"set.kar"_qs);
+    TCardManager set;
+    auto *holder = new TCardHolder(&set);
+    holder->SetName(A(u"雑談"));
+    new TCard(holder);
+    QVERIFY(set.SaveToFile(path));
+
+    ShowNewForm();
+    OpenAtStart(*form, path);
+    Idle();
+    QCOMPARE(Captions(form->HolderListView), QStringList{u"雑談"_qs});
+    QCOMPARE(form->CardListView->Count(), 1);
+    QCOMPARE(FileName(), path);
+    QCOMPARE(form->FileOpen->FileName(), path);
+    VerifyLists();
+}
+
+// A name with no file behind it: Open's own box, then an empty set under that name.
+void TestDesktop::missingFileAtStart()
+{
+    const QString path = dir.filePath(u"new.kar"_qs);
+    ShowNewForm();
+    QString caption, text;
+    WhenOwnerlessBox([&](QMessageBox *box) {
+        caption = box->windowTitle();
+        text = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    OpenAtStart(*form, path);
+    QTRY_VERIFY(!text.isEmpty());
+    Idle();
+    QCOMPARE(caption, u"ファイルの読み込み"_qs);
+    QCOMPARE(text, u"ファイルがオープンできませんでした。"_qs);
+    QCOMPARE(FileName(), path);
+    QCOMPARE(Set().Count(), 0);
+    VerifyLists();
+}
+
+// The window shows the program's icon, drawn from its scalable picture at any size: a card
+// standing on a see-through background.
+void TestDesktop::windowIcon()
+{
+    ShowNewForm();
+    for (int size : {16, 48, 256}) {
+        const QImage image = form->windowIcon().pixmap(size, size).toImage();
+        QCOMPARE(image.size(), QSize(size, size));
+        QCOMPARE(qAlpha(image.pixel(0, size - 1)), 0);
+        QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
+    }
+    QCOMPARE(ApplicationIcon().pixmap(64).toImage(), form->windowIcon().pixmap(64).toImage());
+}
+
+} // namespace kartelo
+
+QTEST_MAIN(kartelo::TestDesktop)
+#include "tst_desktop.moc"

@@ -1,0 +1,412 @@
+// Files dragged from a file manager onto the main window and the set properties dialog: each
+// drop must give what the command it stands for gives with the same file, and a drop that
+// command could not take is refused before it is let go.
+#include "droptest.h"
+#include "fileopen.h"
+#include "fontsubstitutes.h"
+#include "image.h"
+#include "mainformfixture.h"
+#include "managerpropform.h"
+#include "memo.h"
+#include "openpicturedialog.h"
+#include "setfilestart.h"
+#include "stream.h"
+#include "testutil.h"
+#include "widgettest.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+
+namespace kartelo {
+
+using namespace testutil;
+
+class TestFileDrop : public MainFormFixture
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+
+    QString Path(const QString &name) { return dir.filePath(name); }
+
+    // A card picture of its own, so that a change shows.
+    static Bitmap Picture(int width, int height)
+    {
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(QColor(0x40, 0x40, 0xc0));
+        return Bitmap::FromImage(image);
+    }
+
+    // The sample set with its first card current, holding a 30 x 20 picture.
+    TCard *ShowSampleCard()
+    {
+        BuildSampleSet();
+        const Bitmap picture = Picture(30, 20);
+        Set().Items(0)->Items(0)->Bitmap.Assign(&picture);
+        ClickRow(form->CardListView, 0);
+        return Card();
+    }
+
+    // Drops the file on the control and lets what the drop started run; an error box it shows
+    // is closed and its text returned in `error`.
+    DropResult Drop(QWidget *control, const QString &path, QString *error = nullptr,
+                    Qt::KeyboardModifiers modifiers = {})
+    {
+        bool boxShown = false;
+        QString text;
+        auto *poll = new QTimer;
+        poll->setInterval(2);
+        QObject::connect(poll, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxShown = true;
+                text = box->text();
+                box->accept();
+            }
+        });
+        poll->start();
+        const DropResult result = DropOn(control, FileDrag({path}), Qt::CopyAction | Qt::MoveAction, modifiers);
+        Idle();
+        Idle();
+        delete poll;
+        if (error)
+            *error = boxShown ? text : QString();
+        return result;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        QApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(dir.isValid());
+
+        TCardManager set;
+        for (const char16_t *name : {u"甲", u"乙"}) {
+            auto *holder = new TCardHolder(&set);
+            holder->SetName(A(name));
+            new TCard(holder);
+        }
+        QVERIFY(set.SaveToFile(Path(u"set.kar"_qs)));
+        QVERIFY(QFile::copy(Path(u"set.kar"_qs), Path(u"deck"_qs)));
+        // A kind, then a picture record that is no picture: loading stops with an error.
+        WriteFile(Path(u"damaged.kar"_qs), QByteArray("\x01\x01", 2) + Text("k") + QByteArray("\0\x02", 2)
+                                               + QByteArray(64, 'X'));
+        WriteFile(Path(u"song.kar"_qs), QByteArray("MThd\0\0\0\x06\0\x01\0\x01\0\x60MTrk\0\0\0\0", 22));
+        WriteFile(Path(u"notes.txt"_qs), "sage\n");
+        QImage picture(150, 200, QImage::Format_RGB32);
+        picture.fill(QColor(0x20, 0x80, 0x40));
+        QVERIFY(picture.save(Path(u"picture.bmp"_qs), "BMP"));
+        QVERIFY(picture.save(Path(u"photo.png"_qs), "PNG"));
+        QVERIFY(QFile::copy(Path(u"picture.bmp"_qs), Path(u"UPPER.BMP"_qs)));
+        QVERIFY(QDir(dir.path()).mkdir(u"folder"_qs));
+    }
+
+    void init()
+    {
+        ShowNewForm();
+        Idle();
+    }
+
+    void cleanup() { form.reset(); }
+
+    void setFileStarts_data();
+    void setFileStarts();
+    void dropOnMainWindow_data();
+    void dropOnMainWindow();
+    void dropGivesOpensResult();
+    void dragsRefused_data();
+    void dragsRefused();
+    void copiedNeverMoved();
+    void refusedWhileDialogOpen();
+    void setPropertiesBoxes();
+};
+
+// The window takes a file as a card set by its first bytes: every start the writer gives a
+// set, and none of the files a user may drop by mistake.
+void TestFileDrop::setFileStarts_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("set");
+
+    const auto written = [](const std::function<void(TCardManager &)> &fill) {
+        TCardManager set;
+        fill(set);
+        TMemoryStream stream;
+        set.SaveToStream(stream);
+        return stream.Bytes();
+    };
+    const Bitmap picture = Picture(3, 2);
+    const auto kind = [](TCardManager &set, const char16_t *name) {
+        auto *holder = new TCardHolder(&set);
+        holder->SetName(A(name));
+        new TCard(holder);
+    };
+    QTest::newRow("empty set") << written([](TCardManager &) {}) << true;
+    QTest::newRow("back picture") << written([&](TCardManager &set) { set.BackBitmap.Assign(&picture); kind(set, u"k"); }) << true;
+    QTest::newRow("mask picture only") << written([&](TCardManager &set) { set.MaskBitmap.Assign(&picture); }) << true;
+    // A one-letter first kind: desktops' content rules take this start for a TGA picture.
+    QTest::newRow("kinds, one-letter name") << written([&](TCardManager &set) { kind(set, u"k"); }) << true;
+    QTest::newRow("kinds, empty name") << written([&](TCardManager &set) { kind(set, u""); }) << true;
+    QTest::newRow("zero bytes") << QByteArray() << true;
+
+    QTest::newRow("empty set and more") << QByteArray("\0\0", 2) << false;
+    QTest::newRow("bmp") << ReadFile(Path(u"picture.bmp"_qs)) << false;
+    QTest::newRow("png") << ReadFile(Path(u"photo.png"_qs)) << false;
+    QTest::newRow("midi") << ReadFile(Path(u"song.kar"_qs)) << false;
+    QTest::newRow("text") << QByteArray("sage\n") << false;
+    QTest::newRow("icon") << ReadFile(DataPath(u"picture/icon16.ico"_qs)) << false;
+    QTest::newRow("enhanced metafile") << ReadFile(DataPath(u"picture/sheet.emf"_qs)) << false;
+    QTest::newRow("kind tag alone") << QByteArray("\x01", 1) << false;
+    QTest::newRow("back tag, no picture") << QByteArray("\x02XY", 3) << false;
+}
+
+void TestFileDrop::setFileStarts()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, set);
+    QCOMPARE(StartsAsCardSetFile(bytes.left(3), bytes.size()), set);
+    const QString path = Path(u"start"_qs);
+    WriteFile(path, bytes);
+    QCOMPARE(StartsAsCardSetFile(path), set);
+}
+
+// Each file on each place of the window: whether the drop is taken and what it does, which is
+// what Open or the picture button does with that file.
+void TestFileDrop::dropOnMainWindow_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("target");   // the control dropped on, by name
+    QTest::addColumn<bool>("cardShown");    // a card is current
+    QTest::addColumn<QString>("outcome");  // "open", "picture W" (the card's picture's width), "refused"
+    QTest::addColumn<QString>("error");    // the error box's text, empty for none
+
+    struct Row
+    {
+        const char *name;
+        const char16_t *file, *target;
+        bool card;
+        const char16_t *outcome, *error;
+    };
+    const Row rows[] = {
+        // Card set files anywhere on the window, also over the picture boxes and the memo.
+        {"set on list", u"set.kar", u"CardListView", false, u"open", u""},
+        {"set without extension", u"deck", u"HolderListView", false, u"open", u""},
+        {"set on picture box", u"set.kar", u"CardBitmapImage", true, u"open", u""},
+        {"set on memo", u"set.kar", u"CardMsgMemo", true, u"open", u""},
+        {"set on preview, no card", u"set.kar", u"CardPreviewImage", false, u"open", u""},
+        {"damaged set", u"damaged.kar", u"CardListView", false, u"damaged", u"ビットマップイメージが不正です."},
+        // Files that are recognisably something else open nowhere.
+        {"midi named kar", u"song.kar", u"CardListView", false, u"refused", u""},
+        {"text", u"notes.txt", u"CardDetailGroupBox", true, u"refused", u""},
+        {"png on window", u"photo.png", u"CardListView", true, u"refused", u""},
+        {"png on picture box", u"photo.png", u"CardBitmapImage", true, u"refused", u""},
+        // Pictures on the two boxes while a card is current, by the extension rule of loading.
+        {"bmp on picture box", u"picture.bmp", u"CardBitmapImage", true, u"picture 150", u""},
+        {"bmp on preview", u"picture.bmp", u"CardPreviewImage", true, u"picture 150", u""},
+        {"upper-case BMP", u"UPPER.BMP", u"CardBitmapImage", true, u"picture 150", u""},
+        {"icon", u"../data/picture/icon16.ico", u"CardBitmapImage", true, u"picture 0", u""},
+        {"zero-byte bmp", u"../data/picture/empty.bmp", u"CardPreviewImage", true, u"picture 0", u""},
+        {"damaged bmp", u"../data/picture/planes.bmp", u"CardBitmapImage", true, u"picture 30", u"ビットマップイメージが不正です."},
+        {"bmp outside the boxes", u"picture.bmp", u"CardListView", true, u"refused", u""},
+        {"bmp on box, no card", u"picture.bmp", u"CardBitmapImage", false, u"refused", u""},
+        {"metafile on preview", u"../data/picture/sheet.wmf", u"CardPreviewImage", true, u"picture 0", u""},
+    };
+    for (const Row &row : rows)
+        QTest::newRow(row.name) << QString::fromUtf16(row.file) << QString::fromUtf16(row.target) << row.card
+                                << QString::fromUtf16(row.outcome) << QString::fromUtf16(row.error);
+}
+
+void TestFileDrop::dropOnMainWindow()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, target);
+    QFETCH(bool, cardShown);
+    QFETCH(QString, outcome);
+    QFETCH(QString, error);
+
+    const QString path = file.startsWith(u"../data/"_qs) ? DataPath(file.mid(8)) : Path(file);
+    TCard *card = nullptr;
+    if (cardShown)
+        card = ShowSampleCard();
+    else
+        BuildSampleSet();
+    const QString before = Path(u"before.kar"_qs);
+    FileName() = before;
+    auto *control = form->findChild<QWidget *>(target);
+    QVERIFY(control);
+
+    QString shown;
+    const DropResult result = Drop(control, path, &shown);
+    QCOMPARE(shown, error);
+    VerifyLists();
+    if (outcome == u"refused"_qs) {
+        QVERIFY(!result.accepted);
+        QCOMPARE(Set().Count(), 3);
+        QCOMPARE(FileName(), before);
+        if (card)
+            QCOMPARE(card->Bitmap.Width(), 30);
+        return;
+    }
+    QVERIFY(result.accepted);
+    QCOMPARE(result.action, Qt::CopyAction);
+    if (outcome == u"open"_qs) {
+        QCOMPARE(Captions(form->HolderListView), (QStringList{u"甲"_qs, u"乙"_qs}));
+        QCOMPARE(FileName(), path);
+        QVERIFY(form->FileSave->isEnabled());
+        // Offered by Open's dialog next, as a file chosen there is.
+        QCOMPARE(form->FileOpen->FileName(), path);
+    } else if (outcome == u"damaged"_qs) {
+        // As Open leaves it: what was read, belonging to no file.
+        QCOMPARE(Captions(form->HolderListView), QStringList{u"k"_qs});
+        QVERIFY(FileName().isEmpty());
+    } else {
+        const int width = outcome.mid(8).toInt();
+        QCOMPARE(Set().Count(), 3);
+        QCOMPARE(FileName(), before);
+        QCOMPARE(Card(), card);
+        QCOMPARE(card->Bitmap.Width(), width);
+        QCOMPARE(std::as_const(*form->CardBitmapImage).Picture().Width(), width);
+        QCOMPARE(form->CardPreviewImage->Pixels(), card->Preview.Image());
+        if (width == 150)
+            QCOMPARE(card->Preview.Image().pixel(5, 5), qRgb(0x20, 0x80, 0x40));
+        // Offered by the picture dialog next; a failed load is offered as a failed choice is.
+        QCOMPARE(form->OpenPictureDialog->FileName(), path);
+    }
+}
+
+// A set file opened by a drop and by Open end alike, down to the bytes Save then writes.
+void TestFileDrop::dropGivesOpensResult()
+{
+    const QString path = Path(u"set.kar"_qs);
+    QVERIFY(Drop(form.get(), path).accepted);
+    const QByteArray dropped = [&] {
+        TMemoryStream stream;
+        Set().SaveToStream(stream);
+        return stream.Bytes();
+    }();
+    QCOMPARE(dropped, ReadFile(path));
+    QCOMPARE(FileName(), path);
+    QVERIFY(Holder());
+    QCOMPARE(Holder(), Set().Items(0));
+}
+
+// Drags that carry no one local file the window could take: refused everywhere, no drop
+// cursor, nothing changed.
+void TestFileDrop::dragsRefused_data()
+{
+    QTest::addColumn<QStringList>("urls");
+    QTest::addColumn<QString>("target");
+    QTest::newRow("two sets") << QStringList{u"set.kar"_qs, u"deck"_qs} << u"CardListView"_qs;
+    QTest::newRow("two pictures") << QStringList{u"picture.bmp"_qs, u"UPPER.BMP"_qs} << u"CardBitmapImage"_qs;
+    QTest::newRow("remote set") << QStringList{u"https://example.org/set.kar"_qs} << u"CardListView"_qs;
+    QTest::newRow("folder") << QStringList{u"folder"_qs} << u"CardListView"_qs;
+    QTest::newRow("missing file") << QStringList{u"gone.kar"_qs} << u"CardListView"_qs;
+    QTest::newRow("fifo") << QStringList{u"pipe.kar"_qs} << u"CardListView"_qs;
+}
+
+void TestFileDrop::dragsRefused()
+{
+    QFETCH(QStringList, urls);
+    QFETCH(QString, target);
+    if (!QFileInfo::exists(Path(u"pipe.kar"_qs)))
+        QCOMPARE(::mkfifo(QFile::encodeName(Path(u"pipe.kar"_qs)).constData(), 0600), 0);
+    ShowSampleCard();
+    auto *data = new QMimeData;
+    QList<QUrl> list;
+    for (const QString &url : urls)
+        list.append(url.contains(u"://"_qs) ? QUrl(url) : QUrl::fromLocalFile(Path(url)));
+    data->setUrls(list);
+    data->setText(urls.join(QLatin1Char('\n')));
+    QVERIFY(!DropOn(form->findChild<QWidget *>(target), data).accepted);
+    Idle();
+    QCOMPARE(Set().Count(), 3);
+    QVERIFY(FileName().isEmpty());
+    QCOMPARE(Card()->Bitmap.Width(), 30);
+}
+
+// The file manager is told the file was copied, also when it proposed a move (Shift held), so
+// that it never deletes the file; a drag that offers no copy at all is refused.
+void TestFileDrop::copiedNeverMoved()
+{
+    const DropResult moved = Drop(form.get(), Path(u"set.kar"_qs), nullptr, Qt::ShiftModifier);
+    QVERIFY(moved.accepted);
+    QCOMPARE(moved.action, Qt::CopyAction);
+    QVERIFY(QFileInfo::exists(Path(u"set.kar"_qs)));
+
+    form = std::make_unique<TMainForm>();
+    form->show();
+    QVERIFY(!DropOn(form.get(), FileDrag({Path(u"set.kar"_qs)}), Qt::MoveAction).accepted);
+    Idle();
+    QCOMPARE(Set().Count(), 0);
+}
+
+// While the set properties dialog is open the main window takes no drop, as it takes no input;
+// the dialog's boxes do.
+void TestFileDrop::refusedWhileDialogOpen()
+{
+    DropResult onWindow, onDialog;
+    WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
+        onWindow = DropOn(form->HolderListView, FileDrag({Path(u"set.kar"_qs)}));
+        onDialog = DropOn(dialog->CardBackImage, FileDrag({Path(u"picture.bmp"_qs)}));
+        dialog->reject();
+    });
+    form->ManagerProperty->Execute();
+    QVERIFY(!onWindow.accepted);
+    QVERIFY(onDialog.accepted);
+    Idle();
+    QCOMPARE(Set().Count(), 0);
+    QVERIFY(FileName().isEmpty());
+}
+
+// Pictures dropped on the dialog's boxes take the boxes' places as "げとー" does with the same
+// file: shown at once, written into the set only by "けてー"; a damaged one is reported and
+// leaves the box as it was; a set file is no picture there.
+void TestFileDrop::setPropertiesBoxes()
+{
+    const Bitmap mask = Picture(12, 10);
+    Set().MaskBitmap.Assign(&mask);
+    bool checked = false;
+    // Checks that fail leave the dialog by "やめ".
+    WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
+        [&] {
+            QString error;
+            QVERIFY(Drop(dialog->CardBackImage, Path(u"picture.bmp"_qs), &error).accepted);
+            QVERIFY(error.isEmpty());
+            QCOMPARE(std::as_const(*dialog->CardBackImage).Picture().Width(), 150);
+            QVERIFY(Set().BackBitmap.Empty());
+            QCOMPARE(dialog->OpenPictureDialog->FileName(), Path(u"picture.bmp"_qs));
+
+            QVERIFY(Drop(dialog->CardMaskImage, DataPath(u"picture/planes.bmp"_qs), &error).accepted);
+            QCOMPARE(error, u"ビットマップイメージが不正です."_qs);
+            QCOMPARE(std::as_const(*dialog->CardMaskImage).Picture().Width(), 12);
+            QVERIFY(dialog->isVisible());
+
+            QVERIFY(!Drop(dialog->CardMaskImage, Path(u"set.kar"_qs)).accepted);
+            QVERIFY(!Drop(dialog->Button3, Path(u"picture.bmp"_qs)).accepted);
+
+            QVERIFY(Drop(dialog->CardMaskImage, DataPath(u"picture/icon16.ico"_qs), &error).accepted);
+            QVERIFY(std::as_const(*dialog->CardMaskImage).Picture().Icon());
+            checked = true;
+        }();
+        (checked ? dialog->Button3 : dialog->Button4)->click();
+    });
+    form->ManagerProperty->Execute();
+    QVERIFY(checked);
+    QCOMPARE(Set().BackBitmap.Width(), 150);
+    // An icon taken as a bitmap is empty, as with "げとー".
+    QVERIFY(Set().MaskBitmap.Empty());
+    QCOMPARE(Set().Count(), 0);
+}
+
+} // namespace kartelo
+
+QTEST_MAIN(kartelo::TestFileDrop)
+#include "tst_filedrop.moc"
