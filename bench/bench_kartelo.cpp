@@ -40,6 +40,8 @@
 #include <string>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 
 namespace {
@@ -163,15 +165,15 @@ void BM_RenderBaseline(benchmark::State &state)
         p.setBackgroundMode(Qt::OpaqueMode);
         p.setBackground(Qt::white);
         const QFontMetrics metrics(f.font);
-        p.drawText(10, 120 + metrics.ascent(), QStringLiteral(u"R:123 M:  0 I:  0"));
-        p.drawText(10, 132 + metrics.ascent(), QStringLiteral(u"G:  0 D:  0 C:  0"));
+        p.drawText(10, 120 + metrics.ascent(), u"R:123 M:  0 I:  0"_s);
+        p.drawText(10, 132 + metrics.ascent(), u"G:  0 D:  0 C:  0"_s);
         benchmark::DoNotOptimize(f.canvas.constBits());
     }
 }
 
 // Runs kartelo-cli in the work folder with its standard output into a file there; the
 // seconds it took.
-double RunCli(const QStringList &args, const QString &output = QStringLiteral(u"stdout.txt"))
+double RunCli(const QStringList &args, const QString &output = u"stdout.txt"_s)
 {
     QProcess process;
     process.setWorkingDirectory(g_work);
@@ -179,7 +181,7 @@ double RunCli(const QStringList &args, const QString &output = QStringLiteral(u"
     process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    process.start(QStringLiteral(KARTELO_CLI), args);
+    process.start(QString::fromUtf8(KARTELO_CLI), args);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         std::fprintf(stderr, "kartelo-cli %s failed\n", qPrintable(args.join(u' ')));
     return double(timer.nsecsElapsed()) / 1e9;
@@ -208,22 +210,22 @@ void Pair(benchmark::State &state, const char *nameA, const std::function<double
 
 QStringList DumpArgs(bool csv, bool pictures)
 {
-    QStringList args{QStringLiteral(u"dump"), g_setPath};
+    QStringList args{u"dump"_s, g_setPath};
     if (csv)
-        args << QStringLiteral(u"--format") << QStringLiteral(u"csv");
+        args << u"--format"_s << u"csv"_s;
     if (pictures)
-        args << QStringLiteral(u"--pictures") << QStringLiteral(u"pics");
+        args << u"--pictures"_s << u"pics"_s;
     return args;
 }
 
 std::function<double()> Dump(bool csv, bool pictures)
 {
-    return [=] { return RunCli(DumpArgs(csv, pictures), csv ? QStringLiteral(u"set.csv") : QStringLiteral(u"set.json")); };
+    return [=] { return RunCli(DumpArgs(csv, pictures), csv ? u"set.csv"_s : u"set.json"_s); };
 }
 
 std::function<double()> Build(const QString &input)
 {
-    return [input] { return RunCli({QStringLiteral(u"build"), input, QStringLiteral(u"built.kar")}); };
+    return [input] { return RunCli({u"build"_s, input, u"built.kar"_s}); };
 }
 
 void BM_CliDump(benchmark::State &state)
@@ -241,14 +243,14 @@ void BM_CliBuild(benchmark::State &state)
     // Untimed: the dumps with pictures they build from.
     Dump(false, true)();
     Dump(true, true)();
-    Pair(state, "build json", Build(QStringLiteral(u"set.json")), "build csv", Build(QStringLiteral(u"set.csv")));
+    Pair(state, "build json", Build(u"set.json"_s), "build csv", Build(u"set.csv"_s));
 }
 
 void BM_CliRenderAndSheet(benchmark::State &state)
 {
     Pair(
-        state, "render", [] { return RunCli({QStringLiteral(u"render"), g_setPath, QStringLiteral(u"previews")}); },
-        "sheet", [] { return RunCli({QStringLiteral(u"sheet"), g_setPath, QStringLiteral(u"sheets")}); });
+        state, "render", [] { return RunCli({u"render"_s, g_setPath, u"previews"_s}); },
+        "sheet", [] { return RunCli({u"sheet"_s, g_setPath, u"sheets"_s}); });
 }
 
 BENCHMARK(BM_LoadSet)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -373,7 +375,7 @@ public:
         Run run;
         if (!requests_ || !replies_)
             return run;
-        std::fprintf(requests_, "%s\n", QFile::encodeName(args.join(QLatin1Char('\t'))).constData());
+        std::fprintf(requests_, "%s\n", QFile::encodeName(args.join(u'\t')).constData());
         std::fflush(requests_);
         long peakKb = 0;
         if (std::fscanf(replies_, "%ld %lf", &peakKb, &run.seconds) == 2)
@@ -456,13 +458,13 @@ int main(int argc, char **argv)
     QGuiApplication app(count, args.data());
 
     QTemporaryDir dir;
-    g_setPath = dir.filePath(QStringLiteral(u"bench.kar"));
-    g_outPath = dir.filePath(QStringLiteral(u"out.kar"));
+    g_setPath = dir.filePath(u"bench.kar"_s);
+    g_outPath = dir.filePath(u"out.kar"_s);
     // What kartelo-cli writes goes to memory when there is room: the pairs compare the work of
     // the two forms, not how the disk bears other programs' writes meanwhile.
-    const QString shmFolder = QStringLiteral(u"/dev/shm");
+    const QString shmFolder = u"/dev/shm"_s;
     const bool cliInMemory = QStorageInfo(shmFolder).bytesAvailable() > qint64(g_cards) * 400 * 1024;
-    QTemporaryDir cliDir(cliInMemory ? shmFolder + QStringLiteral(u"/kartelo-cli-bench-XXXXXX") : QString());
+    QTemporaryDir cliDir(cliInMemory ? shmFolder + u"/kartelo-cli-bench-XXXXXX"_s : QString());
     g_work = cliDir.path();
     {
         TCardManager m;
@@ -487,18 +489,18 @@ int main(int argc, char **argv)
     // same set and the extra that render takes over check on a small set. The previews go to
     // memory when there is room, since the disk is not what is measured here.
     constexpr int kSmallRender = 300;
-    const QString bigSet = dir.filePath(QStringLiteral(u"render-big.kar"));
-    const QString smallSet = dir.filePath(QStringLiteral(u"render-small.kar"));
+    const QString bigSet = dir.filePath(u"render-big.kar"_s);
+    const QString smallSet = dir.filePath(u"render-small.kar"_s);
     SaveRenderSet(bigSet, g_renderCards);
     SaveRenderSet(smallSet, kSmallRender);
-    const QString shm = QStringLiteral(u"/dev/shm");
+    const QString shm = u"/dev/shm"_s;
     const bool inMemory = QStorageInfo(shm).bytesAvailable() > qint64(g_renderCards) * 8192 + 64 * 1024 * 1024;
-    QTemporaryDir previews(inMemory ? shm + QStringLiteral(u"/kartelo-bench-XXXXXX") : QString());
-    const CliRunner::Run checkBig = runner.Cli({QStringLiteral(u"check"), bigSet});
-    const CliRunner::Run renderBig = runner.Cli({QStringLiteral(u"render"), bigSet, previews.filePath(QStringLiteral(u"big"))});
-    const CliRunner::Run checkSmall = runner.Cli({QStringLiteral(u"check"), smallSet});
+    QTemporaryDir previews(inMemory ? shm + u"/kartelo-bench-XXXXXX"_s : QString());
+    const CliRunner::Run checkBig = runner.Cli({u"check"_s, bigSet});
+    const CliRunner::Run renderBig = runner.Cli({u"render"_s, bigSet, previews.filePath(u"big"_s)});
+    const CliRunner::Run checkSmall = runner.Cli({u"check"_s, smallSet});
     const CliRunner::Run renderSmall =
-        runner.Cli({QStringLiteral(u"render"), smallSet, previews.filePath(QStringLiteral(u"small"))});
+        runner.Cli({u"render"_s, smallSet, previews.filePath(u"small"_s)});
     previews.remove();
 
     g_cliRuns = quick ? 2 : 4;

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace kartelo::cli::csv;
 
@@ -35,7 +37,7 @@ Bitmap AnyPicture(const QString &)
 void RoundTrip(const TCardManager &set, Encoding encoding)
 {
     const QByteArray sheet =
-        Encode(SetToCsv(set, [](const Bitmap &, const QString &) { return QStringLiteral(u"p.bmp"); }), encoding);
+        Encode(SetToCsv(set, [](const Bitmap &, const QString &) { return u"p.bmp"_s; }), encoding);
     TCardManager again;
     CsvToSet(Decode(sheet, encoding), again, AnyPicture); // must not throw
     if (Save(again) != Save(set)) {

@@ -15,6 +15,8 @@
 
 namespace bmpfixture {
 
+using namespace Qt::Literals::StringLiterals;
+
 enum class Layout { Rows, BitFields, Core, Rle };
 
 struct Form
@@ -32,18 +34,18 @@ inline QList<Form> AllForms()
 {
     QList<Form> forms;
     for (const bool topDown : {false, true}) {
-        const QString suffix = topDown ? QStringLiteral(u"-topdown") : QString();
+        const QString suffix = topDown ? u"-topdown"_s : QString();
         for (const int bpp : {1, 4, 8, 16, 24, 32})
-            forms.append({QStringLiteral(u"rgb%1").arg(bpp) + suffix, bpp, Layout::Rows, topDown, {}});
-        forms.append({QStringLiteral(u"bf16-565") + suffix, 16, Layout::BitFields, topDown,
+            forms.append({u"rgb%1"_s.arg(bpp) + suffix, bpp, Layout::Rows, topDown, {}});
+        forms.append({u"bf16-565"_s + suffix, 16, Layout::BitFields, topDown,
                       {0xF800, 0x07E0, 0x001F}});
-        forms.append({QStringLiteral(u"bf32-xbgr") + suffix, 32, Layout::BitFields, topDown,
+        forms.append({u"bf32-xbgr"_s + suffix, 32, Layout::BitFields, topDown,
                       {0x000000FF, 0x0000FF00, 0x00FF0000}});
     }
     for (const int bpp : {1, 4, 8, 24})
-        forms.append({QStringLiteral(u"core%1").arg(bpp), bpp, Layout::Core, false, {}});
-    forms.append({QStringLiteral(u"rle4"), 4, Layout::Rle, false, {}});
-    forms.append({QStringLiteral(u"rle8"), 8, Layout::Rle, false, {}});
+        forms.append({u"core%1"_s.arg(bpp), bpp, Layout::Core, false, {}});
+    forms.append({u"rle4"_s, 4, Layout::Rle, false, {}});
+    forms.append({u"rle8"_s, 8, Layout::Rle, false, {}});
     return forms;
 }
 

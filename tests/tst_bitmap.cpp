@@ -7,12 +7,14 @@
 #include <QImage>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
 namespace {
 
-QString Suite(const QString &name) { return SharedPath(QStringLiteral(u"bmpsuite/") + name); }
+QString Suite(const QString &name) { return SharedPath(u"bmpsuite/"_s + name); }
 
 // Writes the picture as the card set file does, follows it with a record, and reads both back.
 Bitmap StoreAndReload(const Bitmap &picture)
@@ -64,9 +66,9 @@ private slots:
     {
         KARTELO_NEEDS_BMPSUITE();
         QTest::addColumn<QString>("path");
-        const QDir dir(Suite(QStringLiteral(u"g")));
+        const QDir dir(Suite(u"g"_s));
         QVERIFY(dir.exists());
-        for (const QString &name : dir.entryList({QStringLiteral(u"*.bmp")}, QDir::Files))
+        for (const QString &name : dir.entryList({u"*.bmp"_s}, QDir::Files))
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
     }
     void goodFilesImportAndStore()
@@ -90,7 +92,7 @@ private slots:
     {
         KARTELO_NEEDS_BMPSUITE();
         QTest::addColumn<QString>("path");
-        for (const QString &sub : {QStringLiteral(u"q"), QStringLiteral(u"b"), QStringLiteral(u"x")}) {
+        for (const QString &sub : {u"q"_s, u"b"_s, u"x"_s}) {
             const QDir dir(Suite(sub));
             for (const QString &name : dir.entryList(QDir::Files))
                 QTest::newRow(qPrintable(sub + u'/' + name)) << dir.filePath(name);
@@ -118,8 +120,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        const QString invalid = QStringLiteral(u"ビットマップイメージが不正です");
-        const QString read = QStringLiteral(u"ストリームからの読み込みエラー");
+        const QString invalid = u"ビットマップイメージが不正です"_s;
+        const QString read = u"ストリームからの読み込みエラー"_s;
         QTest::newRow("shorter than the file header") << Hex("424D00") << read;
         QTest::newRow("not BM") << QByteArray(60, 'x') << invalid;
         QTest::newRow("header size 20") << QByteArray(Hex("424D") + QByteArray(12, '\0') + Le32(20) + QByteArray(40, '\0'))
@@ -149,12 +151,12 @@ private slots:
     void coreFormIsKept()
     {
         KARTELO_NEEDS_BMPSUITE();
-        const Bitmap picture = Bitmap::FromFileBytes(ReadFile(Suite(QStringLiteral(u"g/pal8os2.bmp"))));
+        const Bitmap picture = Bitmap::FromFileBytes(ReadFile(Suite(u"g/pal8os2.bmp"_s)));
         QCOMPARE(picture.Data()->form, BmpForm::Core);
         const QByteArray stored = picture.ToBytes();
         QCOMPARE(stored.mid(14, 4), Le32(12));
         QCOMPARE(stored.mid(10, 4), Le32(14 + 12 + 3 * 256));
-        QCOMPARE(stored, ReadFile(Suite(QStringLiteral(u"g/pal8os2.bmp"))));
+        QCOMPARE(stored, ReadFile(Suite(u"g/pal8os2.bmp"_s)));
     }
 
     void bitFieldMasksHeldAsZeroAreWrittenAsDefaults_data()
@@ -227,7 +229,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("totalLength"); // -1: as the file has it; 1: past the file's end
         QTest::addColumn<int>("storedTotal"); // -1: as given
-        for (const QString &name : {QStringLiteral(u"g/pal8rle.bmp"), QStringLiteral(u"g/pal4rle.bmp")}) {
+        for (const QString &name : {u"g/pal8rle.bmp"_s, u"g/pal4rle.bmp"_s}) {
             const int size = int(ReadFile(Suite(name)).size());
             QTest::addRow("%s as is", qPrintable(name)) << name << -1 << -1;
             QTest::addRow("%s total 0", qPrintable(name)) << name << 0 << -1;
@@ -259,7 +261,7 @@ private slots:
     void runLengthPictureCutByTheEndIsCompleted()
     {
         KARTELO_NEEDS_BMPSUITE();
-        const QByteArray file = ReadFile(Suite(QStringLiteral(u"g/pal8rle.bmp")));
+        const QByteArray file = ReadFile(Suite(u"g/pal8rle.bmp"_s));
         const QByteArray cut = file.left(file.size() - 301);
         TMemoryStream in(cut);
         Bitmap picture;
@@ -410,3 +412,4 @@ private slots:
 
 QTEST_MAIN(TestBitmap)
 #include "tst_bitmap.moc"
+

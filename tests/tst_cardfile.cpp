@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
@@ -125,7 +127,7 @@ private slots:
         QCOMPARE(bytes.size(), 74);
         QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
         if (addRes == 0)
-            QCOMPARE(bytes, ReadFile(DataPath(QStringLiteral(u"one-kind-one-card.kar"))));
+            QCOMPARE(bytes, ReadFile(DataPath(u"one-kind-one-card.kar"_s)));
 
         TCardManager back;
         Load(back, bytes);
@@ -155,7 +157,7 @@ private slots:
         QCOMPARE(plain->AddRes, 0);
         QVERIFY(plain->Msg.empty());
         const TCard *mixed = kind->Items(1);
-        QCOMPARE(mixed->Name, ToAnsi(QStringLiteral(u"新規カード")));
+        QCOMPARE(mixed->Name, ToAnsi(u"新規カード"_s));
         QCOMPARE(mixed->Msg, AnsiString("msg"));
         QCOMPARE(mixed->AddRes, -1);
         QCOMPARE(mixed->Sage, uint8_t(5));
@@ -262,7 +264,7 @@ private slots:
     {
         QFETCH(int, totalLength);
         QFETCH(int, imageSize);
-        const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rle8")), 33, 21);
+        const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(u"rle8"_s), 33, 21);
         const quint32 dataSize = U32At(file, 34);
         QByteArray picture = file;
         picture.replace(2, 4, Le32(totalLength < 0 ? 0u : quint32(file.size() + totalLength)));
@@ -289,8 +291,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<QString>("message");
-        const QString invalid = QStringLiteral(u"ビットマップイメージが不正です");
-        const QString read = QStringLiteral(u"ストリームからの読み込みエラー");
+        const QString invalid = u"ビットマップイメージが不正です"_s;
+        const QString read = u"ストリームからの読み込みエラー"_s;
         QTest::newRow("13 bytes") << QByteArray(13, 'x') << read;
         for (int n = 14; n <= 17; ++n)
             QTest::addRow("%d bytes", n) << QByteArray(n, 'x') << invalid;
@@ -316,7 +318,7 @@ private slots:
         TCardManager set;
         FillRichSeed(set);
         const QByteArray saved = Save(set);
-        QCOMPARE(ReadFile(DataPath(QStringLiteral(u"rich-pictures.kar"))), saved);
+        QCOMPARE(ReadFile(DataPath(u"rich-pictures.kar"_s)), saved);
         TCardManager loaded;
         Load(loaded, saved);
         QCOMPARE(loaded.Count(), 3);
@@ -328,8 +330,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<QString>("message");
-        const QString invalid = QStringLiteral(u"ビットマップイメージが不正です");
-        const QString read = QStringLiteral(u"ストリームからの読み込みエラー");
+        const QString invalid = u"ビットマップイメージが不正です"_s;
+        const QString read = u"ストリームからの読み込みエラー"_s;
         const QByteArray header = Hex("424D") + Le32(0) + Le32(0) + Le32(0);
         QTest::newRow("not BM") << QByteArray("XY" + QByteArray(40, '\0')) << invalid;
         QTest::newRow("planes 2") << QByteArray(header + Le32(40) + Le32(1) + Le32(1) + Le16(2) + Le16(24)
@@ -366,3 +368,4 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestCardFile)
 #include "tst_cardfile.moc"
+

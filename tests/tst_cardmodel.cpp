@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 
 namespace {
@@ -35,7 +37,7 @@ private slots:
         QCOMPARE(m.Count(), 2);
         QCOMPARE(m.Items(1), kind);
         QCOMPARE(kind->Manager, &m);
-        QCOMPARE(kind->Name, ToAnsi(QStringLiteral(u"新規種類")));
+        QCOMPARE(kind->Name, ToAnsi(u"新規種類"_s));
         QCOMPARE(kind->Count(), 0);
 
         new TCard(kind);
@@ -44,7 +46,7 @@ private slots:
         QCOMPARE(kind->Items(1), card);
         QCOMPARE(first->Count(), 0);
         QCOMPARE(card->Holder, kind);
-        QCOMPARE(card->Name, ToAnsi(QStringLiteral(u"新規カード")));
+        QCOMPARE(card->Name, ToAnsi(u"新規カード"_s));
         for (int32_t v : {card->AddRes, card->Serious, card->Arashi, card->Dqn, card->Matari, card->Aori})
             QCOMPARE(v, 0);
         for (uint8_t v : {card->Sage, card->Trip, card->Kotehan})
@@ -72,7 +74,7 @@ private slots:
             m.Items(index);
             QFAIL("no list error");
         } catch (const EListError &e) {
-            QCOMPARE(e.Message(), QStringLiteral(u"リストのインデックスが範囲を超えています (%1)").arg(index));
+            QCOMPARE(e.Message(), u"リストのインデックスが範囲を超えています (%1)"_s.arg(index));
         }
     }
 
@@ -89,7 +91,7 @@ private slots:
             QFAIL("no assertion");
         } catch (const EAssertionFailed &e) {
             static const QRegularExpression form(
-                QStringLiteral(u"^TCard::SetAddRes \\.\\.\\. ０以上でなければいけません \\(card\\.cpp, \\d+ 行\\)$"));
+                u"^TCard::SetAddRes \\.\\.\\. ０以上でなければいけません \\(card\\.cpp, \\d+ 行\\)$"_s);
             QVERIFY2(form.match(e.Message()).hasMatch(), qPrintable(e.Message()));
         }
         QCOMPARE(card->AddRes, 3);
@@ -165,14 +167,14 @@ private slots:
     {
         struct Other : TPersistent
         {
-            QString ClassName() const override { return QStringLiteral(u"TOther"); }
+            QString ClassName() const override { return u"TOther"_s; }
         } other;
         TCardManager m;
         auto *card = new TCard(new TCardHolder(&m));
         card->SetName("keep");
         const std::pair<const TPersistent *, QString> cases[] = {
-            {nullptr, QStringLiteral(u"nil を TCard に代入することはできません")},
-            {&other, QStringLiteral(u"TOther を TCard に代入することはできません")}};
+            {nullptr, u"nil を TCard に代入することはできません"_s},
+            {&other, u"TOther を TCard に代入することはできません"_s}};
         for (const auto &[source, text] : cases) {
             try {
                 card->Assign(source);
@@ -202,9 +204,9 @@ private slots:
 
     void textConvertsThroughCodePage932()
     {
-        const QString japanese = QStringLiteral(u"カードのぼやき～①");
+        const QString japanese = u"カードのぼやき～①"_s;
         QCOMPARE(FromAnsi(ToAnsi(japanese)), japanese);
-        QCOMPARE(ToAnsi(QStringLiteral(u"a😀b€")), AnsiString("a?b?"));
+        QCOMPARE(ToAnsi(u"a😀b€"_s), AnsiString("a?b?"));
         QVERIFY(RoundTripsThroughUnicode(ToAnsi(japanese)));
         QVERIFY(!RoundTripsThroughUnicode(AnsiString("\x81", 1))); // a lead byte alone
     }
@@ -212,3 +214,4 @@ private slots:
 
 QTEST_MAIN(TestCardModel)
 #include "tst_cardmodel.moc"
+

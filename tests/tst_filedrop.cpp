@@ -24,6 +24,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 using namespace testutil;
@@ -94,19 +96,19 @@ private slots:
             holder->SetName(A(name));
             new TCard(holder);
         }
-        QVERIFY(set.SaveToFile(Path(u"set.kar"_qs)));
-        QVERIFY(QFile::copy(Path(u"set.kar"_qs), Path(u"deck"_qs)));
+        QVERIFY(set.SaveToFile(Path(u"set.kar"_s)));
+        QVERIFY(QFile::copy(Path(u"set.kar"_s), Path(u"deck"_s)));
         // A kind, then a picture record that is no picture: loading stops with an error.
-        WriteFile(Path(u"damaged.kar"_qs), QByteArray("\x01\x01", 2) + Text("k") + QByteArray("\0\x02", 2)
+        WriteFile(Path(u"damaged.kar"_s), QByteArray("\x01\x01", 2) + Text("k") + QByteArray("\0\x02", 2)
                                                + QByteArray(64, 'X'));
-        WriteFile(Path(u"song.kar"_qs), QByteArray("MThd\0\0\0\x06\0\x01\0\x01\0\x60MTrk\0\0\0\0", 22));
-        WriteFile(Path(u"notes.txt"_qs), "sage\n");
+        WriteFile(Path(u"song.kar"_s), QByteArray("MThd\0\0\0\x06\0\x01\0\x01\0\x60MTrk\0\0\0\0", 22));
+        WriteFile(Path(u"notes.txt"_s), "sage\n");
         QImage picture(150, 200, QImage::Format_RGB32);
         picture.fill(QColor(0x20, 0x80, 0x40));
-        QVERIFY(picture.save(Path(u"picture.bmp"_qs), "BMP"));
-        QVERIFY(picture.save(Path(u"photo.png"_qs), "PNG"));
-        QVERIFY(QFile::copy(Path(u"picture.bmp"_qs), Path(u"UPPER.BMP"_qs)));
-        QVERIFY(QDir(dir.path()).mkdir(u"folder"_qs));
+        QVERIFY(picture.save(Path(u"picture.bmp"_s), "BMP"));
+        QVERIFY(picture.save(Path(u"photo.png"_s), "PNG"));
+        QVERIFY(QFile::copy(Path(u"picture.bmp"_s), Path(u"UPPER.BMP"_s)));
+        QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     }
 
     void init()
@@ -158,12 +160,12 @@ void TestFileDrop::setFileStarts_data()
     QTest::newRow("zero bytes") << QByteArray() << true;
 
     QTest::newRow("empty set and more") << QByteArray("\0\0", 2) << false;
-    QTest::newRow("bmp") << ReadFile(Path(u"picture.bmp"_qs)) << false;
-    QTest::newRow("png") << ReadFile(Path(u"photo.png"_qs)) << false;
-    QTest::newRow("midi") << ReadFile(Path(u"song.kar"_qs)) << false;
+    QTest::newRow("bmp") << ReadFile(Path(u"picture.bmp"_s)) << false;
+    QTest::newRow("png") << ReadFile(Path(u"photo.png"_s)) << false;
+    QTest::newRow("midi") << ReadFile(Path(u"song.kar"_s)) << false;
     QTest::newRow("text") << QByteArray("sage\n") << false;
-    QTest::newRow("icon") << ReadFile(DataPath(u"picture/icon16.ico"_qs)) << false;
-    QTest::newRow("enhanced metafile") << ReadFile(DataPath(u"picture/sheet.emf"_qs)) << false;
+    QTest::newRow("icon") << ReadFile(DataPath(u"picture/icon16.ico"_s)) << false;
+    QTest::newRow("enhanced metafile") << ReadFile(DataPath(u"picture/sheet.emf"_s)) << false;
     QTest::newRow("kind tag alone") << QByteArray("\x01", 1) << false;
     QTest::newRow("back tag, no picture") << QByteArray("\x02XY", 3) << false;
 }
@@ -173,7 +175,7 @@ void TestFileDrop::setFileStarts()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, set);
     QCOMPARE(StartsAsCardSetFile(bytes.left(3), bytes.size()), set);
-    const QString path = Path(u"start"_qs);
+    const QString path = Path(u"start"_s);
     WriteFile(path, bytes);
     QCOMPARE(StartsAsCardSetFile(path), set);
 }
@@ -232,13 +234,13 @@ void TestFileDrop::dropOnMainWindow()
     QFETCH(QString, outcome);
     QFETCH(QString, error);
 
-    const QString path = file.startsWith(u"../data/"_qs) ? DataPath(file.mid(8)) : Path(file);
+    const QString path = file.startsWith(u"../data/"_s) ? DataPath(file.mid(8)) : Path(file);
     TCard *card = nullptr;
     if (cardShown)
         card = ShowSampleCard();
     else
         BuildSampleSet();
-    const QString before = Path(u"before.kar"_qs);
+    const QString before = Path(u"before.kar"_s);
     FileName() = before;
     auto *control = form->findChild<QWidget *>(target);
     QVERIFY(control);
@@ -247,7 +249,7 @@ void TestFileDrop::dropOnMainWindow()
     const DropResult result = Drop(control, path, &shown);
     QCOMPARE(shown, error);
     VerifyLists();
-    if (outcome == u"refused"_qs) {
+    if (outcome == u"refused"_s) {
         QVERIFY(!result.accepted);
         QCOMPARE(Set().Count(), 3);
         QCOMPARE(FileName(), before);
@@ -257,15 +259,15 @@ void TestFileDrop::dropOnMainWindow()
     }
     QVERIFY(result.accepted);
     QCOMPARE(result.action, Qt::CopyAction);
-    if (outcome == u"open"_qs) {
-        QCOMPARE(Captions(form->HolderListView), (QStringList{u"甲"_qs, u"乙"_qs}));
+    if (outcome == u"open"_s) {
+        QCOMPARE(Captions(form->HolderListView), (QStringList{u"甲"_s, u"乙"_s}));
         QCOMPARE(FileName(), path);
         QVERIFY(form->FileSave->isEnabled());
         // Offered by Open's dialog next, as a file chosen there is.
         QCOMPARE(form->FileOpen->FileName(), path);
-    } else if (outcome == u"damaged"_qs) {
+    } else if (outcome == u"damaged"_s) {
         // As Open leaves it: what was read, belonging to no file.
-        QCOMPARE(Captions(form->HolderListView), QStringList{u"k"_qs});
+        QCOMPARE(Captions(form->HolderListView), QStringList{u"k"_s});
         QVERIFY(FileName().isEmpty());
     } else {
         const int width = outcome.mid(8).toInt();
@@ -285,7 +287,7 @@ void TestFileDrop::dropOnMainWindow()
 // A set file opened by a drop and by Open end alike, down to the bytes Save then writes.
 void TestFileDrop::dropGivesOpensResult()
 {
-    const QString path = Path(u"set.kar"_qs);
+    const QString path = Path(u"set.kar"_s);
     QVERIFY(Drop(form.get(), path).accepted);
     const QByteArray dropped = [&] {
         TMemoryStream stream;
@@ -304,27 +306,27 @@ void TestFileDrop::dragsRefused_data()
 {
     QTest::addColumn<QStringList>("urls");
     QTest::addColumn<QString>("target");
-    QTest::newRow("two sets") << QStringList{u"set.kar"_qs, u"deck"_qs} << u"CardListView"_qs;
-    QTest::newRow("two pictures") << QStringList{u"picture.bmp"_qs, u"UPPER.BMP"_qs} << u"CardBitmapImage"_qs;
-    QTest::newRow("remote set") << QStringList{u"https://example.org/set.kar"_qs} << u"CardListView"_qs;
-    QTest::newRow("folder") << QStringList{u"folder"_qs} << u"CardListView"_qs;
-    QTest::newRow("missing file") << QStringList{u"gone.kar"_qs} << u"CardListView"_qs;
-    QTest::newRow("fifo") << QStringList{u"pipe.kar"_qs} << u"CardListView"_qs;
+    QTest::newRow("two sets") << QStringList{u"set.kar"_s, u"deck"_s} << u"CardListView"_s;
+    QTest::newRow("two pictures") << QStringList{u"picture.bmp"_s, u"UPPER.BMP"_s} << u"CardBitmapImage"_s;
+    QTest::newRow("remote set") << QStringList{u"https://example.org/set.kar"_s} << u"CardListView"_s;
+    QTest::newRow("folder") << QStringList{u"folder"_s} << u"CardListView"_s;
+    QTest::newRow("missing file") << QStringList{u"gone.kar"_s} << u"CardListView"_s;
+    QTest::newRow("fifo") << QStringList{u"pipe.kar"_s} << u"CardListView"_s;
 }
 
 void TestFileDrop::dragsRefused()
 {
     QFETCH(QStringList, urls);
     QFETCH(QString, target);
-    if (!QFileInfo::exists(Path(u"pipe.kar"_qs)))
-        QCOMPARE(::mkfifo(QFile::encodeName(Path(u"pipe.kar"_qs)).constData(), 0600), 0);
+    if (!QFileInfo::exists(Path(u"pipe.kar"_s)))
+        QCOMPARE(::mkfifo(QFile::encodeName(Path(u"pipe.kar"_s)).constData(), 0600), 0);
     ShowSampleCard();
     auto *data = new QMimeData;
     QList<QUrl> list;
     for (const QString &url : urls)
-        list.append(url.contains(u"://"_qs) ? QUrl(url) : QUrl::fromLocalFile(Path(url)));
+        list.append(url.contains(u"://"_s) ? QUrl(url) : QUrl::fromLocalFile(Path(url)));
     data->setUrls(list);
-    data->setText(urls.join(QLatin1Char('\n')));
+    data->setText(urls.join(u'\n'));
     QVERIFY(!DropOn(form->findChild<QWidget *>(target), data).accepted);
     Idle();
     QCOMPARE(Set().Count(), 3);
@@ -336,14 +338,14 @@ void TestFileDrop::dragsRefused()
 // that it never deletes the file; a drag that offers no copy at all is refused.
 void TestFileDrop::copiedNeverMoved()
 {
-    const DropResult moved = Drop(form.get(), Path(u"set.kar"_qs), nullptr, Qt::ShiftModifier);
+    const DropResult moved = Drop(form.get(), Path(u"set.kar"_s), nullptr, Qt::ShiftModifier);
     QVERIFY(moved.accepted);
     QCOMPARE(moved.action, Qt::CopyAction);
-    QVERIFY(QFileInfo::exists(Path(u"set.kar"_qs)));
+    QVERIFY(QFileInfo::exists(Path(u"set.kar"_s)));
 
     form = std::make_unique<TMainForm>();
     form->show();
-    QVERIFY(!DropOn(form.get(), FileDrag({Path(u"set.kar"_qs)}), Qt::MoveAction).accepted);
+    QVERIFY(!DropOn(form.get(), FileDrag({Path(u"set.kar"_s)}), Qt::MoveAction).accepted);
     Idle();
     QCOMPARE(Set().Count(), 0);
 }
@@ -354,8 +356,8 @@ void TestFileDrop::refusedWhileDialogOpen()
 {
     DropResult onWindow, onDialog;
     WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
-        onWindow = DropOn(form->HolderListView, FileDrag({Path(u"set.kar"_qs)}));
-        onDialog = DropOn(dialog->CardBackImage, FileDrag({Path(u"picture.bmp"_qs)}));
+        onWindow = DropOn(form->HolderListView, FileDrag({Path(u"set.kar"_s)}));
+        onDialog = DropOn(dialog->CardBackImage, FileDrag({Path(u"picture.bmp"_s)}));
         dialog->reject();
     });
     form->ManagerProperty->Execute();
@@ -378,21 +380,21 @@ void TestFileDrop::setPropertiesBoxes()
     WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
         [&] {
             QString error;
-            QVERIFY(Drop(dialog->CardBackImage, Path(u"picture.bmp"_qs), &error).accepted);
+            QVERIFY(Drop(dialog->CardBackImage, Path(u"picture.bmp"_s), &error).accepted);
             QVERIFY(error.isEmpty());
             QCOMPARE(std::as_const(*dialog->CardBackImage).Picture().Width(), 150);
             QVERIFY(Set().BackBitmap.Empty());
-            QCOMPARE(dialog->OpenPictureDialog->FileName(), Path(u"picture.bmp"_qs));
+            QCOMPARE(dialog->OpenPictureDialog->FileName(), Path(u"picture.bmp"_s));
 
-            QVERIFY(Drop(dialog->CardMaskImage, DataPath(u"picture/planes.bmp"_qs), &error).accepted);
-            QCOMPARE(error, u"ビットマップイメージが不正です."_qs);
+            QVERIFY(Drop(dialog->CardMaskImage, DataPath(u"picture/planes.bmp"_s), &error).accepted);
+            QCOMPARE(error, u"ビットマップイメージが不正です."_s);
             QCOMPARE(std::as_const(*dialog->CardMaskImage).Picture().Width(), 12);
             QVERIFY(dialog->isVisible());
 
-            QVERIFY(!Drop(dialog->CardMaskImage, Path(u"set.kar"_qs)).accepted);
-            QVERIFY(!Drop(dialog->Button3, Path(u"picture.bmp"_qs)).accepted);
+            QVERIFY(!Drop(dialog->CardMaskImage, Path(u"set.kar"_s)).accepted);
+            QVERIFY(!Drop(dialog->Button3, Path(u"picture.bmp"_s)).accepted);
 
-            QVERIFY(Drop(dialog->CardMaskImage, DataPath(u"picture/icon16.ico"_qs), &error).accepted);
+            QVERIFY(Drop(dialog->CardMaskImage, DataPath(u"picture/icon16.ico"_s), &error).accepted);
             QVERIFY(std::as_const(*dialog->CardMaskImage).Picture().Icon());
             checked = true;
         }();
@@ -410,3 +412,4 @@ void TestFileDrop::setPropertiesBoxes()
 
 QTEST_MAIN(kartelo::TestFileDrop)
 #include "tst_filedrop.moc"
+

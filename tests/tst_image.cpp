@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
@@ -82,7 +84,7 @@ private slots:
             for (int x = 0; x < shown.width(); ++x) {
                 const QRgb want = x < size.width() && y < size.height() ? source.pixel(x, y) : kBackground.rgb();
                 if (shown.pixel(x, y) != want)
-                    QFAIL(qPrintable(u"pixel %1,%2"_qs.arg(x).arg(y)));
+                    QFAIL(qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
             }
         }
         // The picture itself stays whole.
@@ -106,8 +108,8 @@ private slots:
     void suiteShowsTopLeft()
     {
         KARTELO_NEEDS_BMPSUITE();
-        const QString good = SharedPath(u"bmpsuite/g"_qs);
-        for (const QString &name : QDir(good).entryList({u"*.bmp"_qs}, QDir::Files)) {
+        const QString good = SharedPath(u"bmpsuite/g"_s);
+        for (const QString &name : QDir(good).entryList({u"*.bmp"_s}, QDir::Files)) {
             Fixture f;
             f.box->Picture().LoadFromFile(good + u'/' + name);
             const QImage shown = f.Shown();
@@ -116,13 +118,13 @@ private slots:
             for (int y = 0; y < region.height(); ++y)
                 for (int x = 0; x < region.width(); ++x)
                     if (!Near(shown.pixel(x, y), qt.pixel(x, y)))
-                        QFAIL(qPrintable(u"%1 at %2,%3: %4 for %5"_qs.arg(name).arg(x).arg(y)
+                        QFAIL(qPrintable(u"%1 at %2,%3: %4 for %5"_s.arg(name).arg(x).arg(y)
                                              .arg(shown.pixel(x, y), 8, 16).arg(qt.pixel(x, y), 8, 16)));
         }
         // Pictures claiming huge sizes are refused or shown without trouble.
-        for (const QString &folder : {u"q"_qs, u"b"_qs}) {
-            const QString path = SharedPath(u"bmpsuite/"_qs + folder);
-            for (const QString &name : QDir(path).entryList({u"*.bmp"_qs}, QDir::Files)) {
+        for (const QString &folder : {u"q"_s, u"b"_s}) {
+            const QString path = SharedPath(u"bmpsuite/"_s + folder);
+            for (const QString &name : QDir(path).entryList({u"*.bmp"_s}, QDir::Files)) {
                 Fixture f;
                 try {
                     f.box->Picture().LoadFromFile(path + u'/' + name);
@@ -204,12 +206,12 @@ private slots:
     void iconAndMetafileShowAtTheirSize()
     {
         Fixture f;
-        f.box->Picture().LoadFromFile(DataPath(u"picture/icon16.ico"_qs));
+        f.box->Picture().LoadFromFile(DataPath(u"picture/icon16.ico"_s));
         QImage shown = f.Shown();
         QCOMPARE(shown.pixel(15, 15), qRgb(0xC0, 0x40, 0x20));
         QCOMPARE(shown.pixel(16, 16), kBackground.rgb());
 
-        f.box->Picture().LoadFromFile(DataPath(u"picture/sheet.wmf"_qs));
+        f.box->Picture().LoadFromFile(DataPath(u"picture/sheet.wmf"_s));
         shown = f.Shown();
         QVERIFY(shown.pixel(95, 47) != kBackground.rgb());
         QCOMPARE(shown.pixel(96, 10), kBackground.rgb());
@@ -221,3 +223,4 @@ private slots:
 
 QTEST_MAIN(TestImage)
 #include "tst_image.moc"
+

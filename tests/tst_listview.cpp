@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using kartelo::AnsiString;
 using kartelo::TListView;
 
@@ -21,7 +23,7 @@ public:
     ListFixture()
     {
         list = new TListView(&window);
-        list->SetColumn(QStringLiteral(u"種類の名前"), 155);
+        list->SetColumn(u"種類の名前"_s, 155);
         for (int i = 0; i < 3; ++i)
             rows[i] = list->AddItem(AnsiString(1, char('A' + i)), reinterpret_cast<void *>(quintptr(i + 1)));
         QObject::connect(list, &TListView::OnSelectItem, list, [this](QTreeWidgetItem *item, bool selected) {
@@ -83,7 +85,7 @@ void TestListView::rowsKeepCaptionBytesAndData()
     QTreeWidgetItem *a = list.AddItem(kana, &target);
     QTreeWidgetItem *b = list.AddItem(broken, nullptr);
     QCOMPARE(list.Count(), 2);
-    QCOMPARE(a->text(0), QStringLiteral(u"カード"));
+    QCOMPARE(a->text(0), u"カード"_s);
     QCOMPARE(TListView::Caption(a), kana);
     QCOMPARE(TListView::Caption(b), broken);
     QCOMPARE(TListView::Data(a), static_cast<void *>(&target));
@@ -95,17 +97,17 @@ void TestListView::programSelectionEvents()
 {
     ListFixture f;
     f.list->Select(f.rows[0]);
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"A+")});
+    QCOMPARE(f.Take(), QStringList{u"A+"_s});
     f.list->Select(f.rows[1]);
     // Old row first; both run before Select returns, with the new selection already made.
-    QCOMPARE(f.events, (QStringList{QStringLiteral(u"A-"), QStringLiteral(u"B+")}));
+    QCOMPARE(f.events, (QStringList{u"A-"_s, u"B+"_s}));
     QCOMPARE(f.selectedDuringEvent, (QList<QTreeWidgetItem *>{f.rows[1], f.rows[1]}));
     f.Take();
     f.list->Select(f.rows[1]);
     QCOMPARE(f.Take(), QStringList{});
     QCOMPARE(f.list->Selected(), f.rows[1]);
     f.list->ClearSelection();
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"B-")});
+    QCOMPARE(f.Take(), QStringList{u"B-"_s});
     QCOMPARE(f.list->Selected(), nullptr);
     f.list->ClearSelection();
     QCOMPARE(f.Take(), QStringList{});
@@ -115,26 +117,26 @@ void TestListView::userSelectionEvents()
 {
     ListFixture f;
     f.Click(0);
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"A+")});
+    QCOMPARE(f.Take(), QStringList{u"A+"_s});
     f.Click(2);
-    QCOMPARE(f.Take(), (QStringList{QStringLiteral(u"A-"), QStringLiteral(u"C+")}));
+    QCOMPARE(f.Take(), (QStringList{u"A-"_s, u"C+"_s}));
     f.Click(2); // already selected
     QCOMPARE(f.Take(), QStringList{});
     QTest::keyClick(f.list, Qt::Key_Up);
-    QCOMPARE(f.Take(), (QStringList{QStringLiteral(u"C-"), QStringLiteral(u"B+")}));
+    QCOMPARE(f.Take(), (QStringList{u"C-"_s, u"B+"_s}));
     // Ctrl+click on the selected row, and a click below the last row, leave none selected.
     f.Click(1, Qt::ControlModifier);
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"B-")});
+    QCOMPARE(f.Take(), QStringList{u"B-"_s});
     f.Click(0);
     f.Take();
     QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, QPoint(20, f.list->viewport()->height() - 5));
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"A-")});
+    QCOMPARE(f.Take(), QStringList{u"A-"_s});
     QCOMPARE(f.list->Selected(), nullptr);
     // The program's selection moves the keyboard's starting point with it.
     f.list->Select(f.rows[0]);
     f.Take();
     QTest::keyClick(f.list, Qt::Key_Down);
-    QCOMPARE(f.Take(), (QStringList{QStringLiteral(u"A-"), QStringLiteral(u"B+")}));
+    QCOMPARE(f.Take(), (QStringList{u"A-"_s, u"B+"_s}));
 }
 
 void TestListView::removingRowsRaisesNothing()
@@ -160,7 +162,7 @@ void TestListView::removingRowsRaisesNothing()
     // Events work again after the rows are made anew.
     QTreeWidgetItem *d = f.list->AddItem("D", nullptr);
     f.list->Select(d);
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"D+")});
+    QCOMPARE(f.Take(), QStringList{u"D+"_s});
 }
 
 void TestListView::handlerMayRebuildAnotherList()
@@ -171,7 +173,7 @@ void TestListView::handlerMayRebuildAnotherList()
     TListView cards;
     QStringList log;
     connect(&kinds, &TListView::OnSelectItem, &kinds, [&](QTreeWidgetItem *item, bool selected) {
-        log << QStringLiteral(u"kind %1%2").arg(QString::fromStdString(TListView::Caption(item))).arg(QChar(selected ? u'+' : u'-'));
+        log << u"kind %1%2"_s.arg(QString::fromStdString(TListView::Caption(item))).arg(QChar(selected ? u'+' : u'-'));
         cards.BeginUpdate();
         cards.Clear();
         if (selected)
@@ -180,10 +182,10 @@ void TestListView::handlerMayRebuildAnotherList()
         cards.EndUpdate();
         if (selected)
             cards.Select(cards.Item(0));
-        log << QStringLiteral(u"end kind");
+        log << u"end kind"_s;
     });
     connect(&cards, &TListView::OnSelectItem, &cards, [&](QTreeWidgetItem *item, bool selected) {
-        log << QStringLiteral(u"card %1%2").arg(QString::fromStdString(TListView::Caption(item))).arg(QChar(selected ? u'+' : u'-'));
+        log << u"card %1%2"_s.arg(QString::fromStdString(TListView::Caption(item))).arg(QChar(selected ? u'+' : u'-'));
     });
     QTreeWidgetItem *a = kinds.AddItem("A", nullptr);
     QTreeWidgetItem *b = kinds.AddItem("B", nullptr);
@@ -191,9 +193,9 @@ void TestListView::handlerMayRebuildAnotherList()
     cards.Select(cards.Item(1));
     log.clear();
     kinds.Select(b);
-    QCOMPARE(log, (QStringList{QStringLiteral(u"kind A-"), QStringLiteral(u"end kind"),
-                               QStringLiteral(u"kind B+"), QStringLiteral(u"card Bx+"),
-                               QStringLiteral(u"end kind")}));
+    QCOMPARE(log, (QStringList{u"kind A-"_s, u"end kind"_s,
+                               u"kind B+"_s, u"card Bx+"_s,
+                               u"end kind"_s}));
     QCOMPARE(TListView::Caption(cards.Selected()), AnsiString("Bx"));
 }
 
@@ -201,10 +203,10 @@ void TestListView::renameAccepted_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("ascii") << QStringLiteral(u"Zed") << QByteArray("Zed");
-    QTest::newRow("japanese") << QStringLiteral(u"新規") << QByteArray("\x90\x56\x8B\x4B");
+    QTest::newRow("ascii") << u"Zed"_s << QByteArray("Zed");
+    QTest::newRow("japanese") << u"新規"_s << QByteArray("\x90\x56\x8B\x4B");
     QTest::newRow("empty") << QString() << QByteArray();
-    QTest::newRow("outside the code page") << QStringLiteral(u"a한b") << QByteArray("a?b");
+    QTest::newRow("outside the code page") << u"a한b"_s << QByteArray("a?b");
 }
 
 void TestListView::renameAccepted()
@@ -223,13 +225,13 @@ void TestListView::renameAccepted()
     QTest::keyClick(f.list, Qt::Key_F2);
     auto *editor = f.list->findChild<QLineEdit *>();
     QVERIFY(editor);
-    QCOMPARE(editor->text(), QStringLiteral(u"B"));
+    QCOMPARE(editor->text(), u"B"_s);
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, typed, Qt::NoModifier);
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(passed, QList<QByteArray>{bytes});
-    QCOMPARE(captionDuringHandler, QStringList{QStringLiteral(u"B")});
+    QCOMPARE(captionDuringHandler, QStringList{u"B"_s});
     QCOMPARE(QByteArray::fromStdString(TListView::Caption(f.rows[1])), bytes);
     QCOMPARE(f.rows[1]->text(0), kartelo::FromAnsi(bytes.toStdString()));
     QCOMPARE(f.Take(), QStringList{});
@@ -243,21 +245,21 @@ void TestListView::renameCancelled()
     f.list->EditCaption(f.rows[2]);
     auto *editor = f.list->findChild<QLineEdit *>();
     QVERIFY(editor);
-    QTest::keyClicks(editor, QStringLiteral(u"zz"));
+    QTest::keyClicks(editor, u"zz"_s);
     QTest::keyClick(editor, Qt::Key_Escape);
     QTRY_VERIFY(!f.list->findChild<QLineEdit *>());
     QCOMPARE(edited, 0);
     QCOMPARE(TListView::Caption(f.rows[2]), AnsiString("C"));
-    QCOMPARE(f.rows[2]->text(0), QStringLiteral(u"C"));
+    QCOMPARE(f.rows[2]->text(0), u"C"_s);
 }
 
 void TestListView::removingTheEditedRowDropsTheEdit_data()
 {
     QTest::addColumn<QString>("removal");
-    QTest::newRow("Clear") << QStringLiteral(u"clear");
-    QTest::newRow("the edited row deleted") << QStringLiteral(u"edited");
-    QTest::newRow("CancelEdit") << QStringLiteral(u"cancel");
-    QTest::newRow("another row deleted") << QStringLiteral(u"other");
+    QTest::newRow("Clear") << u"clear"_s;
+    QTest::newRow("the edited row deleted") << u"edited"_s;
+    QTest::newRow("CancelEdit") << u"cancel"_s;
+    QTest::newRow("another row deleted") << u"other"_s;
 }
 
 // A rename open on a row that goes away ends as cancelled: the row's data may already be
@@ -273,7 +275,7 @@ void TestListView::removingTheEditedRowDropsTheEdit()
     QTest::keyClick(f.list, Qt::Key_F2);
     QPointer<QLineEdit> editor = f.list->findChild<QLineEdit *>();
     QVERIFY(editor);
-    QTest::keyClicks(editor, QStringLiteral(u"zz"));
+    QTest::keyClicks(editor, u"zz"_s);
 
     if (removal == u"clear")
         f.list->Clear();
@@ -323,7 +325,7 @@ void TestListView::handlerChangesAcceptedText()
     f.list->EditCaption(f.rows[0]);
     auto *editor = f.list->findChild<QLineEdit *>();
     QVERIFY(editor);
-    editor->setText(QStringLiteral(u"Q"));
+    editor->setText(u"Q"_s);
     // Moving the focus away accepts the edit, as the platform's lists do.
     f.other->setFocus(Qt::MouseFocusReason);
     QTRY_COMPARE(TListView::Caption(f.rows[0]), AnsiString("Q!"));
@@ -346,3 +348,4 @@ void TestListView::selectionVisibleWithoutFocus()
 
 QTEST_MAIN(TestListView)
 #include "tst_listview.moc"
+

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 using namespace testutil;
@@ -121,13 +123,13 @@ private slots:
 
 void TestMainForm::windowFrame()
 {
-    QCOMPARE(form->windowTitle(), QStringLiteral(u"Kartelo"));
+    QCOMPARE(form->windowTitle(), u"Kartelo"_s);
     QCOMPARE(form->centralWidget()->size(), QSize(770, 581));
     QCOMPARE(form->centralWidget()->mapTo(form.get(), QPoint(0, 0)).x(), 0);
     QCOMPARE(form->minimumSize(), form->maximumSize());
     QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(QFontInfo(form->font()).family(), QStringLiteral(u"IPAPGothic"));
+    QCOMPARE(QFontInfo(form->font()).family(), u"IPAPGothic"_s);
     QCOMPARE(form->font().pixelSize(), 12);
     // Every control and menu; the dialogs are windows of their own.
     for (QWidget *child : form->findChildren<QWidget *>(Qt::FindChildrenRecursively))
@@ -208,7 +210,7 @@ void TestMainForm::layout()
         QCOMPARE(list->columnCount(), 1);
         QCOMPARE(list->columnWidth(0), 155);
         QCOMPARE(list->headerItem()->text(0),
-                 name == u"HolderListView" ? QStringLiteral(u"種類の名前") : QStringLiteral(u"カードの名前"));
+                 name == u"HolderListView" ? u"種類の名前"_s : u"カードの名前"_s);
         QVERIFY(!list->isHeaderHidden());
         QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
     }
@@ -230,10 +232,10 @@ void TestMainForm::tabOrder()
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
     const QStringList expected = {
-        u"HolderListView"_qs,  u"LoadImageButton"_qs, u"Button1"_qs,        u"AddResSpinEdit"_qs,
-        u"SeriousSpinEdit"_qs, u"ArashiSpinEdit"_qs,  u"AoriSpinEdit"_qs,   u"DqnSpinEdit"_qs,
-        u"MatariSpinEdit"_qs,  u"SageCheckBox"_qs,    u"TripCheckBox"_qs,   u"KotehanCheckBox"_qs,
-        u"CardMsgMemo"_qs,     u"CardListView"_qs,    u"HolderListView"_qs};
+        u"HolderListView"_s,  u"LoadImageButton"_s, u"Button1"_s,        u"AddResSpinEdit"_s,
+        u"SeriousSpinEdit"_s, u"ArashiSpinEdit"_s,  u"AoriSpinEdit"_s,   u"DqnSpinEdit"_s,
+        u"MatariSpinEdit"_s,  u"SageCheckBox"_s,    u"TripCheckBox"_s,   u"KotehanCheckBox"_s,
+        u"CardMsgMemo"_s,     u"CardListView"_s,    u"HolderListView"_s};
     QCOMPARE(visited, expected);
 }
 
@@ -253,7 +255,7 @@ void TestMainForm::refreshSelectsFirstKindOnly()
 {
     BuildSampleSet();
     QCOMPARE(form->HolderListView->Count(), 3);
-    QCOMPARE(form->HolderListView->Item(1)->text(0), QStringLiteral(u"空"));
+    QCOMPARE(form->HolderListView->Item(1)->text(0), u"空"_s);
     QCOMPARE(form->HolderListView->Selected(), form->HolderListView->Item(0));
     QCOMPARE(Holder(), Set().Items(0));
     QCOMPARE(form->CardListView->Count(), 3);
@@ -281,12 +283,12 @@ void TestMainForm::selectingKinds()
 
     ClickRow(form->HolderListView, 0); // three cards, in the kind's order, the first shown
     QCOMPARE(form->CardListView->Count(), 3);
-    const QStringList names = {u"名無し"_qs, u"コテ"_qs, u"荒らし"_qs};
+    const QStringList names = {u"名無し"_s, u"コテ"_s, u"荒らし"_s};
     for (int i = 0; i < 3; ++i)
         QCOMPARE(form->CardListView->Item(i)->text(0), names[i]);
     QCOMPARE(form->CardListView->Selected(), form->CardListView->Item(0));
     QCOMPARE(Card(), Set().Items(0)->Items(0));
-    QCOMPARE(form->AddResSpinEdit->text(), QStringLiteral(u"0"));
+    QCOMPARE(form->AddResSpinEdit->text(), u"0"_s);
     VerifyInvariants();
 }
 
@@ -323,7 +325,7 @@ void TestMainForm::kindChangePassesThroughNoKind()
     QCOMPARE(seen[1].card, Set().Items(2)->Items(0));
     QCOMPARE(seen[1].cardRows, 1);
     // Emptying the card list raised nothing; only the new kind's first card was selected.
-    QCOMPARE(cardEvents, QStringList{u"厨房+"_qs});
+    QCOMPARE(cardEvents, QStringList{u"厨房+"_s});
     VerifyInvariants();
 }
 
@@ -380,7 +382,7 @@ void TestMainForm::renames()
     form->CardListView->EditCaption(form->CardListView->Item(0));
     editor = form->CardListView->findChild<QLineEdit *>();
     QVERIFY(editor);
-    editor->setText(QStringLiteral(u"別名"));
+    editor->setText(u"別名"_s);
     QTest::keyClick(editor, Qt::Key_Escape);
     QTRY_VERIFY(!form->CardListView->findChild<QLineEdit *>());
     QCOMPARE(card->Name, A(u"名無し"));
@@ -389,7 +391,7 @@ void TestMainForm::renames()
     form->CardListView->EditCaption(form->CardListView->Item(0));
     editor = form->CardListView->findChild<QLineEdit *>();
     QVERIFY(editor);
-    editor->setText(QStringLiteral(u"ぬるぽ"));
+    editor->setText(u"ぬるぽ"_s);
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(card->Name, A(u"ぬるぽ"));
     QCOMPARE(card->Preview.Image().cacheKey(), previewKey);
@@ -404,7 +406,7 @@ void TestMainForm::clampedAbilityStoredWhenShownChanges()
     // Shown after a blank panel: the field shows 999 and the card now holds it.
     ClickRow(form->CardListView, 0);
     TCard *over = Set().Items(0)->Items(0);
-    QCOMPARE(form->AddResSpinEdit->text(), QStringLiteral(u"999"));
+    QCOMPARE(form->AddResSpinEdit->text(), u"999"_s);
     QCOMPARE(over->AddRes, 999);
 
     // Shown while the field already shows 999: nothing is raised and the card keeps 1500,
@@ -414,7 +416,7 @@ void TestMainForm::clampedAbilityStoredWhenShownChanges()
     form->ShowCurrentCard();
     QCOMPARE(detailEvents, 0);
     QCOMPARE(over->AddRes, 1500);
-    QCOMPARE(form->AddResSpinEdit->text(), QStringLiteral(u"999"));
+    QCOMPARE(form->AddResSpinEdit->text(), u"999"_s);
 }
 
 void TestMainForm::messageLineBreaksStoredAsCrLf()
@@ -422,7 +424,7 @@ void TestMainForm::messageLineBreaksStoredAsCrLf()
     AddKind(u"k", {{u"lf", 0, "one\ntwo\rthree"}});
     form->RefreshHolderList();
     ClickRow(form->CardListView, 0);
-    QCOMPARE(form->CardMsgMemo->Text(), QStringLiteral(u"one\r\ntwo\r\nthree"));
+    QCOMPARE(form->CardMsgMemo->Text(), u"one\r\ntwo\r\nthree"_s);
     QCOMPARE(Card()->Msg, AnsiString("one\r\ntwo\r\nthree"));
 }
 
@@ -471,16 +473,16 @@ void TestMainForm::editsReachTheCard()
     EmptyField(form->ArashiSpinEdit);
     QList<int> stored;
     connect(form->ArashiSpinEdit, &TSpinEdit::OnChange, this, [&] { stored << card->Arashi; });
-    QTest::keyClicks(form->ArashiSpinEdit, QStringLiteral(u"1500"));
+    QTest::keyClicks(form->ArashiSpinEdit, u"1500"_s);
     QCOMPARE(stored, (QList<int>{1, 15, 150, 1500}));
     form->AoriSpinEdit->setFocus(Qt::TabFocusReason);
-    QCOMPARE(form->ArashiSpinEdit->text(), QStringLiteral(u"999"));
+    QCOMPARE(form->ArashiSpinEdit->text(), u"999"_s);
     QCOMPARE(card->Arashi, 999);
 
     QTest::mouseClick(form->TripCheckBox, Qt::LeftButton, {}, QPoint(6, 8));
     QCOMPARE(card->Trip, uint8_t(1));
     form->CardMsgMemo->setFocus();
-    QTest::keyClicks(form->CardMsgMemo, QStringLiteral(u"ab"));
+    QTest::keyClicks(form->CardMsgMemo, u"ab"_s);
     QTest::keyClick(form->CardMsgMemo, Qt::Key_Return);
     QCOMPARE(card->Msg, AnsiString("ab\r\n"));
 }
@@ -504,7 +506,7 @@ void TestMainForm::picturesShown()
 
     form->AddResSpinEdit->setFocus();
     form->AddResSpinEdit->selectAll();
-    QTest::keyClicks(form->AddResSpinEdit, QStringLiteral(u"777"));
+    QTest::keyClicks(form->AddResSpinEdit, u"777"_s);
     QCOMPARE(card->AddRes, 777);
     QCOMPARE(form->CardPreviewImage->Pixels(), card->Preview.Image());
     QCOMPARE(card->Preview.Image().constBits(), faceBits);
@@ -567,15 +569,16 @@ void TestMainForm::screenshot()
     Set().Items(0)->Items(1)->Msg = A(u"ぬるぽ\r\nガッ");
     ClickRow(form->CardListView, 1);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral(u"mainform.png"));
+    const QString path = dir.filePath(u"mainform.png"_s);
     QVERIFY(form->grab().save(path));
     const QImage shot(path);
     QCOMPARE(shot.size(), form->size());
     if (qEnvironmentVariableIsSet("KARTELO_SCREENSHOT_DIR"))
-        form->grab().save(qEnvironmentVariable("KARTELO_SCREENSHOT_DIR") + QStringLiteral(u"/mainform.png"));
+        form->grab().save(qEnvironmentVariable("KARTELO_SCREENSHOT_DIR") + u"/mainform.png"_s);
 }
 
 } // namespace kartelo
 
 QTEST_MAIN(kartelo::TestMainForm)
 #include "tst_mainform.moc"
+

@@ -33,6 +33,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 using namespace testutil;
@@ -118,8 +120,8 @@ private:
     {
         WhenModal<QMessageBox>([answer, this](QMessageBox *box) {
             QCOMPARE(box->parentWidget(), form.get());
-            QCOMPARE(box->windowTitle(), QStringLiteral(u"確認"));
-            QCOMPARE(box->text(), QStringLiteral(u"新規作成、ほんまにいいの？"));
+            QCOMPARE(box->windowTitle(), u"確認"_s);
+            QCOMPARE(box->text(), u"新規作成、ほんまにいいの？"_s);
             QCOMPARE(box->icon(), QMessageBox::Warning);
             QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
             QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
@@ -238,16 +240,16 @@ void TestMainFormCommands::menus()
 {
     QMenuBar *bar = form->menuBar();
     QCOMPARE(bar->actions(), (QList<QAction *>{form->File1->menuAction(), form->C1->menuAction(), form->ManagerProperty}));
-    QCOMPARE(form->File1->title(), QStringLiteral(u"ファイル(&F)"));
-    QCOMPARE(form->C1->title(), QStringLiteral(u"カード(&C)"));
+    QCOMPARE(form->File1->title(), u"ファイル(&F)"_s);
+    QCOMPARE(form->C1->title(), u"カード(&C)"_s);
     QCOMPARE(form->File1->actions(), (QList<QAction *>{form->FileNew, form->FileOpen, form->FileSave, form->FileSaveAs,
                                                        form->N1, form->FileExit}));
     QVERIFY(form->N1->isSeparator());
     const QList<QAction *> editItems = {form->AddCard, form->DeleteCard, form->AddCardHolder, form->DeleteCardHolder};
     QCOMPARE(form->C1->actions(), editItems);
     QCOMPARE(form->CardEditPopupMenu->actions(), editItems);
-    QCOMPARE(form->LoadImageButton->text(), QStringLiteral(u"画像読み込み(&B)"));
-    QCOMPARE(form->Button1->text(), QStringLiteral(u"消すぜごるあ"));
+    QCOMPARE(form->LoadImageButton->text(), u"画像読み込み(&B)"_s);
+    QCOMPARE(form->Button1->text(), u"消すぜごるあ"_s);
     QVERIFY(!form->ManagerProperty->menu());
 
     // The pop-up menu opens on both lists and acts on the window.
@@ -374,8 +376,8 @@ void TestMainFormCommands::openMissingNameThenSave()
     const QString missing = Path(u"missing.kar");
     bool checked = false;
     WhenOwnerlessBox([&](QMessageBox *box) {
-        QCOMPARE(box->windowTitle(), QStringLiteral(u"ファイルの読み込み"));
-        QCOMPARE(box->text(), QStringLiteral(u"ファイルがオープンできませんでした。"));
+        QCOMPARE(box->windowTitle(), u"ファイルの読み込み"_s);
+        QCOMPARE(box->text(), u"ファイルがオープンできませんでした。"_s);
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
         Idle();
@@ -418,7 +420,7 @@ void TestMainFormCommands::openUnreadableKeepsEverything()
 
     bool reported = false;
     WhenOwnerlessBox([&](QMessageBox *box) {
-        QCOMPARE(box->windowTitle(), QStringLiteral(u"ファイルの読み込み"));
+        QCOMPARE(box->windowTitle(), u"ファイルの読み込み"_s);
         QCOMPARE(Set().Count(), 3);
         reported = true;
         box->button(QMessageBox::Ok)->click();
@@ -426,7 +428,7 @@ void TestMainFormCommands::openUnreadableKeepsEverything()
     Open(fifo);
     QVERIFY(reported);
     QCOMPARE(Set().Count(), 3);
-    QCOMPARE(Captions(form->HolderListView), (QStringList{u"雑談"_qs, u"空"_qs, u"厨"_qs}));
+    QCOMPARE(Captions(form->HolderListView), (QStringList{u"雑談"_s, u"空"_s, u"厨"_s}));
     QCOMPARE(Card(), shown);
     QCOMPARE(form->FileName, own);
     VerifyLists();
@@ -451,15 +453,15 @@ void TestMainFormCommands::openStoppedByErrorBelongsToNoFile()
         WhenModal<QMessageBox>([&](QMessageBox *box) {
             error = box->text();
             // Already listed while the message shows.
-            QCOMPARE(Captions(form->HolderListView), QStringList{u"読めた"_qs});
+            QCOMPARE(Captions(form->HolderListView), QStringList{u"読めた"_s});
             box->accept();
         });
         EnterFileName(modal, path);
     });
     Shortcut(Qt::CTRL | Qt::Key_O);
-    QCOMPARE(error, QStringLiteral(u"ビットマップイメージが不正です."));
-    QCOMPARE(Captions(form->HolderListView), QStringList{u"読めた"_qs});
-    QCOMPARE(Captions(form->CardListView), QStringList{u"カード"_qs});
+    QCOMPARE(error, u"ビットマップイメージが不正です."_s);
+    QCOMPARE(Captions(form->HolderListView), QStringList{u"読めた"_s});
+    QCOMPARE(Captions(form->CardListView), QStringList{u"カード"_s});
     QVERIFY(form->FileName.isEmpty());
     QVERIFY(!form->FileSave->isEnabled());
     VerifyLists();
@@ -497,11 +499,11 @@ void TestMainFormCommands::renameOpenWhenSetReplaced()
     QTest::keyClick(list, Qt::Key_F2);
     QPointer<QLineEdit> editor = list->viewport()->findChild<QLineEdit *>();
     QVERIFY(editor && editor->isVisible());
-    QTest::keyClicks(editor, QStringLiteral(u"xyz"));
+    QTest::keyClicks(editor, u"xyz"_s);
     int edited = 0;
     connect(list, &TListView::OnEdited, this, [&] { ++edited; });
 
-    const QString path = DataPath(u"one-kind-one-card.kar"_qs);
+    const QString path = DataPath(u"one-kind-one-card.kar"_s);
     if (open)
         WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, path); });
     else
@@ -509,7 +511,7 @@ void TestMainFormCommands::renameOpenWhenSetReplaced()
     QTest::keyClick(editor, open ? Qt::Key_O : Qt::Key_N, Qt::ControlModifier);
     if (open) {
         QCOMPARE(form->FileName, path);
-        QCOMPARE(Captions(form->HolderListView), QStringList{u"新規種類"_qs});
+        QCOMPARE(Captions(form->HolderListView), QStringList{u"新規種類"_s});
         QCOMPARE(Set().Items(0)->Name, A(u"新規種類"));
         QCOMPARE(Set().Items(0)->Items(0)->Name, A(u"新規カード"));
     } else {
@@ -524,10 +526,10 @@ void TestMainFormCommands::staleFileCommandKeepsLaterChoice_data()
 {
     QTest::addColumn<bool>("staleOpen");
     QTest::addColumn<QString>("later");
-    QTest::newRow("Open, then Open") << true << u"open"_qs;
-    QTest::newRow("Open, then New") << true << u"new"_qs;
-    QTest::newRow("Open, then Save As") << true << u"saveas"_qs;
-    QTest::newRow("Save As, then Open") << false << u"open"_qs;
+    QTest::newRow("Open, then Open") << true << u"open"_s;
+    QTest::newRow("Open, then New") << true << u"new"_s;
+    QTest::newRow("Open, then Save As") << true << u"saveas"_s;
+    QTest::newRow("Save As, then Open") << false << u"open"_s;
 }
 
 // An Open or Save As whose file could not be opened finishes only when its box is closed. A
@@ -540,7 +542,7 @@ void TestMainFormCommands::staleFileCommandKeepsLaterChoice()
     BuildSampleSet();
     const QString real = Path(u"real.kar");
     QFile::remove(real);
-    QVERIFY(QFile::copy(DataPath(u"one-kind-one-card.kar"_qs), real));
+    QVERIFY(QFile::copy(DataPath(u"one-kind-one-card.kar"_s), real));
     QVERIFY(QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner));
     const QString stale = staleOpen ? Path(u"never-there.kar") : Path(u"no-folder/set.kar");
     const QString chosen = later == u"open" ? real : later == u"saveas" ? Path(u"saved-as.kar") : QString();
@@ -624,12 +626,12 @@ void TestMainFormCommands::unavailableShortcutsSwallowed()
     for (QWidget *control : QList<QWidget *>{form->CardMsgMemo, form->AddResSpinEdit, form->HolderListView})
         control->installEventFilter(&spy);
 
-    form->CardMsgMemo->SetText(QStringLiteral(u"ぬるぽ"));
+    form->CardMsgMemo->SetText(u"ぬるぽ"_s);
     const AnsiString message = Card()->Msg;
     form->CardMsgMemo->setFocus();
     form->CardMsgMemo->moveCursor(QTextCursor::Start);
     Shortcut(Qt::CTRL | Qt::Key_D);
-    QCOMPARE(form->CardMsgMemo->Text(), QStringLiteral(u"ぬるぽ"));
+    QCOMPARE(form->CardMsgMemo->Text(), u"ぬるぽ"_s);
     QCOMPARE(Card()->Msg, message);
     Shortcut(Qt::CTRL | Qt::Key_A);
     QVERIFY(!form->CardMsgMemo->textCursor().hasSelection());
@@ -659,7 +661,7 @@ void TestMainFormCommands::addKindTwiceThenCard()
         Choose(form->C1, form->AddCardHolder);
     }
     QCOMPARE(Set().Count(), 2);
-    QCOMPARE(Captions(form->HolderListView), (QStringList{u"新規種類"_qs, u"新規種類"_qs}));
+    QCOMPARE(Captions(form->HolderListView), (QStringList{u"新規種類"_s, u"新規種類"_s}));
     QCOMPARE(Set().Items(1)->Name, A(u"新規種類"));
     QCOMPARE(Holder(), Set().Items(1));
     QCOMPARE(form->HolderListView->Selected(), form->HolderListView->Item(1));
@@ -669,7 +671,7 @@ void TestMainFormCommands::addKindTwiceThenCard()
     Choose(form->CardEditPopupMenu, form->AddCard);
     QCOMPARE(Set().Items(0)->Count(), 0);
     QCOMPARE(Set().Items(1)->Count(), 1);
-    QCOMPARE(Captions(form->CardListView), QStringList{u"新規カード"_qs});
+    QCOMPARE(Captions(form->CardListView), QStringList{u"新規カード"_s});
     QCOMPARE(Card(), nullptr);
     VerifyLists();
 }
@@ -683,10 +685,10 @@ void TestMainFormCommands::addCardKeepsPanel()
     TCard *shown = Card();
     OpenMenu(form->C1);
     Choose(form->C1, form->AddCard);
-    QCOMPARE(Captions(form->CardListView), (QStringList{u"名無し"_qs, u"コテ"_qs, u"荒らし"_qs, u"新規カード"_qs}));
+    QCOMPARE(Captions(form->CardListView), (QStringList{u"名無し"_s, u"コテ"_s, u"荒らし"_s, u"新規カード"_s}));
     QCOMPARE(form->CardListView->Selected(), form->CardListView->Item(1));
     QCOMPARE(Card(), shown);
-    QCOMPARE(form->AddResSpinEdit->text(), QStringLiteral(u"0"));
+    QCOMPARE(form->AddResSpinEdit->text(), u"0"_s);
     QVERIFY(form->AddResSpinEdit->isEnabled());
     TCard *added = Holder()->Items(3);
     QCOMPARE(added->Name, A(u"新規カード"));
@@ -728,7 +730,7 @@ void TestMainFormCommands::pictureButtons()
             error = box->text();
             box->accept();
         });
-        EnterFileName(modal, DataPath(u"picture/planes.bmp"_qs));
+        EnterFileName(modal, DataPath(u"picture/planes.bmp"_s));
     });
     QTest::mouseClick(form->LoadImageButton, Qt::LeftButton);
     QVERIFY(!error.isEmpty());
@@ -744,19 +746,19 @@ void TestMainFormCommands::pictureButtons()
     // The dialog offers the name chosen last.
     QString offered;
     WhenModal<QFileDialog>([&](QFileDialog *modal) {
-        offered = modal->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"))->text();
+        offered = modal->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
         modal->reject();
     });
     QTest::mouseClick(form->LoadImageButton, Qt::LeftButton);
-    QCOMPARE(offered, QStringLiteral(u"planes.bmp"));
+    QCOMPARE(offered, u"planes.bmp"_s);
     QVERIFY(card->Bitmap.Empty());
 }
 
 void TestMainFormCommands::negativeAbility_data()
 {
     QTest::addColumn<QString>("field");
-    QTest::newRow("add-res refuses it") << QStringLiteral(u"AddResSpinEdit");
-    QTest::newRow("another field stores it") << QStringLiteral(u"SeriousSpinEdit");
+    QTest::newRow("add-res refuses it") << u"AddResSpinEdit"_s;
+    QTest::newRow("another field stores it") << u"SeriousSpinEdit"_s;
 }
 
 // "-" then "5" typed into an emptied field; then the focus leaves it.
@@ -785,7 +787,7 @@ void TestMainFormCommands::negativeAbility()
     }
     QTest::keyClick(edit, Qt::Key_5);
     if (addRes) {
-        QVERIFY2(error.startsWith(QStringLiteral(u"TCard::SetAddRes ... ０以上でなければいけません (card.cpp, ")), qPrintable(error));
+        QVERIFY2(error.startsWith(u"TCard::SetAddRes ... ０以上でなければいけません (card.cpp, "_s), qPrintable(error));
         QCOMPARE(stored, 0);
     } else {
         QCOMPARE(stored, -5);
@@ -794,10 +796,10 @@ void TestMainFormCommands::negativeAbility()
     // Back in the window, the field still has the focus and the typed text.
     Reactivate();
     QCOMPARE(QApplication::focusWidget(), edit);
-    QCOMPARE(edit->text(), QStringLiteral(u"-5"));
+    QCOMPARE(edit->text(), u"-5"_s);
 
     QTest::keyClick(edit, Qt::Key_Tab);
-    QCOMPARE(edit->text(), QStringLiteral(u"0"));
+    QCOMPARE(edit->text(), u"0"_s);
     QCOMPARE(stored, 0);
 }
 
@@ -810,14 +812,14 @@ void TestMainFormCommands::spinEditTyping()
     EmptyField(form->DqnSpinEdit);
     QList<int32_t> stored;
     connect(form->DqnSpinEdit, &TSpinEdit::OnChange, this, [&] { stored << card->Dqn; });
-    QTest::keyClicks(form->DqnSpinEdit, QStringLiteral(u"1500"));
+    QTest::keyClicks(form->DqnSpinEdit, u"1500"_s);
     QCOMPARE(stored, (QList<int32_t>{1, 15, 150, 1500}));
     QTest::keyClick(form->DqnSpinEdit, Qt::Key_Q);
     QCOMPARE(beeps, 1);
-    QCOMPARE(form->DqnSpinEdit->text(), QStringLiteral(u"1500"));
+    QCOMPARE(form->DqnSpinEdit->text(), u"1500"_s);
     QCOMPARE(stored.size(), 4);
     QTest::keyClick(form->DqnSpinEdit, Qt::Key_Tab);
-    QCOMPARE(form->DqnSpinEdit->text(), QStringLiteral(u"999"));
+    QCOMPARE(form->DqnSpinEdit->text(), u"999"_s);
     QCOMPARE(card->Dqn, 999);
     QCOMPARE(stored.size(), 5);
     form->DqnSpinEdit->setFocus();
@@ -845,7 +847,7 @@ void TestMainFormCommands::typedValueSavedByEveryRoute()
     form->FileName = path;
     Idle();
     EmptyField(form->AddResSpinEdit);
-    QTest::keyClicks(form->AddResSpinEdit, QStringLiteral(u"1500"));
+    QTest::keyClicks(form->AddResSpinEdit, u"1500"_s);
     if (menu) {
         Shortcut(Qt::ALT | Qt::Key_F);
         QTRY_VERIFY(form->File1->isVisible());
@@ -857,7 +859,7 @@ void TestMainFormCommands::typedValueSavedByEveryRoute()
     QCOMPARE(Card()->AddRes, 1500);
     QCOMPARE(ReadFile(path), SetBytes());
     QTRY_COMPARE(QApplication::focusWidget(), form->AddResSpinEdit);
-    QCOMPARE(form->AddResSpinEdit->text(), QStringLiteral(u"1500"));
+    QCOMPARE(form->AddResSpinEdit->text(), u"1500"_s);
     QTest::keyClick(form->AddResSpinEdit, Qt::Key_Tab);
     QCOMPARE(Card()->AddRes, 999);
 }
@@ -871,10 +873,10 @@ void TestMainFormCommands::memoKeystrokes()
     form->CardMsgMemo->setFocus();
     QList<AnsiString> stored;
     connect(form->CardMsgMemo, &TMemo::OnChange, this, [&] { stored << card->Msg; });
-    QTest::keyClicks(form->CardMsgMemo, QStringLiteral(u"ab"));
+    QTest::keyClicks(form->CardMsgMemo, u"ab"_s);
     QTest::keyClick(form->CardMsgMemo, Qt::Key_Return);
     QInputMethodEvent commit;
-    commit.setCommitString(QStringLiteral(u"ガ"));
+    commit.setCommitString(u"ガ"_s);
     QApplication::sendEvent(form->CardMsgMemo, &commit);
     QTest::keyClick(form->CardMsgMemo, Qt::Key_Backspace);
     QCOMPARE(stored, (QList<AnsiString>{"a", "ab", "ab\r\n", "ab\r\n" + A(u"ガ"), "ab\r\n"}));
@@ -890,7 +892,7 @@ void TestMainFormCommands::roundTrip()
     QVERIFY(Card());
     const QString path = Path(u"built.kar");
     SaveAs(path);
-    const QByteArray expected = ReadFile(DataPath(u"one-kind-one-card.kar"_qs));
+    const QByteArray expected = ReadFile(DataPath(u"one-kind-one-card.kar"_s));
     QCOMPARE(expected.size(), 74);
     QCOMPARE(ReadFile(path), expected);
 
@@ -898,8 +900,8 @@ void TestMainFormCommands::roundTrip()
     Shortcut(Qt::CTRL | Qt::Key_N);
     Open(path);
     QCOMPARE(form->FileName, path);
-    QCOMPARE(Captions(form->HolderListView), QStringList{u"新規種類"_qs});
-    QCOMPARE(Captions(form->CardListView), QStringList{u"新規カード"_qs});
+    QCOMPARE(Captions(form->HolderListView), QStringList{u"新規種類"_s});
+    QCOMPARE(Captions(form->CardListView), QStringList{u"新規カード"_s});
     QCOMPARE(Card(), nullptr);
     VerifyLists();
     QFile::remove(path);
@@ -950,14 +952,15 @@ void TestMainFormCommands::screenshots()
         menu->hide();
     };
     OpenMenu(form->File1);
-    shoot(form->File1, QStringLiteral(u"mainform-file.png"));
+    shoot(form->File1, u"mainform-file.png"_s);
     OpenMenu(form->C1);
-    shoot(form->C1, QStringLiteral(u"mainform-card.png"));
+    shoot(form->C1, u"mainform-card.png"_s);
     OpenPopup(form->CardListView);
-    shoot(form->CardEditPopupMenu, QStringLiteral(u"mainform-popup.png"));
+    shoot(form->CardEditPopupMenu, u"mainform-popup.png"_s);
 }
 
 } // namespace kartelo
 
 QTEST_MAIN(kartelo::TestMainFormCommands)
 #include "tst_mainformcommands.moc"
+

@@ -25,6 +25,8 @@
 
 #include <functional>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
@@ -137,12 +139,12 @@ private slots:
     void initTestCase()
     {
         InstallFontSubstitutes();
-        back_ = Write(u"back.bmp"_qs, Bitmap::FromImage(Pattern(150, 200, 10)).ToBytes());
-        mask_ = Write(u"mask.bmp"_qs, Bitmap::FromImage(Pattern(60, 40, 200)).ToBytes());
-        newBack_ = Write(u"newback.bmp"_qs, Bitmap::FromImage(Pattern(130, 180, 90)).ToBytes());
-        newMask_ = Write(u"newmask.bmp"_qs, Bitmap::FromImage(Pattern(30, 20, 150)).ToBytes());
-        Write(u"icon.ico"_qs, ReadFile(DataPath(u"picture/icon16.ico"_qs)));
-        Write(u"broken.bmp"_qs, ReadFile(DataPath(u"picture/text.bmp"_qs)));
+        back_ = Write(u"back.bmp"_s, Bitmap::FromImage(Pattern(150, 200, 10)).ToBytes());
+        mask_ = Write(u"mask.bmp"_s, Bitmap::FromImage(Pattern(60, 40, 200)).ToBytes());
+        newBack_ = Write(u"newback.bmp"_s, Bitmap::FromImage(Pattern(130, 180, 90)).ToBytes());
+        newMask_ = Write(u"newmask.bmp"_s, Bitmap::FromImage(Pattern(30, 20, 150)).ToBytes());
+        Write(u"icon.ico"_s, ReadFile(DataPath(u"picture/icon16.ico"_s)));
+        Write(u"broken.bmp"_s, ReadFile(DataPath(u"picture/text.bmp"_s)));
         QDir::setCurrent(dir_.path());
         owner_.resize(770, 581);
         owner_.show();
@@ -155,16 +157,16 @@ private slots:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("GroupBox1") << u"GroupBox1"_qs << u"ManagerPropForm"_qs << QRect(8, 24, 153, 233) << u"カード裏画像"_qs;
-        QTest::newRow("CardBackImage") << u"CardBackImage"_qs << u"GroupBox1"_qs << QRect(17, 16, 120, 170) << QString();
-        QTest::newRow("Button1") << u"Button1"_qs << u"GroupBox1"_qs << QRect(8, 200, 65, 25) << u"げとー"_qs;
-        QTest::newRow("Button2") << u"Button2"_qs << u"GroupBox1"_qs << QRect(80, 200, 65, 25) << u"いってよし"_qs;
-        QTest::newRow("Button3") << u"Button3"_qs << u"ManagerPropForm"_qs << QRect(128, 288, 75, 25) << u"けてー"_qs;
-        QTest::newRow("Button4") << u"Button4"_qs << u"ManagerPropForm"_qs << QRect(224, 288, 75, 25) << u"やめ"_qs;
-        QTest::newRow("GroupBox2") << u"GroupBox2"_qs << u"ManagerPropForm"_qs << QRect(184, 24, 153, 233) << u"カードマスク"_qs;
-        QTest::newRow("CardMaskImage") << u"CardMaskImage"_qs << u"GroupBox2"_qs << QRect(17, 16, 120, 170) << QString();
-        QTest::newRow("Button5") << u"Button5"_qs << u"GroupBox2"_qs << QRect(8, 200, 65, 25) << u"げとー"_qs;
-        QTest::newRow("Button6") << u"Button6"_qs << u"GroupBox2"_qs << QRect(80, 200, 65, 25) << u"いってよし"_qs;
+        QTest::newRow("GroupBox1") << u"GroupBox1"_s << u"ManagerPropForm"_s << QRect(8, 24, 153, 233) << u"カード裏画像"_s;
+        QTest::newRow("CardBackImage") << u"CardBackImage"_s << u"GroupBox1"_s << QRect(17, 16, 120, 170) << QString();
+        QTest::newRow("Button1") << u"Button1"_s << u"GroupBox1"_s << QRect(8, 200, 65, 25) << u"げとー"_s;
+        QTest::newRow("Button2") << u"Button2"_s << u"GroupBox1"_s << QRect(80, 200, 65, 25) << u"いってよし"_s;
+        QTest::newRow("Button3") << u"Button3"_s << u"ManagerPropForm"_s << QRect(128, 288, 75, 25) << u"けてー"_s;
+        QTest::newRow("Button4") << u"Button4"_s << u"ManagerPropForm"_s << QRect(224, 288, 75, 25) << u"やめ"_s;
+        QTest::newRow("GroupBox2") << u"GroupBox2"_s << u"ManagerPropForm"_s << QRect(184, 24, 153, 233) << u"カードマスク"_s;
+        QTest::newRow("CardMaskImage") << u"CardMaskImage"_s << u"GroupBox2"_s << QRect(17, 16, 120, 170) << QString();
+        QTest::newRow("Button5") << u"Button5"_s << u"GroupBox2"_s << QRect(8, 200, 65, 25) << u"げとー"_s;
+        QTest::newRow("Button6") << u"Button6"_s << u"GroupBox2"_s << QRect(80, 200, 65, 25) << u"いってよし"_s;
     }
     // Every control sits where it belongs, also after the window is resized either way.
     void windowAndControls()
@@ -193,7 +195,7 @@ private slots:
     void window()
     {
         Form form(&owner_);
-        QCOMPARE(form.windowTitle(), u"ManagerPropForm"_qs);
+        QCOMPARE(form.windowTitle(), u"ManagerPropForm"_s);
         QCOMPARE(form.size(), QSize(418, 356));
         QCOMPARE(form.parentWidget(), &owner_);
         const Qt::WindowFlags flags = form.windowFlags();
@@ -203,7 +205,7 @@ private slots:
         QVERIFY(form.Button3->isDefault());
         QCOMPARE(form.OpenPictureDialog->parent(), &form);
 
-        QCOMPARE(QFontInfo(form.font()).family(), u"IPAPGothic"_qs);
+        QCOMPARE(QFontInfo(form.font()).family(), u"IPAPGothic"_s);
         QCOMPARE(QFontInfo(form.font()).pixelSize(), 12);
         QVERIFY(QFontMetrics(form.font()).height() <= 13);
 
@@ -232,8 +234,8 @@ private slots:
                     QFAIL(qPrintable(w->objectName()));
             form->Button4->click();
         }));
-        QCOMPARE(order, (QStringList{u"Button2"_qs, u"Button3"_qs, u"Button4"_qs, u"Button5"_qs,
-                                     u"Button6"_qs, u"Button1"_qs}));
+        QCOMPARE(order, (QStringList{u"Button2"_s, u"Button3"_s, u"Button4"_s, u"Button5"_s,
+                                     u"Button6"_s, u"Button1"_s}));
     }
 
     void newSetShowsTwoEmptyBoxes()
@@ -245,7 +247,7 @@ private slots:
                 QVERIFY(box->Picture().BitmapGraphic()->Empty());
                 QVERIFY(Plain(Shown(form, box), ButtonFace()));
             }
-            KeepGrab(form, u"managerpropform-empty.png"_qs);
+            KeepGrab(form, u"managerpropform-empty.png"_s);
             form->Button3->click();
         }));
         QVERIFY(manager.BackBitmap.Empty());
@@ -267,7 +269,7 @@ private slots:
             QCOMPARE(mask.copy(0, 0, 60, 40), Pattern(60, 40, 200));
             QCOMPARE(mask.pixel(60, 0), ButtonFace());
             QCOMPARE(mask.pixel(0, 40), ButtonFace());
-            KeepGrab(form, u"managerpropform-pictures.png"_qs);
+            KeepGrab(form, u"managerpropform-pictures.png"_s);
             form->Button4->click();
         }));
     }
@@ -287,7 +289,7 @@ private slots:
         const Bitmap back = manager.BackBitmap;
         const Bitmap mask = manager.MaskBitmap;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            AnswerPictureDialog(u"newback.bmp"_qs);
+            AnswerPictureDialog(u"newback.bmp"_s);
             form->Button1->click();
             QCOMPARE(form->CardBackImage->Picture().Width(), 130);
             form->Button6->click();
@@ -312,13 +314,13 @@ private slots:
     {
         KARTELO_NEEDS_BMPSUITE();
         TCardManager manager;
-        manager.BackBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal8os2.bmp"_qs)));
-        manager.MaskBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal4rle.bmp"_qs)));
+        manager.BackBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal8os2.bmp"_s)));
+        manager.MaskBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal4rle.bmp"_s)));
         QCOMPARE(manager.MaskBitmap.Data()->form, BmpForm::Compressed);
         const QByteArray back = manager.BackBitmap.ToBytes();
         const QByteArray mask = manager.MaskBitmap.ToBytes();
-        const QString before = dir_.filePath(u"before.kar"_qs);
-        const QString after = dir_.filePath(u"after.kar"_qs);
+        const QString before = dir_.filePath(u"before.kar"_s);
+        const QString after = dir_.filePath(u"after.kar"_s);
         QVERIFY(manager.SaveToFile(before));
         QVERIFY(Run(owner_, manager, [](Form *form) { form->Button3->click(); }));
         QCOMPARE(manager.BackBitmap.ToBytes(), back);
@@ -342,7 +344,7 @@ private slots:
         }));
         QVERIFY(manager.MaskBitmap.Empty());
         QCOMPARE(manager.BackBitmap.ToBytes(), back);
-        const QString path = dir_.filePath(u"nomask.kar"_qs);
+        const QString path = dir_.filePath(u"nomask.kar"_s);
         QVERIFY(manager.SaveToFile(path));
         QCOMPARE(ReadFile(path), QByteArray("\x02") + back + QByteArray(1, '\0'));
     }
@@ -355,10 +357,10 @@ private slots:
         QString offered;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
             QVERIFY(form->OpenPictureDialog->FileName().isEmpty());
-            AnswerPictureDialog(u"newback.bmp"_qs);
+            AnswerPictureDialog(u"newback.bmp"_s);
             form->Button1->click();
             // Both "げとー" share one picture dialog: the second use offers the first's file.
-            AnswerPictureDialog(u"newmask.bmp"_qs, &offered);
+            AnswerPictureDialog(u"newmask.bmp"_s, &offered);
             form->Button5->click();
             QCOMPARE(Shown(form, form->CardMaskImage).copy(0, 0, 30, 20), Pattern(30, 20, 150));
             form->Button3->click();
@@ -366,7 +368,7 @@ private slots:
         QCOMPARE(offered, newBack_);
         QCOMPARE(manager.BackBitmap.ToBytes(), ReadFile(newBack_));
         QCOMPARE(manager.MaskBitmap.ToBytes(), ReadFile(newMask_));
-        const QString path = dir_.filePath(u"saved.kar"_qs);
+        const QString path = dir_.filePath(u"saved.kar"_s);
         QVERIFY(manager.SaveToFile(path));
         QCOMPARE(ReadFile(path),
                  QByteArray("\x02") + ReadFile(newBack_) + QByteArray("\x03") + ReadFile(newMask_) + QByteArray(1, '\0'));
@@ -385,7 +387,7 @@ private slots:
         Fill(manager);
         const QByteArray mask = manager.MaskBitmap.ToBytes();
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            AnswerPictureDialog(u"icon.ico"_qs);
+            AnswerPictureDialog(u"icon.ico"_s);
             form->Button1->click();
             QVERIFY(form->CardBackImage->Picture().Icon());
             const QImage shown = Shown(form, form->CardBackImage);
@@ -402,8 +404,8 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::newRow("damaged bitmap") << u"broken.bmp"_qs << u"ビットマップイメージが不正です."_qs;
-        QTest::newRow("unregistered extension") << u"back.jpg"_qs << u"拡張子 .jpg の画像形式は処理できません."_qs;
+        QTest::newRow("damaged bitmap") << u"broken.bmp"_s << u"ビットマップイメージが不正です."_s;
+        QTest::newRow("unregistered extension") << u"back.jpg"_s << u"拡張子 .jpg の画像形式は処理できません."_s;
     }
     void loadErrorKeepsTheDialogOpen()
     {
@@ -479,3 +481,4 @@ private slots:
 
 QTEST_MAIN(TestManagerPropForm)
 #include "tst_managerpropform.moc"
+

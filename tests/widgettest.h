@@ -12,6 +12,8 @@
 
 namespace testutil {
 
+using namespace Qt::Literals::StringLiterals;
+
 // Runs `answer` on the first visible widget of type T that `find` gives, as soon as one
 // shows. It polls from whatever event loop runs, so `answer` may itself open further modal
 // windows and answer them the same way. Fails the running test when none shows within ten
@@ -30,7 +32,7 @@ void WhenShown(Find find, F answer)
         } else if (deadline.hasExpired()) {
             timer->stop();
             timer->deleteLater();
-            QFAIL(qPrintable(QStringLiteral(u"no %1 was shown").arg(QString::fromLatin1(T::staticMetaObject.className()))));
+            QFAIL(qPrintable(u"no %1 was shown"_s.arg(QString::fromLatin1(T::staticMetaObject.className()))));
         }
     });
     timer->start();

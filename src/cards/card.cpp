@@ -5,6 +5,8 @@
 #include "errors.h"
 #include "stream.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -22,6 +24,8 @@ TCard::TCard(TCardHolder *owner) : Name(kNewCardName), Holder(owner)
     owner->Add(this);
 }
 
+QString TCard::ClassName() const { return u"TCard"_s; }
+
 TCard::~TCard()
 {
     Bitmap.Clear();
@@ -30,7 +34,7 @@ TCard::~TCard()
 
 void TCard::SetAddRes(int32_t value)
 {
-    KARTELO_ASSERT(value >= 0, QStringLiteral(u"TCard::SetAddRes ... ０以上でなければいけません"));
+    KARTELO_ASSERT(value >= 0, u"TCard::SetAddRes ... ０以上でなければいけません"_s);
     AddRes = value;
 }
 

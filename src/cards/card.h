@@ -23,7 +23,7 @@ public:
     TCard(const TCard &) = delete;
     TCard &operator=(const TCard &) = delete;
 
-    QString ClassName() const override { return QStringLiteral(u"TCard"); }
+    QString ClassName() const override;
     // Copies every field but Preview from another card. Holder becomes the source's kind
     // (the reference only). Anything else raises the assignment error.
     void Assign(const TPersistent *source) override;

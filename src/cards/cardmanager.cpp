@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -31,9 +33,9 @@ void KeepOwnerAndMode(const QString &path, int handle)
 }
 } // namespace
 
-QString OpenFailureText() { return QStringLiteral(u"ファイルがオープンできませんでした。"); }
-QString SaveCaption() { return QStringLiteral(u"ファイルの保存"); }
-QString LoadCaption() { return QStringLiteral(u"ファイルの読み込み"); }
+QString OpenFailureText() { return u"ファイルがオープンできませんでした。"_s; }
+QString SaveCaption() { return u"ファイルの保存"_s; }
+QString LoadCaption() { return u"ファイルの読み込み"_s; }
 
 TCardManager::TCardManager() = default;
 
@@ -85,7 +87,7 @@ void TCardManager::LoadFromStream(TStream &stream)
 
 bool TCardManager::LoadFromFile(const QString &path)
 {
-    KARTELO_ASSERT(!path.isEmpty(), QStringLiteral(u"TCardManager::LoadFromFile ... ファイル名が空です"));
+    KARTELO_ASSERT(!path.isEmpty(), u"TCardManager::LoadFromFile ... ファイル名が空です"_s);
     QFile file(path);
     // Only a regular file holds a card set; a device or pipe could feed the reader forever.
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -100,7 +102,7 @@ bool TCardManager::LoadFromFile(const QString &path)
 
 bool TCardManager::SaveToFile(const QString &path) const
 {
-    KARTELO_ASSERT(!path.isEmpty(), QStringLiteral(u"TCardManager::SaveToFile ... ファイル名が空です"));
+    KARTELO_ASSERT(!path.isEmpty(), u"TCardManager::SaveToFile ... ファイル名が空です"_s);
     // The new contents go to a temporary file beside the target and replace it only once
     // complete and synced, so the old file survives any failure. A folder that cannot take
     // the temporary file is a file that cannot be opened: written in place, a write that

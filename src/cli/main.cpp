@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo::cli;
 
 namespace {
@@ -41,7 +43,7 @@ constexpr Verb kVerbs[] = {
 
 QString kartelo::cli::Usage()
 {
-    return QStringLiteral(u"usage: kartelo-cli check SET\n"
+    return u"usage: kartelo-cli check SET\n"
                           u"       kartelo-cli dump SET [--pictures DIR] [--output FILE]\n"
                           u"       kartelo-cli dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]\n"
                           u"       kartelo-cli build JSON OUT\n"
@@ -50,13 +52,13 @@ QString kartelo::cli::Usage()
                           u"       kartelo-cli render SET OUTDIR\n"
                           u"       kartelo-cli sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]\n"
                           u"       kartelo-cli print SET OUT.pdf [--size WxH]\n"
-                          u"       kartelo-cli diff A B");
+                          u"       kartelo-cli diff A B"_s;
 }
 
 QString kartelo::cli::Help()
 {
     return Usage()
-        + QStringLiteral(
+        + 
             u"\n\n"
             u"  check    loads SET as the editor opens it and prints \"N kinds, M cards\"\n"
             u"  dump     prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
@@ -77,7 +79,7 @@ QString kartelo::cli::Help()
             u"\n"
             u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or\n"
             u"writing stopped with an error; 2 a card set or input file could not be opened or\n"
-            u"created; 3 diff found differences; 64 a wrong command line");
+            u"created; 3 diff found differences; 64 a wrong command line"_s;
 }
 
 int main(int argc, char **argv)
@@ -102,7 +104,7 @@ int main(int argc, char **argv)
             return FinishOutput() ? kExitOk : kExitFailed;
         }
         if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
-            PrintLine(QStringLiteral(u"kartelo-cli " KARTELO_VERSION));
+            PrintLine(u"kartelo-cli "_s + QString::fromUtf8(KARTELO_VERSION));
             return kExitOk;
         }
         PrintError(Usage());
@@ -124,7 +126,7 @@ int main(int argc, char **argv)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral(u"kartelo-cli"));
+    QCoreApplication::setApplicationName(u"kartelo-cli"_s);
     QStringList args = QCoreApplication::arguments();
     args.remove(0, 2); // the program and the verb
     const int status = verb->run(args);

@@ -15,6 +15,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -33,65 +35,65 @@ TAction *NewAction(TActionList *list, const QString &name, const QString &catego
 
 void TMainForm::CreateActions()
 {
-    const QString file = QStringLiteral(u"ファイル");
-    const QString edit = QStringLiteral(u"カード編集");
+    const QString file = u"ファイル"_s;
+    const QString edit = u"カード編集"_s;
     auto bind = [this](std::function<void(QObject *)> &handler, void (TMainForm::*member)(QObject *)) {
         handler = [this, member](QObject *sender) { (this->*member)(sender); };
     };
 
     ActionList = new TActionList(this);
-    ActionList->setObjectName(QStringLiteral(u"ActionList"));
+    ActionList->setObjectName(u"ActionList"_s);
 
-    FileExit = new TFileExit(ActionList, QStringLiteral(u"FileExit"), QStringLiteral(u"終了(&X)"), this);
+    FileExit = new TFileExit(ActionList, u"FileExit"_s, u"終了(&X)"_s, this);
     FileExit->Category = file;
-    FileExit->SetHint(QStringLiteral(u"終了|アプリケーションを終了する"));
+    FileExit->SetHint(u"終了|アプリケーションを終了する"_s);
 
-    FileOpen = new TFileOpen(ActionList, QStringLiteral(u"FileOpen"), QStringLiteral(u"開く(&O)..."), this);
+    FileOpen = new TFileOpen(ActionList, u"FileOpen"_s, u"開く(&O)..."_s, this);
     FileOpen->Category = file;
     FileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    FileOpen->SetHint(QStringLiteral(u"開く|既存のファイルを開く"));
+    FileOpen->SetHint(u"開く|既存のファイルを開く"_s);
     bind(FileOpen->OnAccept, &TMainForm::FileOpenAccept);
 
-    FileSaveAs = new TFileSaveAs(ActionList, QStringLiteral(u"FileSaveAs"), QStringLiteral(u"名前を付けて保存(&A)..."), this);
+    FileSaveAs = new TFileSaveAs(ActionList, u"FileSaveAs"_s, u"名前を付けて保存(&A)..."_s, this);
     FileSaveAs->Category = file;
-    FileSaveAs->SetHint(QStringLiteral(u"別名で保存|現在のファイルに新しい名前をつけて保存"));
+    FileSaveAs->SetHint(u"別名で保存|現在のファイルに新しい名前をつけて保存"_s);
     bind(FileSaveAs->OnAccept, &TMainForm::FileSaveAsAccept);
 
-    FileSave = NewAction(ActionList, QStringLiteral(u"FileSave"), file, QStringLiteral(u"上書き保存(&S)"),
+    FileSave = NewAction(ActionList, u"FileSave"_s, file, u"上書き保存(&S)"_s,
                          QKeySequence(Qt::CTRL | Qt::Key_S));
     bind(FileSave->OnExecute, &TMainForm::FileSaveExecute);
     bind(FileSave->OnUpdate, &TMainForm::FileSaveUpdate);
 
-    FileNew = NewAction(ActionList, QStringLiteral(u"FileNew"), file, QStringLiteral(u"新規作成(&N)"),
+    FileNew = NewAction(ActionList, u"FileNew"_s, file, u"新規作成(&N)"_s,
                         QKeySequence(Qt::CTRL | Qt::Key_N));
     bind(FileNew->OnExecute, &TMainForm::FileNewExecute);
 
-    AddCard = NewAction(ActionList, QStringLiteral(u"AddCard"), edit, QStringLiteral(u"カード追加(&A)"),
+    AddCard = NewAction(ActionList, u"AddCard"_s, edit, u"カード追加(&A)"_s,
                         QKeySequence(Qt::CTRL | Qt::Key_A));
     bind(AddCard->OnExecute, &TMainForm::AddCardExecute);
     bind(AddCard->OnUpdate, &TMainForm::AddCardUpdate);
 
-    AddCardHolder = NewAction(ActionList, QStringLiteral(u"AddCardHolder"), edit, QStringLiteral(u"種類追加(&H)"));
+    AddCardHolder = NewAction(ActionList, u"AddCardHolder"_s, edit, u"種類追加(&H)"_s);
     bind(AddCardHolder->OnExecute, &TMainForm::AddCardHolderExecute);
 
     // The two delete commands have no handlers: they stay unavailable.
-    DeleteCard = NewAction(ActionList, QStringLiteral(u"DeleteCard"), edit, QStringLiteral(u"カード削除(&D)"),
+    DeleteCard = NewAction(ActionList, u"DeleteCard"_s, edit, u"カード削除(&D)"_s,
                            QKeySequence(Qt::CTRL | Qt::Key_D));
-    DeleteCardHolder = NewAction(ActionList, QStringLiteral(u"DeleteCardHolder"), edit, QStringLiteral(u"種類削除(&O)"));
+    DeleteCardHolder = NewAction(ActionList, u"DeleteCardHolder"_s, edit, u"種類削除(&O)"_s);
 
-    OpenCardBitmap = NewAction(ActionList, QStringLiteral(u"OpenCardBitmap"), edit, QStringLiteral(u"画像読み込み(&B)"));
+    OpenCardBitmap = NewAction(ActionList, u"OpenCardBitmap"_s, edit, u"画像読み込み(&B)"_s);
     bind(OpenCardBitmap->OnExecute, &TMainForm::OpenCardBitmapExecute);
     bind(OpenCardBitmap->OnUpdate, &TMainForm::OpenCardBitmapUpdate);
 
-    ManagerProperty = NewAction(ActionList, QStringLiteral(u"ManagerProperty"), QString(), QStringLiteral(u"まねじゃー(&M)"));
+    ManagerProperty = NewAction(ActionList, u"ManagerProperty"_s, QString(), u"まねじゃー(&M)"_s);
     bind(ManagerProperty->OnExecute, &TMainForm::ManagerPropertyExecute);
 
-    DeleteCardBitmap = NewAction(ActionList, QStringLiteral(u"DeleteCardBitmap"), edit, QStringLiteral(u"消すぜごるあ"));
+    DeleteCardBitmap = NewAction(ActionList, u"DeleteCardBitmap"_s, edit, u"消すぜごるあ"_s);
     bind(DeleteCardBitmap->OnExecute, &TMainForm::DeleteCardBitmapExecute);
     bind(DeleteCardBitmap->OnUpdate, &TMainForm::DeleteCardBitmapUpdate);
 
     OpenPictureDialog = new TOpenPictureDialog(this);
-    OpenPictureDialog->setObjectName(QStringLiteral(u"OpenPictureDialog"));
+    OpenPictureDialog->setObjectName(u"OpenPictureDialog"_s);
 
     BindButton(LoadImageButton, OpenCardBitmap);
     BindButton(Button1, DeleteCardBitmap);
@@ -100,22 +102,22 @@ void TMainForm::CreateActions()
 
 void TMainForm::CreateMenus()
 {
-    File1 = menuBar()->addMenu(QStringLiteral(u"ファイル(&F)"));
-    File1->setObjectName(QStringLiteral(u"File1"));
+    File1 = menuBar()->addMenu(u"ファイル(&F)"_s);
+    File1->setObjectName(u"File1"_s);
     File1->addActions({FileNew, FileOpen, FileSave, FileSaveAs});
     N1 = File1->addSeparator();
-    N1->setObjectName(QStringLiteral(u"N1"));
+    N1->setObjectName(u"N1"_s);
     File1->addAction(FileExit);
 
-    C1 = menuBar()->addMenu(QStringLiteral(u"カード(&C)"));
-    C1->setObjectName(QStringLiteral(u"C1"));
+    C1 = menuBar()->addMenu(u"カード(&C)"_s);
+    C1->setObjectName(u"C1"_s);
     C1->addActions({AddCard, DeleteCard, AddCardHolder, DeleteCardHolder});
 
     // A top-level item without a drop-down: choosing it runs the command.
     menuBar()->addAction(ManagerProperty);
 
     CardEditPopupMenu = new QMenu(this);
-    CardEditPopupMenu->setObjectName(QStringLiteral(u"CardEditPopupMenu"));
+    CardEditPopupMenu->setObjectName(u"CardEditPopupMenu"_s);
     CardEditPopupMenu->addActions({AddCard, DeleteCard, AddCardHolder, DeleteCardHolder});
     for (TListView *list : {HolderListView, CardListView}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);

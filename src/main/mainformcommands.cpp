@@ -15,6 +15,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -30,7 +32,7 @@ bool CanOpenForReading(const QString &path)
 
 void TMainForm::FileNewExecute(QObject *)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral(u"確認"), QStringLiteral(u"新規作成、ほんまにいいの？"),
+    QMessageBox box(QMessageBox::Warning, u"確認"_s, u"新規作成、ほんまにいいの？"_s,
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::Yes);
     if (box.exec() != QMessageBox::Yes)

@@ -17,6 +17,8 @@
 #include <QLayout>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -63,8 +65,8 @@ TListView *NewListView(QWidget *parent, const QRect &geometry, const QString &he
 
 void TMainForm::CreateControls()
 {
-    setObjectName(QStringLiteral(u"MainForm"));
-    setWindowTitle(QStringLiteral(u"Kartelo"));
+    setObjectName(u"MainForm"_s);
+    setWindowTitle(u"Kartelo"_s);
     setWindowIcon(ApplicationIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -78,80 +80,80 @@ void TMainForm::CreateControls()
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // Left column: the kinds.
-    CardGenreGroupBox = NewGroupBox(client, QRect(0, 0, 185, 581), QStringLiteral(u"カード種類"));
-    CardGenreGroupBox->setObjectName(QStringLiteral(u"CardGenreGroupBox"));
-    HolderListView = NewListView(CardGenreGroupBox, QRect(2, 14, 181, 565), QStringLiteral(u"種類の名前"));
-    HolderListView->setObjectName(QStringLiteral(u"HolderListView"));
+    CardGenreGroupBox = NewGroupBox(client, QRect(0, 0, 185, 581), u"カード種類"_s);
+    CardGenreGroupBox->setObjectName(u"CardGenreGroupBox"_s);
+    HolderListView = NewListView(CardGenreGroupBox, QRect(2, 14, 181, 565), u"種類の名前"_s);
+    HolderListView->setObjectName(u"HolderListView"_s);
 
     // Middle column: the cards of the current kind.
-    CardListGroupBox = NewGroupBox(client, QRect(185, 0, 185, 581), QStringLiteral(u"カード一覧"));
-    CardListGroupBox->setObjectName(QStringLiteral(u"CardListGroupBox"));
-    CardListView = NewListView(CardListGroupBox, QRect(2, 14, 181, 565), QStringLiteral(u"カードの名前"));
-    CardListView->setObjectName(QStringLiteral(u"CardListView"));
+    CardListGroupBox = NewGroupBox(client, QRect(185, 0, 185, 581), u"カード一覧"_s);
+    CardListGroupBox->setObjectName(u"CardListGroupBox"_s);
+    CardListView = NewListView(CardListGroupBox, QRect(2, 14, 181, 565), u"カードの名前"_s);
+    CardListView->setObjectName(u"CardListView"_s);
 
     // Right column: the current card.
-    CardDetailGroupBox = NewGroupBox(client, QRect(370, 0, 400, 581), QStringLiteral(u"カード詳細"));
-    CardDetailGroupBox->setObjectName(QStringLiteral(u"CardDetailGroupBox"));
-    CardViewGroupBox = NewGroupBox(CardDetailGroupBox, QRect(16, 24, 137, 193), QStringLiteral(u"完成品"));
-    CardViewGroupBox->setObjectName(QStringLiteral(u"CardViewGroupBox"));
+    CardDetailGroupBox = NewGroupBox(client, QRect(370, 0, 400, 581), u"カード詳細"_s);
+    CardDetailGroupBox->setObjectName(u"CardDetailGroupBox"_s);
+    CardViewGroupBox = NewGroupBox(CardDetailGroupBox, QRect(16, 24, 137, 193), u"完成品"_s);
+    CardViewGroupBox->setObjectName(u"CardViewGroupBox"_s);
     CardPreviewImage = new TImage(CardViewGroupBox);
-    CardPreviewImage->setObjectName(QStringLiteral(u"CardPreviewImage"));
+    CardPreviewImage->setObjectName(u"CardPreviewImage"_s);
     CardPreviewImage->move(8, 16);
-    ImageGroupBox = NewGroupBox(CardDetailGroupBox, QRect(176, 24, 137, 241), QStringLiteral(u"絵柄"));
-    ImageGroupBox->setObjectName(QStringLiteral(u"ImageGroupBox"));
+    ImageGroupBox = NewGroupBox(CardDetailGroupBox, QRect(176, 24, 137, 241), u"絵柄"_s);
+    ImageGroupBox->setObjectName(u"ImageGroupBox"_s);
     CardBitmapImage = new TImage(ImageGroupBox);
-    CardBitmapImage->setObjectName(QStringLiteral(u"CardBitmapImage"));
+    CardBitmapImage->setObjectName(u"CardBitmapImage"_s);
     CardBitmapImage->move(8, 16);
     LoadImageButton = new QPushButton(ImageGroupBox);
-    LoadImageButton->setObjectName(QStringLiteral(u"LoadImageButton"));
+    LoadImageButton->setObjectName(u"LoadImageButton"_s);
     LoadImageButton->setGeometry(8, 192, 121, 17);
     Button1 = new QPushButton(ImageGroupBox);
-    Button1->setObjectName(QStringLiteral(u"Button1"));
+    Button1->setObjectName(u"Button1"_s);
     Button1->setGeometry(8, 216, 121, 17);
 
-    AbilityGroupBox = NewGroupBox(CardDetailGroupBox, QRect(16, 272, 265, 185), QStringLiteral(u"能力"));
-    AbilityGroupBox->setObjectName(QStringLiteral(u"AbilityGroupBox"));
+    AbilityGroupBox = NewGroupBox(CardDetailGroupBox, QRect(16, 272, 265, 185), u"能力"_s);
+    AbilityGroupBox->setObjectName(u"AbilityGroupBox"_s);
     AddResSpinEdit = NewSpinEdit(AbilityGroupBox, QRect(144, 20, 113, 21));
-    AddResSpinEdit->setObjectName(QStringLiteral(u"AddResSpinEdit"));
+    AddResSpinEdit->setObjectName(u"AddResSpinEdit"_s);
     SeriousSpinEdit = NewSpinEdit(AbilityGroupBox, QRect(144, 46, 113, 21));
-    SeriousSpinEdit->setObjectName(QStringLiteral(u"SeriousSpinEdit"));
+    SeriousSpinEdit->setObjectName(u"SeriousSpinEdit"_s);
     ArashiSpinEdit = NewSpinEdit(AbilityGroupBox, QRect(144, 72, 113, 21));
-    ArashiSpinEdit->setObjectName(QStringLiteral(u"ArashiSpinEdit"));
+    ArashiSpinEdit->setObjectName(u"ArashiSpinEdit"_s);
     AoriSpinEdit = NewSpinEdit(AbilityGroupBox, QRect(144, 98, 113, 21));
-    AoriSpinEdit->setObjectName(QStringLiteral(u"AoriSpinEdit"));
+    AoriSpinEdit->setObjectName(u"AoriSpinEdit"_s);
     DqnSpinEdit = NewSpinEdit(AbilityGroupBox, QRect(144, 124, 113, 21));
-    DqnSpinEdit->setObjectName(QStringLiteral(u"DqnSpinEdit"));
+    DqnSpinEdit->setObjectName(u"DqnSpinEdit"_s);
     MatariSpinEdit = NewSpinEdit(AbilityGroupBox, QRect(144, 148, 113, 21));
-    MatariSpinEdit->setObjectName(QStringLiteral(u"MatariSpinEdit"));
-    Label1 = NewLabel(AbilityGroupBox, QRect(8, 24, 126, 12), QStringLiteral(u"相手に追加するレスの数"), AddResSpinEdit);
-    Label1->setObjectName(QStringLiteral(u"Label1"));
-    Label2 = NewLabel(AbilityGroupBox, QRect(78, 50, 56, 12), QStringLiteral(u"まじれす度"), SeriousSpinEdit);
-    Label2->setObjectName(QStringLiteral(u"Label2"));
-    Label3 = NewLabel(AbilityGroupBox, QRect(91, 76, 43, 12), QStringLiteral(u"荒らし度"), ArashiSpinEdit);
-    Label3->setObjectName(QStringLiteral(u"Label3"));
-    Label4 = NewLabel(AbilityGroupBox, QRect(91, 102, 43, 12), QStringLiteral(u"あおり度"), AoriSpinEdit);
-    Label4->setObjectName(QStringLiteral(u"Label4"));
-    Label5 = NewLabel(AbilityGroupBox, QRect(98, 128, 36, 12), QStringLiteral(u"DQN度"), DqnSpinEdit);
-    Label5->setObjectName(QStringLiteral(u"Label5"));
-    Label6 = NewLabel(AbilityGroupBox, QRect(80, 152, 55, 12), QStringLiteral(u"またーり度"), MatariSpinEdit);
-    Label6->setObjectName(QStringLiteral(u"Label6"));
+    MatariSpinEdit->setObjectName(u"MatariSpinEdit"_s);
+    Label1 = NewLabel(AbilityGroupBox, QRect(8, 24, 126, 12), u"相手に追加するレスの数"_s, AddResSpinEdit);
+    Label1->setObjectName(u"Label1"_s);
+    Label2 = NewLabel(AbilityGroupBox, QRect(78, 50, 56, 12), u"まじれす度"_s, SeriousSpinEdit);
+    Label2->setObjectName(u"Label2"_s);
+    Label3 = NewLabel(AbilityGroupBox, QRect(91, 76, 43, 12), u"荒らし度"_s, ArashiSpinEdit);
+    Label3->setObjectName(u"Label3"_s);
+    Label4 = NewLabel(AbilityGroupBox, QRect(91, 102, 43, 12), u"あおり度"_s, AoriSpinEdit);
+    Label4->setObjectName(u"Label4"_s);
+    Label5 = NewLabel(AbilityGroupBox, QRect(98, 128, 36, 12), u"DQN度"_s, DqnSpinEdit);
+    Label5->setObjectName(u"Label5"_s);
+    Label6 = NewLabel(AbilityGroupBox, QRect(80, 152, 55, 12), u"またーり度"_s, MatariSpinEdit);
+    Label6->setObjectName(u"Label6"_s);
 
-    AttributeGroupBox = NewGroupBox(CardDetailGroupBox, QRect(288, 272, 105, 105), QStringLiteral(u"属性"));
-    AttributeGroupBox->setObjectName(QStringLiteral(u"AttributeGroupBox"));
-    SageCheckBox = new TCheckBox(QStringLiteral(u"sage"), AttributeGroupBox);
-    SageCheckBox->setObjectName(QStringLiteral(u"SageCheckBox"));
+    AttributeGroupBox = NewGroupBox(CardDetailGroupBox, QRect(288, 272, 105, 105), u"属性"_s);
+    AttributeGroupBox->setObjectName(u"AttributeGroupBox"_s);
+    SageCheckBox = new TCheckBox(u"sage"_s, AttributeGroupBox);
+    SageCheckBox->setObjectName(u"SageCheckBox"_s);
     SageCheckBox->setGeometry(16, 24, 57, 17);
-    TripCheckBox = new TCheckBox(QStringLiteral(u"トリップ"), AttributeGroupBox);
-    TripCheckBox->setObjectName(QStringLiteral(u"TripCheckBox"));
+    TripCheckBox = new TCheckBox(u"トリップ"_s, AttributeGroupBox);
+    TripCheckBox->setObjectName(u"TripCheckBox"_s);
     TripCheckBox->setGeometry(16, 48, 65, 17);
-    KotehanCheckBox = new TCheckBox(QStringLiteral(u"こてはん"), AttributeGroupBox);
-    KotehanCheckBox->setObjectName(QStringLiteral(u"KotehanCheckBox"));
+    KotehanCheckBox = new TCheckBox(u"こてはん"_s, AttributeGroupBox);
+    KotehanCheckBox->setObjectName(u"KotehanCheckBox"_s);
     KotehanCheckBox->setGeometry(16, 72, 73, 17);
 
-    GroupBox1 = NewGroupBox(CardDetailGroupBox, QRect(16, 464, 177, 105), QStringLiteral(u"カードのぼやき"));
-    GroupBox1->setObjectName(QStringLiteral(u"GroupBox1"));
+    GroupBox1 = NewGroupBox(CardDetailGroupBox, QRect(16, 464, 177, 105), u"カードのぼやき"_s);
+    GroupBox1->setObjectName(u"GroupBox1"_s);
     CardMsgMemo = new TMemo(GroupBox1);
-    CardMsgMemo->setObjectName(QStringLiteral(u"CardMsgMemo"));
+    CardMsgMemo->setObjectName(u"CardMsgMemo"_s);
     CardMsgMemo->setGeometry(8, 16, 161, 81);
 
     // The keyboard's order: each container's children in their own order, the containers in

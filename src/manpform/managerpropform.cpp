@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -41,8 +43,8 @@ TManagerPropForm::TManagerPropForm(QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                          | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
 {
-    setObjectName(QStringLiteral(u"ManagerPropForm"));
-    setWindowTitle(QStringLiteral(u"ManagerPropForm"));
+    setObjectName(u"ManagerPropForm"_s);
+    setWindowTitle(u"ManagerPropForm"_s);
     // No frame is known before the window manager decorates the window, so the outer size
     // is given to the window itself; the controls fit with the frame added or not.
     resize(kWidth, kHeight);
@@ -55,29 +57,29 @@ TManagerPropForm::TManagerPropForm(QWidget *owner)
     face.setPixelSize(12);
     setFont(face);
 
-    GroupBox1 = NewGroupBox(this, QStringLiteral(u"カード裏画像"), 8);
+    GroupBox1 = NewGroupBox(this, u"カード裏画像"_s, 8);
     CardBackImage = NewImage(GroupBox1);
-    Button1 = NewButton(GroupBox1, QStringLiteral(u"げとー"), QRect(8, 200, 65, 25));
-    Button2 = NewButton(GroupBox1, QStringLiteral(u"いってよし"), QRect(80, 200, 65, 25));
-    Button3 = NewButton(this, QStringLiteral(u"けてー"), QRect(128, 288, 75, 25));
-    Button4 = NewButton(this, QStringLiteral(u"やめ"), QRect(224, 288, 75, 25));
-    GroupBox2 = NewGroupBox(this, QStringLiteral(u"カードマスク"), 184);
+    Button1 = NewButton(GroupBox1, u"げとー"_s, QRect(8, 200, 65, 25));
+    Button2 = NewButton(GroupBox1, u"いってよし"_s, QRect(80, 200, 65, 25));
+    Button3 = NewButton(this, u"けてー"_s, QRect(128, 288, 75, 25));
+    Button4 = NewButton(this, u"やめ"_s, QRect(224, 288, 75, 25));
+    GroupBox2 = NewGroupBox(this, u"カードマスク"_s, 184);
     CardMaskImage = NewImage(GroupBox2);
-    Button5 = NewButton(GroupBox2, QStringLiteral(u"げとー"), QRect(8, 200, 65, 25));
-    Button6 = NewButton(GroupBox2, QStringLiteral(u"いってよし"), QRect(80, 200, 65, 25));
+    Button5 = NewButton(GroupBox2, u"げとー"_s, QRect(8, 200, 65, 25));
+    Button6 = NewButton(GroupBox2, u"いってよし"_s, QRect(80, 200, 65, 25));
     OpenPictureDialog = new TOpenPictureDialog(this);
 
-    GroupBox1->setObjectName(QStringLiteral(u"GroupBox1"));
-    CardBackImage->setObjectName(QStringLiteral(u"CardBackImage"));
-    Button1->setObjectName(QStringLiteral(u"Button1"));
-    Button2->setObjectName(QStringLiteral(u"Button2"));
-    Button3->setObjectName(QStringLiteral(u"Button3"));
-    Button4->setObjectName(QStringLiteral(u"Button4"));
-    GroupBox2->setObjectName(QStringLiteral(u"GroupBox2"));
-    CardMaskImage->setObjectName(QStringLiteral(u"CardMaskImage"));
-    Button5->setObjectName(QStringLiteral(u"Button5"));
-    Button6->setObjectName(QStringLiteral(u"Button6"));
-    OpenPictureDialog->setObjectName(QStringLiteral(u"OpenPictureDialog"));
+    GroupBox1->setObjectName(u"GroupBox1"_s);
+    CardBackImage->setObjectName(u"CardBackImage"_s);
+    Button1->setObjectName(u"Button1"_s);
+    Button2->setObjectName(u"Button2"_s);
+    Button3->setObjectName(u"Button3"_s);
+    Button4->setObjectName(u"Button4"_s);
+    GroupBox2->setObjectName(u"GroupBox2"_s);
+    CardMaskImage->setObjectName(u"CardMaskImage"_s);
+    Button5->setObjectName(u"Button5"_s);
+    Button6->setObjectName(u"Button6"_s);
+    OpenPictureDialog->setObjectName(u"OpenPictureDialog"_s);
 
     Button3->setDefault(true);
     setTabOrder(Button1, Button2);

@@ -31,11 +31,11 @@ bool TSpinEdit::TextToInt(const QString &text, int *result)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+    while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t'))
         ++i;
     bool negative = false;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
         ++i;
     }
     if (i == n)
@@ -99,7 +99,7 @@ void TSpinEdit::DownClick()
 
 bool TSpinEdit::IsValidChar(QChar c) const
 {
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-'))
+    if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-')
         return true;
     const QString separator = locale().decimalPoint();
     return separator.size() == 1 && c == separator.at(0);
