@@ -63,7 +63,7 @@ void FillSet(TCardManager &m, int cards)
             kind = new TCardHolder(&m);
         image.fill(qRgb(i % 256, (i / 256) % 256, 128));
         auto *card = new TCard(kind);
-        const Bitmap picture = Bitmap::FromImage(image);
+        const TBitmap picture = TBitmap::FromImage(image);
         card->Bitmap.Assign(&picture);
         card->SetAddRes(i % 1000);
         card->SetMsg("message\r\nline two");
@@ -132,7 +132,7 @@ struct RenderFixture
         auto *card = new TCard(new TCardHolder(&set));
         QImage picture(400, 300, QImage::Format_RGB32);
         picture.fill(qRgb(40, 80, 120));
-        const Bitmap bitmap = Bitmap::FromImage(picture);
+        const TBitmap bitmap = TBitmap::FromImage(picture);
         card->Bitmap.Assign(&bitmap);
         card->SetAddRes(123);
         this->card = card;
@@ -290,7 +290,7 @@ size_t HeapInUse()
 
 // A 120 x 170 picture of 4 bits per pixel in run-length form (about 800 bytes): every row
 // one run of two colours that depend on the seed, so that each card has a picture of its own.
-Bitmap RunLengthPicture(int seed)
+TBitmap RunLengthPicture(int seed)
 {
     const auto le32 = [](uint32_t v) {
         const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
@@ -312,7 +312,7 @@ Bitmap RunLengthPicture(int seed)
     const QByteArray file = "BM" + le32(offset + uint32_t(rows.size())) + le32(0) + le32(offset) + le32(40)
         + le32(kCardWidth) + le32(kCardHeight) + le16(1) + le16(4) + le32(2) + le32(uint32_t(rows.size()))
         + le32(0) + le32(0) + le32(16) + le32(0) + palette + rows;
-    return Bitmap::FromFileBytes(file);
+    return TBitmap::FromFileBytes(file);
 }
 
 // A set of one kind per 100 cards, each card with its own run-length picture, saved at the path.
@@ -324,7 +324,7 @@ void SaveRenderSet(const QString &path, int cards)
         if (i % 100 == 0)
             kind = new TCardHolder(&m);
         auto *card = new TCard(kind);
-        const Bitmap picture = RunLengthPicture(i);
+        const TBitmap picture = RunLengthPicture(i);
         card->Bitmap.Assign(&picture);
         card->SetAddRes(i % 1000);
     }

@@ -17,13 +17,13 @@ namespace {
 QString Suite(const QString &name) { return SharedPath(u"bmpsuite/"_s + name); }
 
 // Writes the picture as the card set file does, follows it with a record, and reads both back.
-Bitmap StoreAndReload(const Bitmap &picture)
+TBitmap StoreAndReload(const TBitmap &picture)
 {
     TMemoryStream out;
     picture.WriteToStream(out);
     out.Write("\x0C\x07", 2);
     TMemoryStream in(out.Bytes());
-    Bitmap back;
+    TBitmap back;
     back.ReadFromStream(in);
     char next[2] = {};
     in.Read(next, 2);
@@ -74,14 +74,14 @@ private slots:
     void goodFilesImportAndStore()
     {
         QFETCH(QString, path);
-        const Bitmap picture = Bitmap::FromFileBytes(ReadFile(path));
+        const TBitmap picture = TBitmap::FromFileBytes(ReadFile(path));
         const QImage reference = QImage(path).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(QSize(picture.Width(), picture.Height()), reference.size());
         const QImage decoded = picture.ToImage();
         // 16-bit channels are widened to 8 bits with full scaling; the reference shifts.
         QVERIFY(MaxChannelDifference(decoded, reference) <= (picture.BitsPerPixel() == 16 ? 7 : 0));
 
-        const Bitmap back = StoreAndReload(picture);
+        const TBitmap back = StoreAndReload(picture);
         QCOMPARE(back.ToBytes(), picture.ToBytes());
         QCOMPARE(back.ToImage(), decoded);
     }
@@ -102,9 +102,9 @@ private slots:
     {
         QFETCH(QString, path);
         const QByteArray bytes = ReadFile(path);
-        Bitmap picture;
+        TBitmap picture;
         try {
-            picture = Bitmap::FromFileBytes(bytes);
+            picture = TBitmap::FromFileBytes(bytes);
         } catch (const EInvalidGraphic &) {
             return;
         } catch (const EReadError &) {
@@ -139,19 +139,19 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
         try {
-            Bitmap::FromFileBytes(bytes);
+            TBitmap::FromFileBytes(bytes);
             QFAIL("accepted");
         } catch (const KarteloError &e) {
             QCOMPARE(e.Message(), message);
         }
     }
 
-    void zeroBytesAreAnEmptyPicture() { QVERIFY(Bitmap::FromFileBytes(QByteArray()).Empty()); }
+    void zeroBytesAreAnEmptyPicture() { QVERIFY(TBitmap::FromFileBytes(QByteArray()).Empty()); }
 
     void coreFormIsKept()
     {
         KARTELO_NEEDS_BMPSUITE();
-        const Bitmap picture = Bitmap::FromFileBytes(ReadFile(Suite(u"g/pal8os2.bmp"_s)));
+        const TBitmap picture = TBitmap::FromFileBytes(ReadFile(Suite(u"g/pal8os2.bmp"_s)));
         QCOMPARE(picture.Data()->form, BmpForm::Core);
         const QByteArray stored = picture.ToBytes();
         QCOMPARE(stored.mid(14, 4), Le32(12));
@@ -171,7 +171,7 @@ private slots:
         QFETCH(int, bpp);
         QFETCH(QByteArray, masks);
         const QByteArray file = InfoBmp(1, 1, uint16_t(bpp), 3, QByteArray(12, '\0'), Hex("FFFFFFFF"));
-        const QByteArray stored = Bitmap::FromFileBytes(file).ToBytes();
+        const QByteArray stored = TBitmap::FromFileBytes(file).ToBytes();
         QCOMPARE(stored.mid(54, 12), masks);
         QCOMPARE(stored.mid(10, 4), Le32(66));
     }
@@ -198,7 +198,7 @@ private slots:
         QFETCH(QByteArray, picture);
         QFETCH(int, storedPixelBytes);
         TMemoryStream in(picture + Hex("0C"));
-        Bitmap bitmap;
+        TBitmap bitmap;
         bitmap.ReadFromStream(in);
         QCOMPARE(in.Remaining(), 1);
         QCOMPARE(bitmap.Data()->pixels.size(), storedPixelBytes);
@@ -210,7 +210,7 @@ private slots:
     {
         const QByteArray file = InfoBmp(2, 2, 24, 0, {}, Hex("0000FF" "0000FF" "0000" "00FF00" "00FF00" "0000"));
         TMemoryStream in(file.left(file.size() - 4)); // the top row loses most of its second pixel
-        Bitmap bitmap;
+        TBitmap bitmap;
         bitmap.ReadFromStream(in);
         const QImage image = bitmap.ToImage();
         QCOMPARE(image.pixel(0, 1), qRgb(0xFF, 0, 0));
@@ -245,13 +245,13 @@ private slots:
         QByteArray bytes = ReadFile(Suite(file));
         if (totalLength >= 0)
             bytes.replace(2, 4, Le32(totalLength == 1 ? uint32_t(bytes.size() + 50) : uint32_t(totalLength)));
-        const Bitmap picture = Bitmap::FromFileBytes(bytes);
+        const TBitmap picture = TBitmap::FromFileBytes(bytes);
         QCOMPARE(picture.Data()->form, BmpForm::Compressed);
         QByteArray expected = bytes;
         if (storedTotal >= 0)
             expected.replace(2, 4, Le32(uint32_t(storedTotal)));
         QCOMPARE(picture.ToBytes(), expected);
-        const QImage reference = Bitmap::FromFileBytes(ReadFile(Suite(file))).ToImage();
+        const QImage reference = TBitmap::FromFileBytes(ReadFile(Suite(file))).ToImage();
         QCOMPARE(picture.ToImage(), reference);
         QCOMPARE(StoreAndReload(picture).ToImage(), reference);
     }
@@ -264,7 +264,7 @@ private slots:
         const QByteArray file = ReadFile(Suite(u"g/pal8rle.bmp"_s));
         const QByteArray cut = file.left(file.size() - 301);
         TMemoryStream in(cut);
-        Bitmap picture;
+        TBitmap picture;
         picture.ReadFromStream(in);
         QCOMPARE(picture.Data()->form, BmpForm::Compressed);
         const QByteArray stored = picture.ToBytes();
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(StoreAndReload(picture).ToBytes(), stored);
         // The rows decode as the run-length data did, up to the cut; pixels never reached show
         // colour 0.
-        const Bitmap whole = Bitmap::FromFileBytes(file);
+        const TBitmap whole = TBitmap::FromFileBytes(file);
         QCOMPARE(picture.ToImage().pixel(0, 63), whole.ToImage().pixel(0, 63));
         QCOMPARE(picture.ToImage().pixel(126, 0), whole.Data()->palette[0] | 0xFF000000u);
     }
@@ -299,9 +299,9 @@ private slots:
     {
         QFETCH(QByteArray, picture);
         QFETCH(int, storedSize);
-        for (const Bitmap &read : {Bitmap::FromFileBytes(picture), [&] {
+        for (const TBitmap &read : {TBitmap::FromFileBytes(picture), [&] {
                  TMemoryStream in(picture);
-                 Bitmap b;
+                 TBitmap b;
                  b.ReadFromStream(in);
                  return b;
              }()}) {
@@ -324,7 +324,7 @@ private slots:
         QByteArray file = Hex("424D") + Le32(offset + uint32_t(rle.size()) + 2) + Le32(0) + Le32(offset)
             + Le32(40) + Le32(3) + Le32(2) + Le16(1) + Le16(8) + Le32(1) + Le32(uint32_t(rle.size()))
             + Le32(0) + Le32(0) + Le32(0) + Le32(0) + palette + QByteArray(6, '\x7F') + rle + Hex("0000");
-        const Bitmap picture = Bitmap::FromFileBytes(file);
+        const TBitmap picture = TBitmap::FromFileBytes(file);
         QCOMPARE(picture.Data()->form, BmpForm::Compressed);
         // Stored whole, with an image size that covers the padding, which a reader would
         // otherwise take for the records after the picture.
@@ -371,10 +371,10 @@ private slots:
         QFETCH(QByteArray, file);
         QFETCH(int, kept);
         TMemoryStream in(file + Hex("0C"));
-        Bitmap fromSet;
+        TBitmap fromSet;
         fromSet.ReadFromStream(in);
         QCOMPARE(in.Remaining(), 1);
-        for (const Bitmap &picture : {Bitmap::FromFileBytes(file), fromSet}) {
+        for (const TBitmap &picture : {TBitmap::FromFileBytes(file), fromSet}) {
             QCOMPARE(picture.Data()->palette.size(), kept);
             const QByteArray stored = picture.ToBytes();
             QCOMPARE(stored.mid(46, 4), Le32(uint32_t(kept)));
@@ -397,11 +397,11 @@ private slots:
         QImage big(400, 300, QImage::Format_RGB32);
         big.fill(Qt::green);
         big.setPixel(119, 169, qRgb(1, 2, 3));
-        Bitmap picture = Bitmap::FromImage(big);
+        TBitmap picture = TBitmap::FromImage(big);
         const QImage &corner = picture.TopLeft();
         QCOMPARE(corner.size(), QSize(120, 170));
         QCOMPARE(corner.pixel(119, 169), qRgb(1, 2, 3));
-        Bitmap copy;
+        TBitmap copy;
         copy.Assign(&picture);
         QCOMPARE(copy.TopLeft().constBits(), corner.constBits()); // shared, not decoded again
         picture.Assign(nullptr);

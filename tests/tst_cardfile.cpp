@@ -52,9 +52,9 @@ void Load(TCardManager &m, const QByteArray &bytes)
 void FillRichSeed(TCardManager &set)
 {
     auto picture = [](const char16_t *form, int width, int height) {
-        return Bitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(QString::fromUtf16(form)), width, height));
+        return TBitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(QString::fromUtf16(form)), width, height));
     };
-    const Bitmap back = picture(u"rle8", 9, 7), mask = picture(u"core1", 17, 9);
+    const TBitmap back = picture(u"rle8", 9, 7), mask = picture(u"core1", 17, 9);
     set.BackBitmap.Assign(&back);
     set.MaskBitmap.Assign(&mask);
     auto *forms = new TCardHolder(&set);
@@ -62,12 +62,12 @@ void FillRichSeed(TCardManager &set)
     for (const bmpfixture::Form &form : bmpfixture::AllForms()) {
         auto *card = new TCard(forms);
         card->SetName(form.name.toStdString());
-        const Bitmap bitmap = picture(reinterpret_cast<const char16_t *>(form.name.utf16()), 5, 3);
+        const TBitmap bitmap = picture(reinterpret_cast<const char16_t *>(form.name.utf16()), 5, 3);
         card->Bitmap.Assign(&bitmap);
         card->SetAddRes(form.bitsPerPixel);
     }
     auto *wide = new TCard(forms);
-    const Bitmap wider = picture(u"rle4", 130, 2);
+    const TBitmap wider = picture(u"rle4", 130, 2);
     wide->Bitmap.Assign(&wider);
 
     auto *odd = new TCardHolder(&set);
@@ -206,7 +206,7 @@ private slots:
         m.Items(1)->SetName("b");
         QImage image(2, 2, QImage::Format_RGB32);
         image.fill(Qt::red);
-        const Bitmap red = Bitmap::FromImage(image);
+        const TBitmap red = TBitmap::FromImage(image);
         m.BackBitmap.Assign(&red);
         m.MaskBitmap.Assign(&red);
         Load(m, Hex("01") + Hex("01") + Text("c") + Hex("00") + Hex("00"));
@@ -224,7 +224,7 @@ private slots:
     {
         QImage image(2, 2, QImage::Format_RGB32);
         image.fill(Qt::blue);
-        const QByteArray small = Bitmap::FromImage(image).ToBytes();
+        const QByteArray small = TBitmap::FromImage(image).ToBytes();
         QCOMPARE(small.size(), 70);
         QCOMPARE(small.left(2), QByteArray("BM"));
         QCOMPARE(small.mid(2, 4), Le32(70));
@@ -238,7 +238,7 @@ private slots:
         for (int i = 0; i < 256; ++i)
             file += QByteArray(1, char(i)) + QByteArray(1, char(i)) + QByteArray(1, char(i)) + '\0';
         file += Hex("07000000");
-        const QByteArray stored = Bitmap::FromFileBytes(file).ToBytes();
+        const QByteArray stored = TBitmap::FromFileBytes(file).ToBytes();
         QCOMPARE(stored.size(), 1082);
         QCOMPARE(stored.mid(2, 4), Le32(1082));
         QCOMPARE(stored.mid(10, 4), Le32(1078));
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(m.Count(), 2);
         QCOMPARE(m.Items(0)->Name, AnsiString(first.constData(), size_t(first.size())));
         QCOMPARE(m.Items(1)->Name, AnsiString(second.constData(), size_t(second.size())));
-        QCOMPARE(m.BackBitmap.ToImage(), Bitmap::FromFileBytes(file).ToImage());
+        QCOMPARE(m.BackBitmap.ToImage(), TBitmap::FromFileBytes(file).ToImage());
         // Saved, the picture says where it ends and reads back the same.
         TCardManager again;
         Load(again, Save(m));

@@ -48,7 +48,7 @@ void Fill(TCardManager &m, int cards)
 {
     QImage image(120, 170, QImage::Format_RGB32);
     image.fill(qRgb(10, 20, 30));
-    const Bitmap picture = Bitmap::FromImage(image);
+    const TBitmap picture = TBitmap::FromImage(image);
     for (int k = 0; k < 2; ++k) {
         auto *kind = new TCardHolder(&m);
         for (int c = 0; c < cards; ++c) {
@@ -363,7 +363,7 @@ private slots:
                                        ReadFile(SharedPath(u"bmpsuite/g/rgb16-565.bmp"_s))};
         for (const QByteArray &bytes : pictures) {
             auto *card = new TCard(kind);
-            const Bitmap picture = Bitmap::FromFileBytes(bytes);
+            const TBitmap picture = TBitmap::FromFileBytes(bytes);
             card->Bitmap.Assign(&picture);
             card->SetMsg("line\r\nline");
             card->SetKotehan(1);

@@ -12,11 +12,11 @@ using namespace kartelo;
 
 namespace {
 
-Bitmap SolidPicture(int w, int h, QRgb colour)
+TBitmap SolidPicture(int w, int h, QRgb colour)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
-    return Bitmap::FromImage(image);
+    return TBitmap::FromImage(image);
 }
 
 } // namespace
@@ -107,8 +107,8 @@ private slots:
     void clearFreesKindsAndKeepsTheSetPictures()
     {
         TCardManager m;
-        m.BackBitmap.Assign(std::make_unique<Bitmap>(SolidPicture(3, 3, qRgb(1, 2, 3))).get());
-        m.MaskBitmap.Assign(std::make_unique<Bitmap>(SolidPicture(2, 2, qRgb(4, 5, 6))).get());
+        m.BackBitmap.Assign(std::make_unique<TBitmap>(SolidPicture(3, 3, qRgb(1, 2, 3))).get());
+        m.MaskBitmap.Assign(std::make_unique<TBitmap>(SolidPicture(2, 2, qRgb(4, 5, 6))).get());
         const QByteArray back = m.BackBitmap.ToBytes(), mask = m.MaskBitmap.ToBytes();
         for (int k = 0; k < 2; ++k) {
             auto *kind = new TCardHolder(&m);
@@ -131,7 +131,7 @@ private slots:
         auto *source = new TCard(kindA);
         auto *target = new TCard(kindB);
         source->SetName("abc");
-        const Bitmap picture = SolidPicture(4, 4, qRgb(9, 9, 9));
+        const TBitmap picture = SolidPicture(4, 4, qRgb(9, 9, 9));
         source->Bitmap.Assign(&picture);
         source->SetAddRes(1);
         source->SetSerious(2);

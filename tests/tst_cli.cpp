@@ -223,7 +223,7 @@ private slots:
         const Result r = Run({u"dump"_s, path, u"--pictures"_s, folder});
         QCOMPARE(r.code, 0);
         const QJsonObject json = ParseObject(r.out);
-        const std::pair<QJsonValue, const Bitmap *> pictures[] = {
+        const std::pair<QJsonValue, const TBitmap *> pictures[] = {
             {json[u"BackBitmap"_s], &set.BackBitmap},
             {json[u"MaskBitmap"_s], &set.MaskBitmap},
             {CardAt(json, 0, 0)[u"Bitmap"_s], &set.Items(0)->Items(0)->Bitmap},
@@ -491,7 +491,7 @@ private slots:
     void fileSizeLimitIsAWriteError()
     {
         QTemporaryDir work;
-        const Bitmap big = Bitmap::FromImage(Gradient(400, 300)); // 360 KB
+        const TBitmap big = TBitmap::FromImage(Gradient(400, 300)); // 360 KB
         WriteFile(work.filePath(u"big.bmp"_s), big.ToBytes());
         const QString json = work.filePath(u"big.json"_s);
         WriteFile(json, R"({"BackBitmap": "big.bmp"})");
@@ -562,7 +562,7 @@ private slots:
         QFETCH(bool, fullOutput);
         // Small pictures, which a buffered writer would hold until its file is closed.
         TCardManager set;
-        const Bitmap small = Bitmap::FromImage(Gradient(4, 4));
+        const TBitmap small = TBitmap::FromImage(Gradient(4, 4));
         set.BackBitmap.Assign(&small);
         auto *kind = new TCardHolder(&set);
         for (int i = 0; i < 2; ++i)
@@ -639,7 +639,7 @@ private slots:
         auto *kind = new TCardHolder(&set);
         const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(u"rle4"_s), kCardWidth, kCardHeight);
         for (int i = 0; i < kCards; ++i) {
-            const Bitmap picture = Bitmap::FromFileBytes(file); // a picture of its own
+            const TBitmap picture = TBitmap::FromFileBytes(file); // a picture of its own
             (new TCard(kind))->Bitmap.Assign(&picture);
         }
         QTemporaryDir work;

@@ -81,7 +81,7 @@ void FillNumbered(TCardManager &set, int kinds, int perKind)
             card->SetAddRes(k * 100 + c);
             QImage image(60 + 10 * c, 80, QImage::Format_RGB32);
             image.fill(qRgb(40 * k, 20 * c, 200));
-            const Bitmap picture = Bitmap::FromImage(image);
+            const TBitmap picture = TBitmap::FromImage(image);
             card->Bitmap.Assign(&picture);
         }
     }
@@ -429,7 +429,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         for (int c = 0; c < 2; ++c)
             (new TCard(last))->SetMatari(500 + c);
         const QImage backImage = Gradient(200, 100);
-        const Bitmap back = Bitmap::FromImage(backImage);
+        const TBitmap back = TBitmap::FromImage(backImage);
         set.BackBitmap.Assign(&back);
         const QString path = SaveSet(set, Path(u"sheets.kar"_s));
 
@@ -671,12 +671,12 @@ with open(dst, 'w', encoding=enc, newline='') as f:
                 image.setPixel(0, 0, ~image.pixel(0, 0));
                 image.setPixel(129, 179, ~image.pixel(129, 179));
             }
-            const Bitmap picture = Bitmap::FromImage(image);
+            const TBitmap picture = TBitmap::FromImage(image);
             first.Bitmap.Assign(&picture);
             break;
         }
         case Change::PictureSize: {
-            const Bitmap picture = Picture(u"bf16-565-topdown"_s, 9, 8);
+            const TBitmap picture = Picture(u"bf16-565-topdown"_s, 9, 8);
             const_cast<TCard &>(CardOf(b, 1, 0)).Bitmap.Assign(&picture);
             break;
         }

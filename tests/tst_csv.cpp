@@ -37,7 +37,7 @@ void Read(const QString &text, TCardManager &set, QStringList *pictures = nullpt
             throw EFOpenError(path);
         QImage image(2, 2, QImage::Format_RGB32);
         image.fill(Qt::red);
-        return Bitmap::FromImage(image);
+        return TBitmap::FromImage(image);
     });
 }
 
@@ -249,7 +249,7 @@ private slots:
         card->SetTrip(200);
         card->SetMsg("a,\r\nb");
         QImage image(3, 2, QImage::Format_RGB32);
-        const Bitmap picture = Bitmap::FromImage(image);
+        const TBitmap picture = TBitmap::FromImage(image);
         card->Bitmap.Assign(&picture);
         new TCard(kind);
         new TCardHolder(&set);                              // no cards
@@ -259,7 +259,7 @@ private slots:
         new TCard(set.Items(4));
 
         QStringList named;
-        const QString sheet = SetToCsv(set, [&named](const Bitmap &, const QString &name) {
+        const QString sheet = SetToCsv(set, [&named](const TBitmap &, const QString &name) {
             named.append(name);
             return u"pics/%1.bmp"_s.arg(name);
         });

@@ -40,18 +40,18 @@ private:
     QString Path(const QString &name) { return dir.filePath(name); }
 
     // A card picture of its own, so that a change shows.
-    static Bitmap Picture(int width, int height)
+    static TBitmap Picture(int width, int height)
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(QColor(0x40, 0x40, 0xc0));
-        return Bitmap::FromImage(image);
+        return TBitmap::FromImage(image);
     }
 
     // The sample set with its first card current, holding a 30 x 20 picture.
     TCard *ShowSampleCard()
     {
         BuildSampleSet();
-        const Bitmap picture = Picture(30, 20);
+        const TBitmap picture = Picture(30, 20);
         Set().Items(0)->Items(0)->Bitmap.Assign(&picture);
         ClickRow(form->CardListView, 0);
         return Card();
@@ -145,7 +145,7 @@ void TestFileDrop::setFileStarts_data()
         set.SaveToStream(stream);
         return stream.Bytes();
     };
-    const Bitmap picture = Picture(3, 2);
+    const TBitmap picture = Picture(3, 2);
     const auto kind = [](TCardManager &set, const char16_t *name) {
         auto *holder = new TCardHolder(&set);
         holder->SetName(A(name));
@@ -373,7 +373,7 @@ void TestFileDrop::refusedWhileDialogOpen()
 // leaves the box as it was; a set file is no picture there.
 void TestFileDrop::setPropertiesBoxes()
 {
-    const Bitmap mask = Picture(12, 10);
+    const TBitmap mask = Picture(12, 10);
     Set().MaskBitmap.Assign(&mask);
     bool checked = false;
     // Checks that fail leave the dialog by "やめ".

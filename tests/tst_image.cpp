@@ -77,7 +77,7 @@ private slots:
         QFETCH(QSize, size);
         Fixture f;
         const QImage source = size.isEmpty() ? QImage() : Gradient(size.width(), size.height());
-        const Bitmap bitmap = source.isNull() ? Bitmap() : Bitmap::FromImage(source);
+        const TBitmap bitmap = source.isNull() ? TBitmap() : TBitmap::FromImage(source);
         f.box->Picture().Bitmap().Assign(&bitmap);
         const QImage shown = f.Shown();
         for (int y = 0; y < shown.height(); ++y) {
@@ -94,7 +94,7 @@ private slots:
     void clearingShowsTheBackgroundAgain()
     {
         Fixture f;
-        const Bitmap bitmap = Bitmap::FromImage(Gradient(200, 200));
+        const TBitmap bitmap = TBitmap::FromImage(Gradient(200, 200));
         f.box->Picture().Bitmap().Assign(&bitmap);
         QCOMPARE(f.Shown().pixel(5, 5), qRgb(5, 5, 0x55));
         f.box->Picture().Bitmap().Assign(nullptr);
@@ -179,7 +179,7 @@ private slots:
     void pixelsAndPictureAlternate()
     {
         Fixture f;
-        const Bitmap bitmap = Bitmap::FromImage(Gradient(50, 50));
+        const TBitmap bitmap = TBitmap::FromImage(Gradient(50, 50));
         f.box->Picture().Bitmap().Assign(&bitmap);
         QImage face(120, 170, QImage::Format_RGB32);
         face.fill(Qt::blue);

@@ -493,7 +493,7 @@ void TestMainForm::picturesShown()
 {
     BuildSampleSet();
     TCard *card = Set().Items(0)->Items(1);
-    const Bitmap picture = Bitmap::FromImage(Picture());
+    const TBitmap picture = TBitmap::FromImage(Picture());
     card->Bitmap.Assign(&picture);
     card->Serious = 42;
     ClickRow(form->CardListView, 1);
@@ -529,7 +529,7 @@ void TestMainForm::previewsDoNotPileUp()
     TCardHolder *holder = AddKind(u"k", {});
     for (int i = 0; i < 12; ++i) {
         auto *card = new TCard(holder);
-        const Bitmap picture = Bitmap::FromImage(Gradient(130 + i, 180));
+        const TBitmap picture = TBitmap::FromImage(Gradient(130 + i, 180));
         card->Bitmap.Assign(&picture);
         card->AddRes = i;
     }
@@ -564,7 +564,7 @@ void TestMainForm::previewsDoNotPileUp()
 void TestMainForm::screenshot()
 {
     BuildSampleSet();
-    const Bitmap picture = Bitmap::FromImage(Picture());
+    const TBitmap picture = TBitmap::FromImage(Picture());
     Set().Items(0)->Items(1)->Bitmap.Assign(&picture);
     Set().Items(0)->Items(1)->Msg = A(u"ぬるぽ\r\nガッ");
     ClickRow(form->CardListView, 1);

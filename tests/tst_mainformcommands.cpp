@@ -317,7 +317,7 @@ void TestMainFormCommands::availability()
 void TestMainFormCommands::newAnsweredNoThenYes()
 {
     BuildSampleSet();
-    const Bitmap back = Bitmap::FromImage(QImage(8, 4, QImage::Format_RGB32));
+    const TBitmap back = TBitmap::FromImage(QImage(8, 4, QImage::Format_RGB32));
     Set().BackBitmap.Assign(&back);
     form->FileName = Path(u"named.kar");
     ClickRow(form->HolderListView, 2);
@@ -920,10 +920,10 @@ void TestMainFormCommands::exitClosesWindow()
 // The menu bar's third item runs the set properties dialog at once, on the set's pictures.
 void TestMainFormCommands::managerPropertyFromMenuBar()
 {
-    const Bitmap back = Bitmap::FromImage(QImage(8, 4, QImage::Format_RGB32));
+    const TBitmap back = TBitmap::FromImage(QImage(8, 4, QImage::Format_RGB32));
     Set().BackBitmap.Assign(&back);
     QMenuBar *bar = form->menuBar();
-    const Bitmap *shown = nullptr;
+    const TBitmap *shown = nullptr;
     WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
         QCOMPARE(dialog->parentWidget(), form.get());
         shown = std::as_const(*dialog->CardBackImage).Picture().BitmapGraphic();

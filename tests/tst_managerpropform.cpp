@@ -131,18 +131,18 @@ class TestManagerPropForm : public QObject
     // A set whose pictures were read from back_ and mask_.
     void Fill(TCardManager &manager)
     {
-        manager.BackBitmap = Bitmap::FromFileBytes(ReadFile(back_));
-        manager.MaskBitmap = Bitmap::FromFileBytes(ReadFile(mask_));
+        manager.BackBitmap = TBitmap::FromFileBytes(ReadFile(back_));
+        manager.MaskBitmap = TBitmap::FromFileBytes(ReadFile(mask_));
     }
 
 private slots:
     void initTestCase()
     {
         InstallFontSubstitutes();
-        back_ = Write(u"back.bmp"_s, Bitmap::FromImage(Pattern(150, 200, 10)).ToBytes());
-        mask_ = Write(u"mask.bmp"_s, Bitmap::FromImage(Pattern(60, 40, 200)).ToBytes());
-        newBack_ = Write(u"newback.bmp"_s, Bitmap::FromImage(Pattern(130, 180, 90)).ToBytes());
-        newMask_ = Write(u"newmask.bmp"_s, Bitmap::FromImage(Pattern(30, 20, 150)).ToBytes());
+        back_ = Write(u"back.bmp"_s, TBitmap::FromImage(Pattern(150, 200, 10)).ToBytes());
+        mask_ = Write(u"mask.bmp"_s, TBitmap::FromImage(Pattern(60, 40, 200)).ToBytes());
+        newBack_ = Write(u"newback.bmp"_s, TBitmap::FromImage(Pattern(130, 180, 90)).ToBytes());
+        newMask_ = Write(u"newmask.bmp"_s, TBitmap::FromImage(Pattern(30, 20, 150)).ToBytes());
         Write(u"icon.ico"_s, ReadFile(DataPath(u"picture/icon16.ico"_s)));
         Write(u"broken.bmp"_s, ReadFile(DataPath(u"picture/text.bmp"_s)));
         QDir::setCurrent(dir_.path());
@@ -286,8 +286,8 @@ private slots:
         QFETCH(bool, closeBox);
         TCardManager manager;
         Fill(manager);
-        const Bitmap back = manager.BackBitmap;
-        const Bitmap mask = manager.MaskBitmap;
+        const TBitmap back = manager.BackBitmap;
+        const TBitmap mask = manager.MaskBitmap;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
             AnswerPictureDialog(u"newback.bmp"_s);
             form->Button1->click();
@@ -314,8 +314,8 @@ private slots:
     {
         KARTELO_NEEDS_BMPSUITE();
         TCardManager manager;
-        manager.BackBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal8os2.bmp"_s)));
-        manager.MaskBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal4rle.bmp"_s)));
+        manager.BackBitmap = TBitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal8os2.bmp"_s)));
+        manager.MaskBitmap = TBitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal4rle.bmp"_s)));
         QCOMPARE(manager.MaskBitmap.Data()->form, BmpForm::Compressed);
         const QByteArray back = manager.BackBitmap.ToBytes();
         const QByteArray mask = manager.MaskBitmap.ToBytes();
@@ -464,7 +464,7 @@ private slots:
     {
         TCardManager manager;
         Fill(manager);
-        const Bitmap back = manager.BackBitmap;
+        const TBitmap back = manager.BackBitmap;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
             form->Button2->click();
             for (QPushButton *button : {form->Button1, form->Button3, form->Button4}) {

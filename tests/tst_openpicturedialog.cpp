@@ -105,7 +105,7 @@ private slots:
         for (int y = 0; y < big.height(); ++y)
             for (int x = 0; x < big.width(); ++x)
                 big.setPixel(x, y, qRgb(x * 255 / 400, y * 255 / 300, 0x80));
-        WriteFile(dir_.filePath(u"big.bmp"_s), Bitmap::FromImage(big).ToBytes());
+        WriteFile(dir_.filePath(u"big.bmp"_s), TBitmap::FromImage(big).ToBytes());
         QFile::copy(DataPath(u"picture/text.bmp"_s), dir_.filePath(u"broken.bmp"_s));
         QFile::copy(DataPath(u"picture/sheet.emf"_s), dir_.filePath(u"sheet.emf"_s));
         QDir::setCurrent(dir_.path());

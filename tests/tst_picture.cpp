@@ -121,7 +121,7 @@ private slots:
         QFETCH(QString, source);
         QFETCH(int, kind);
         QFETCH(QString, error);
-        const QByteArray bytes = source == u"small.bmp"_s ? Bitmap::FromImage(Gradient(3, 2)).ToBytes()
+        const QByteArray bytes = source == u"small.bmp"_s ? TBitmap::FromImage(Gradient(3, 2)).ToBytes()
             : source.isEmpty()                           ? QByteArray()
                                                          : ReadFile(Fixture(source));
         const QString path = source.isEmpty() ? dir_.filePath(name) : Write(name, bytes);
@@ -153,7 +153,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, error);
         TPicture picture;
-        const Bitmap before = Bitmap::FromImage(Gradient(5, 4));
+        const TBitmap before = TBitmap::FromImage(Gradient(5, 4));
         picture.Bitmap().Assign(&before);
         QCOMPARE(LoadError(picture, Fixture(name)), error);
         QCOMPARE(picture.Kind(), TGraphicKind::Bitmap);
@@ -217,7 +217,7 @@ private slots:
     void bitmapsImportWhole()
     {
         const QImage image = Gradient(400, 300);
-        const Bitmap bitmap = ImportPictureFile(Write(u"big.bmp"_s, Bitmap::FromImage(image).ToBytes()));
+        const TBitmap bitmap = ImportPictureFile(Write(u"big.bmp"_s, TBitmap::FromImage(image).ToBytes()));
         QCOMPARE(QSize(bitmap.Width(), bitmap.Height()), QSize(400, 300));
         QCOMPARE(bitmap.ToImage(), image);
     }
@@ -269,8 +269,8 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(QSize, reach);
-        Write(u"50.bmp"_s, Bitmap::FromImage(Gradient(50, 50)).ToBytes());
-        Write(u"400.bmp"_s, Bitmap::FromImage(Gradient(400, 300)).ToBytes());
+        Write(u"50.bmp"_s, TBitmap::FromImage(Gradient(50, 50)).ToBytes());
+        Write(u"400.bmp"_s, TBitmap::FromImage(Gradient(400, 300)).ToBytes());
         TPicture picture;
         picture.LoadFromFile(name.endsWith(u".bmp"_s) ? dir_.filePath(name) : Fixture(name));
 
@@ -298,11 +298,11 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QSize>("bound");
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("small stays") << Bitmap::FromImage(Gradient(50, 40)).ToBytes() << QSize(200, 200)
+        QTest::newRow("small stays") << TBitmap::FromImage(Gradient(50, 40)).ToBytes() << QSize(200, 200)
                                      << QSize(50, 40);
-        QTest::newRow("wide shrinks") << Bitmap::FromImage(Gradient(400, 300)).ToBytes() << QSize(200, 200)
+        QTest::newRow("wide shrinks") << TBitmap::FromImage(Gradient(400, 300)).ToBytes() << QSize(200, 200)
                                       << QSize(200, 150);
-        QTest::newRow("large plain") << Bitmap::FromImage(Gradient(2600, 1700)).ToBytes() << QSize(260, 260)
+        QTest::newRow("large plain") << TBitmap::FromImage(Gradient(2600, 1700)).ToBytes() << QSize(260, 260)
                                      << QSize(260, 170);
         QTest::newRow("large run-length") << RleRows(3000, 2000) << QSize(300, 300) << QSize(300, 200);
         QTest::newRow("tall run-length") << RleRows(2, 3000000) << QSize(100, 100) << QSize(1, 100);
@@ -314,7 +314,7 @@ private slots:
         QFETCH(QSize, expected);
         TPicture picture;
         picture.LoadFromFile(Write(u"fit.bmp"_s, file));
-        const Bitmap &bitmap = *picture.BitmapGraphic();
+        const TBitmap &bitmap = *picture.BitmapGraphic();
         const QImage fit = picture.ScaledToFit(bound);
         QCOMPARE(fit.size(), expected);
         if (expected == QSize(bitmap.Width(), bitmap.Height())) {

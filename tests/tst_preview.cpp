@@ -189,7 +189,7 @@ private slots:
         const QImage expected = bmpfixture::ExpectedImage(f, size.width(), size.height());
 
         Fixture fx;
-        const kartelo::Bitmap picture = Bitmap::FromFileBytes(file);
+        const TBitmap picture = TBitmap::FromFileBytes(file);
         fx.card->Bitmap.Assign(&picture);
         const QByteArray stored = fx.card->Bitmap.ToBytes();
         QCOMPARE(fx.card->Bitmap.Width(), size.width());
@@ -229,7 +229,7 @@ private slots:
                 const bool good = folder == u"g"_s;
                 if (!good) {
                     try {
-                        Bitmap::FromFileBytes(ReadFile(dir.filePath(name)));
+                        TBitmap::FromFileBytes(ReadFile(dir.filePath(name)));
                     } catch (const KarteloError &) {
                         continue;
                     }
@@ -244,7 +244,7 @@ private slots:
         QFETCH(bool, good);
         const QByteArray bytes = ReadFile(path);
         Fixture f;
-        const kartelo::Bitmap picture = Bitmap::FromFileBytes(bytes);
+        const TBitmap picture = TBitmap::FromFileBytes(bytes);
         f.card->Bitmap.Assign(&picture);
         const QImage decoded = picture.ToImage();
         QCOMPARE(decoded.size(), QSize(picture.Width(), picture.Height()));
@@ -296,7 +296,7 @@ private slots:
         QFETCH(QString, line2);
         Fixture f;
         const QImage picture = Solid(kCardWidth, kCardHeight, qRgb(200, 40, 90));
-        const kartelo::Bitmap bitmap = Bitmap::FromImage(picture);
+        const TBitmap bitmap = TBitmap::FromImage(picture);
         f.card->Bitmap.Assign(&bitmap);
         // Straight into the fields, as the loader stores them.
         f.card->AddRes = values[0], f.card->Serious = values[1], f.card->Arashi = values[2];
@@ -311,7 +311,7 @@ private slots:
     void fieldsOutsideTheValuesLeaveThePixels()
     {
         Fixture f;
-        const kartelo::Bitmap bitmap = Bitmap::FromImage(bmpfixture::ExpectedImage(
+        const TBitmap bitmap = TBitmap::FromImage(bmpfixture::ExpectedImage(
             bmpfixture::FormNamed(u"rgb24"_s), 130, 180));
         f.card->Bitmap.Assign(&bitmap);
         f.card->SetAddRes(12);
@@ -334,7 +334,7 @@ private slots:
         const QImage held = Render(*f.card);
         const QImage snapshot = held.copy();
         f.card->SetAddRes(7);
-        const kartelo::Bitmap bitmap = Bitmap::FromImage(Solid(60, 60, qRgb(1, 2, 3)));
+        const TBitmap bitmap = TBitmap::FromImage(Solid(60, 60, qRgb(1, 2, 3)));
         f.card->Bitmap.Assign(&bitmap);
         const QImage after = Render(*f.card);
         QCOMPARE(held, snapshot);
@@ -345,7 +345,7 @@ private slots:
     void rendersReuseTheirPixelsAndThePictureDecode()
     {
         Fixture f;
-        const kartelo::Bitmap bitmap = Bitmap::FromFileBytes(
+        const TBitmap bitmap = TBitmap::FromFileBytes(
             bmpfixture::File(bmpfixture::FormNamed(u"rgb8"_s), 400, 300));
         f.card->Bitmap.Assign(&bitmap);
         const uchar *pixels = f.card->RenderPreview().Image().constBits();
@@ -358,7 +358,7 @@ private slots:
 
         // A new picture brings its own decode; emptying the picture leaves white.
         const QImage other = Solid(80, 90, qRgb(10, 200, 30));
-        const kartelo::Bitmap replacement = Bitmap::FromImage(other);
+        const TBitmap replacement = TBitmap::FromImage(other);
         f.card->Bitmap.Assign(&replacement);
         QVERIFY(f.card->Bitmap.TopLeft().cacheKey() != decoded);
         CheckPreview(Render(*f.card), other, u"R:  0 M:  3 I:  0"_s, kZeros2);

@@ -144,7 +144,7 @@ void DecodeRle(const BmpImage &image, const QRect &r, QImage &out)
 
 } // namespace
 
-QImage Bitmap::DecodeRegion(const QRect &rect) const
+QImage TBitmap::DecodeRegion(const QRect &rect) const
 {
     if (Empty())
         return QImage();
@@ -163,7 +163,7 @@ QImage Bitmap::DecodeRegion(const QRect &rect) const
     return out;
 }
 
-const QImage &Bitmap::TopLeft() const
+const QImage &TBitmap::TopLeft() const
 {
     static const QImage none;
     if (Empty())
@@ -173,7 +173,7 @@ const QImage &Bitmap::TopLeft() const
     return data_->topLeft;
 }
 
-void Bitmap::ReleaseDecoded() const
+void TBitmap::ReleaseDecoded() const
 {
     if (data_)
         data_->topLeft = QImage();

@@ -251,7 +251,7 @@ void MakeSelfDelimiting(BmpImage &image, const Header &h)
 
 } // namespace
 
-void Bitmap::ReadFromStream(TStream &stream)
+void TBitmap::ReadFromStream(TStream &stream)
 {
     if (stream.Remaining() <= 0) {
         Clear();
@@ -315,10 +315,10 @@ void Bitmap::ReadFromStream(TStream &stream)
     data_ = std::move(image);
 }
 
-Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
+TBitmap TBitmap::FromFileBytes(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
-        return Bitmap();
+        return TBitmap();
     const qint64 size = bytes.size();
     if (size < kFileHeaderSize)
         throw EReadError();
@@ -359,11 +359,11 @@ Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
         image->rleOffset = qsizetype(start);
         TrimColourTable(*image, h, tableStart, entries);
         MakeSelfDelimiting(*image, h);
-        return Bitmap(std::move(image));
+        return TBitmap(std::move(image));
     }
     image->pixels = bytes.sliced(start, std::min(size - start, h.RowSize() * h.AbsHeight())).toByteArray();
     HoldCutPixels(*image);
-    return Bitmap(std::move(image));
+    return TBitmap(std::move(image));
 }
 
 } // namespace kartelo

@@ -139,7 +139,7 @@ const QStringList &Columns()
     return columns;
 }
 
-QString DescribePicture(const Bitmap &picture)
+QString DescribePicture(const TBitmap &picture)
 {
     const BmpImage &image = *picture.Data();
     const QString form = image.form == BmpForm::Core ? u"core"_s
@@ -253,7 +253,7 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
             row.Fail(kBitmap, u"a picture given by its description cannot be built; dump the "
                                              u"set with --pictures"_s);
         try {
-            const Bitmap loaded = picture(bitmap);
+            const TBitmap loaded = picture(bitmap);
             card.Bitmap.Assign(&loaded);
         } catch (const KarteloError &e) {
             row.Fail(kBitmap, e.Message());

@@ -57,13 +57,13 @@ void WritePicture(const QString &path, const QByteArray &bytes)
 }
 
 // Imports the picture a --back or --mask option names into the set's picture.
-bool ImportOption(const Arguments &arguments, const QString &option, Bitmap &target)
+bool ImportOption(const Arguments &arguments, const QString &option, TBitmap &target)
 {
     if (!arguments.values.contains(option))
         return true;
     const QString path = arguments.Value(option);
     try {
-        const Bitmap picture = ImportPictureFile(path);
+        const TBitmap picture = ImportPictureFile(path);
         target.Assign(&picture);
         return true;
     } catch (const KarteloError &e) {
@@ -97,7 +97,7 @@ int DumpCsv(const QStringList &args)
     if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
         return status;
 
-    csv::PictureToCell picture = [](const Bitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
+    csv::PictureToCell picture = [](const TBitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
     if (withPictures) {
         const QDir folder(QDir(arguments.Value(kPictures)).absolutePath());
         if (!folder.mkpath(u"."_s)) {
@@ -108,7 +108,7 @@ int DumpCsv(const QStringList &args)
         // and both can move together; on standard output, whose file is not known, by their
         // absolute paths.
         const QDir base = QFileInfo(arguments.Value(kOutput)).absoluteDir();
-        picture = [folder, base, toFile](const Bitmap &bitmap, const QString &name) {
+        picture = [folder, base, toFile](const TBitmap &bitmap, const QString &name) {
             const QString path = folder.filePath(name + u".bmp"_s);
             WritePicture(path, bitmap.ToBytes());
             return toFile ? base.relativeFilePath(path) : path;

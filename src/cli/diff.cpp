@@ -40,7 +40,7 @@ QString Shown(const AnsiString &text)
     return shown + u'"';
 }
 
-QString ShownPicture(const Bitmap &picture)
+QString ShownPicture(const TBitmap &picture)
 {
     if (picture.Empty())
         return u"none"_s;
@@ -49,7 +49,7 @@ QString ShownPicture(const Bitmap &picture)
 }
 
 // How many pixels of two pictures of the same size differ, decoded a band of rows at a time.
-qint64 DifferentPixels(const Bitmap &a, const Bitmap &b)
+qint64 DifferentPixels(const TBitmap &a, const TBitmap &b)
 {
     const int width = a.Width(), height = a.Height();
     const int band = std::max(1, (4 << 20) / std::max(1, width)); // about 16 MB of pixels a side
@@ -89,7 +89,7 @@ public:
     {
         Line(indent, u"%1: %2 -> %3"_s.arg(field, before, after));
     }
-    void Picture(int indent, const QString &field, const Bitmap &a, const Bitmap &b)
+    void Picture(int indent, const QString &field, const TBitmap &a, const TBitmap &b)
     {
         if (a.Empty() && b.Empty())
             return;

@@ -58,7 +58,7 @@ int Dump(const QStringList &given)
     if (const int status = LoadSet(setPath, set); status != kExitOk)
         return status;
 
-    PictureToJson picture = [](const Bitmap &bitmap, const QString &) -> QJsonValue {
+    PictureToJson picture = [](const TBitmap &bitmap, const QString &) -> QJsonValue {
         return DescribePicture(bitmap);
     };
     if (withPictures) {
@@ -71,7 +71,7 @@ int Dump(const QStringList &given)
         // known, by their absolute paths.
         const QDir folder(QDir(pictures).absolutePath());
         const QDir base = QFileInfo(output).absoluteDir();
-        picture = [folder, base, toFile](const Bitmap &bitmap, const QString &name) -> QJsonValue {
+        picture = [folder, base, toFile](const TBitmap &bitmap, const QString &name) -> QJsonValue {
             const QString path = folder.filePath(name + u".bmp"_s);
             if (const QString failure = WriteOutputFile(path, bitmap.ToBytes()); !failure.isEmpty())
                 throw WriteFailure{failure};

@@ -102,7 +102,7 @@ AnsiString Text(const QJsonValue &value, const QString &where)
     return AnsiString(bytes.constData(), size_t(bytes.size()));
 }
 
-void ReadPicture(const QJsonObject &object, const QString &key, const QString &where, Bitmap &target,
+void ReadPicture(const QJsonObject &object, const QString &key, const QString &where, TBitmap &target,
                  const PictureFromPath &picture)
 {
     if (!object.contains(key))
@@ -112,7 +112,7 @@ void ReadPicture(const QJsonObject &object, const QString &key, const QString &w
     if (value.isNull()) {
         target.Clear();
     } else if (value.isString()) {
-        const Bitmap bitmap = picture(value.toString());
+        const TBitmap bitmap = picture(value.toString());
         target.Assign(&bitmap);
     } else if (value.isObject()) {
         throw EJsonSchemaError(at, u"a picture given by its description cannot be built; "

@@ -10,7 +10,7 @@ namespace kartelo::cli {
 
 namespace {
 
-QJsonValue Picture(const Bitmap &bitmap, const QString &name, const PictureToJson &picture)
+QJsonValue Picture(const TBitmap &bitmap, const QString &name, const PictureToJson &picture)
 {
     return bitmap.Empty() ? QJsonValue(QJsonValue::Null) : picture(bitmap, name);
 }
@@ -46,7 +46,7 @@ QJsonValue TextToJson(const AnsiString &text)
     return QJsonObject{{u"hex"_s, QString::fromLatin1(bytes.toHex())}};
 }
 
-QJsonObject DescribePicture(const Bitmap &picture)
+QJsonObject DescribePicture(const TBitmap &picture)
 {
     const BmpImage &image = *picture.Data();
     const QString form = image.form == BmpForm::Core ? u"core"_s
