@@ -49,18 +49,18 @@ TCardManager::~TCardManager()
 void TCardManager::SaveToStream(TStream &stream) const
 {
     if (!BackBitmap.Empty()) {
-        WriteTag(stream, kBack);
+        cardio::WriteTag(stream, kBack);
         BackBitmap.WriteToStream(stream);
     }
     if (!MaskBitmap.Empty()) {
-        WriteTag(stream, kMask);
+        cardio::WriteTag(stream, kMask);
         MaskBitmap.WriteToStream(stream);
     }
     for (qsizetype i = 0; i < Count(); ++i) {
-        WriteTag(stream, kHolder);
+        cardio::WriteTag(stream, kHolder);
         Items(i)->SaveToStream(stream);
     }
-    WriteTag(stream, kEnd);
+    cardio::WriteTag(stream, kEnd);
 }
 
 void TCardManager::LoadFromStream(TStream &stream)
