@@ -2,7 +2,9 @@
 // save that never destroys the file it replaces.
 #include "cardmanager.h"
 #include "errors.h"
+#include "failingstream.h"
 #include "fulldisk.h"
+#include "safesave.h"
 #include "stream.h"
 #include "testutil.h"
 
@@ -201,6 +203,37 @@ private slots:
         QCOMPARE(ReadFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
                  QStringList{u"set.kar"_s});
+    }
+
+    // A save that fails after any number of bytes of a set rich in pictures (every stored
+    // form) raises the write error and leaves the old file byte for byte, with no temporary
+    // file behind; given every byte, it replaces the file.
+    void saveFailingAtEveryOffsetKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"set.kar"_s);
+        const QByteArray old = ReadFile(DataPath(u"one-kind-one-card.kar"_s));
+        WriteFile(path, old);
+        TCardManager rich;
+        QVERIFY(rich.LoadFromFile(DataPath(u"rich-pictures.kar"_s)));
+        const QByteArray whole = Saved(rich);
+        QVERIFY(whole.size() > 8000);
+        const auto saveFailingAfter = [&](qint64 limit) {
+            return SaveFileSafely(path, [&](TStream &stream) {
+                TFailingStream failing(stream, limit);
+                rich.SaveToStream(failing);
+            });
+        };
+        for (qint64 limit = 0; limit < whole.size(); ++limit) {
+            const QString at = u"failing after %1 bytes"_s.arg(limit);
+            QVERIFY_THROWS_EXCEPTION(EWriteError, saveFailingAfter(limit));
+            QVERIFY2(ReadFile(path) == old, qPrintable(at));
+            QVERIFY2(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
+                         == QStringList{u"set.kar"_s},
+                     qPrintable(at));
+        }
+        QVERIFY(saveFailingAfter(whole.size()));
+        QCOMPARE(ReadFile(path), whole);
     }
 
     void savingThroughASymlinkKeepsTheLink()
