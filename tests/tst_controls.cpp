@@ -61,7 +61,8 @@ private slots:
 void TestControls::checkBoxClicksOnlyOnStateChange()
 {
     QWidget window;
-    auto *box = new TCheckBox(u"sage"_s, &window);
+    auto *box = new TCheckBox(&window);
+    box->setText(u"sage"_s);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QList<bool> clicks;

@@ -154,12 +154,12 @@ void TestDesktop::fileAtStart()
     QVERIFY(set.SaveToFile(path));
 
     ShowNewForm();
-    OpenAtStart(*form, path);
+    form->OpenAtStart(path);
     Idle();
-    QCOMPARE(Captions(form->HolderListView), QStringList{u"雑談"_s});
-    QCOMPARE(form->CardListView->Count(), 1);
+    QCOMPARE(Captions(HolderListView()), QStringList{u"雑談"_s});
+    QCOMPARE(CardListView()->Count(), 1);
     QCOMPARE(FileName(), path);
-    QCOMPARE(form->FileOpen->FileName(), path);
+    QCOMPARE(Control<TFileOpen>(u"FileOpen"_s)->FileName(), path);
     VerifyLists();
 }
 
@@ -174,7 +174,7 @@ void TestDesktop::missingFileAtStart()
         text = box->text();
         box->button(QMessageBox::Ok)->click();
     });
-    OpenAtStart(*form, path);
+    form->OpenAtStart(path);
     QTRY_VERIFY(!text.isEmpty());
     Idle();
     QCOMPARE(caption, u"ファイルの読み込み"_s);

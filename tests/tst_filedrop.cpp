@@ -47,13 +47,19 @@ private:
         return TBitmap::FromImage(image);
     }
 
-    // The sample set with its first card current, holding a 30 x 20 picture.
-    TCard *ShowSampleCard()
+    // The sample set with its first card holding a 30 x 20 picture, opened; the card is
+    // current when `shown`.
+    const TCard *OpenSampleCard(bool shown = true)
     {
-        BuildSampleSet();
+        TCardManager set;
+        AddKind(set, u"雑談", {{u"名無し"}, {u"コテ"}, {u"荒らし"}});
+        AddKind(set, u"空", {});
+        AddKind(set, u"厨", {{u"厨房"}});
         const TBitmap picture = Picture(30, 20);
-        Set().Items(0)->Items(0)->Bitmap.Assign(&picture);
-        ClickRow(form->CardListView, 0);
+        set.Items(0)->Items(0)->Bitmap.Assign(&picture);
+        OpenSet(set, u"sample.kar"_s);
+        if (shown)
+            ClickRow(CardListView(), 0);
         return Card();
     }
 
@@ -235,15 +241,9 @@ void TestFileDrop::dropOnMainWindow()
     QFETCH(QString, error);
 
     const QString path = file.startsWith(u"../data/"_s) ? DataPath(file.mid(8)) : Path(file);
-    TCard *card = nullptr;
-    if (cardShown)
-        card = ShowSampleCard();
-    else
-        BuildSampleSet();
-    const QString before = Path(u"before.kar"_s);
-    FileName() = before;
-    auto *control = form->findChild<QWidget *>(target);
-    QVERIFY(control);
+    const TCard *card = OpenSampleCard(cardShown);
+    const QString before = FileName();
+    auto *control = Control(target);
 
     QString shown;
     const DropResult result = Drop(control, path, &shown);
@@ -260,14 +260,14 @@ void TestFileDrop::dropOnMainWindow()
     QVERIFY(result.accepted);
     QCOMPARE(result.action, Qt::CopyAction);
     if (outcome == u"open"_s) {
-        QCOMPARE(Captions(form->HolderListView), (QStringList{u"甲"_s, u"乙"_s}));
+        QCOMPARE(Captions(HolderListView()), (QStringList{u"甲"_s, u"乙"_s}));
         QCOMPARE(FileName(), path);
-        QVERIFY(form->FileSave->isEnabled());
+        QVERIFY(Action(u"FileSave"_s)->isEnabled());
         // Offered by Open's dialog next, as a file chosen there is.
-        QCOMPARE(form->FileOpen->FileName(), path);
+        QCOMPARE(Control<TFileOpen>(u"FileOpen"_s)->FileName(), path);
     } else if (outcome == u"damaged"_s) {
         // As Open leaves it: what was read, belonging to no file.
-        QCOMPARE(Captions(form->HolderListView), QStringList{u"k"_s});
+        QCOMPARE(Captions(HolderListView()), QStringList{u"k"_s});
         QVERIFY(FileName().isEmpty());
     } else {
         const int width = outcome.mid(8).toInt();
@@ -275,12 +275,12 @@ void TestFileDrop::dropOnMainWindow()
         QCOMPARE(FileName(), before);
         QCOMPARE(Card(), card);
         QCOMPARE(card->Bitmap.Width(), width);
-        QCOMPARE(std::as_const(*form->CardBitmapImage).Picture().Width(), width);
-        QCOMPARE(form->CardPreviewImage->Pixels(), card->Preview.Image());
+        QCOMPARE(std::as_const(*Control<TImage>(u"CardBitmapImage"_s)).Picture().Width(), width);
+        QCOMPARE(Control<TImage>(u"CardPreviewImage"_s)->Pixels(), card->Preview.Image());
         if (width == 150)
             QCOMPARE(card->Preview.Image().pixel(5, 5), qRgb(0x20, 0x80, 0x40));
         // Offered by the picture dialog next; a failed load is offered as a failed choice is.
-        QCOMPARE(form->OpenPictureDialog->FileName(), path);
+        QCOMPARE(Control<TOpenPictureDialog>(u"OpenPictureDialog"_s)->FileName(), path);
     }
 }
 
@@ -320,17 +320,18 @@ void TestFileDrop::dragsRefused()
     QFETCH(QString, target);
     if (!QFileInfo::exists(Path(u"pipe.kar"_s)))
         QCOMPARE(::mkfifo(QFile::encodeName(Path(u"pipe.kar"_s)).constData(), 0600), 0);
-    ShowSampleCard();
+    OpenSampleCard();
+    const QString before = FileName();
     auto *data = new QMimeData;
     QList<QUrl> list;
     for (const QString &url : urls)
         list.append(url.contains(u"://"_s) ? QUrl(url) : QUrl::fromLocalFile(Path(url)));
     data->setUrls(list);
     data->setText(urls.join(u'\n'));
-    QVERIFY(!DropOn(form->findChild<QWidget *>(target), data).accepted);
+    QVERIFY(!DropOn(Control(target), data).accepted);
     Idle();
     QCOMPARE(Set().Count(), 3);
-    QVERIFY(FileName().isEmpty());
+    QCOMPARE(FileName(), before);
     QCOMPARE(Card()->Bitmap.Width(), 30);
 }
 
@@ -356,11 +357,11 @@ void TestFileDrop::refusedWhileDialogOpen()
 {
     DropResult onWindow, onDialog;
     WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
-        onWindow = DropOn(form->HolderListView, FileDrag({Path(u"set.kar"_s)}));
-        onDialog = DropOn(dialog->CardBackImage, FileDrag({Path(u"picture.bmp"_s)}));
-        dialog->reject();
+        onWindow = DropOn(HolderListView(), FileDrag({Path(u"set.kar"_s)}));
+        onDialog = DropOn(Child<TImage>(dialog, u"CardBackImage"_s), FileDrag({Path(u"picture.bmp"_s)}));
+        dialog->close();
     });
-    form->ManagerProperty->Execute();
+    ClickMenuBar(Action(u"ManagerProperty"_s));
     QVERIFY(!onWindow.accepted);
     QVERIFY(onDialog.accepted);
     Idle();
@@ -373,34 +374,37 @@ void TestFileDrop::refusedWhileDialogOpen()
 // leaves the box as it was; a set file is no picture there.
 void TestFileDrop::setPropertiesBoxes()
 {
+    TCardManager set;
     const TBitmap mask = Picture(12, 10);
-    Set().MaskBitmap.Assign(&mask);
+    set.MaskBitmap.Assign(&mask);
+    OpenSet(set, u"masked.kar"_s);
     bool checked = false;
     // Checks that fail leave the dialog by "やめ".
     WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
+        TImage *back = Child<TImage>(dialog, u"CardBackImage"_s), *masks = Child<TImage>(dialog, u"CardMaskImage"_s);
         [&] {
             QString error;
-            QVERIFY(Drop(dialog->CardBackImage, Path(u"picture.bmp"_s), &error).accepted);
+            QVERIFY(Drop(back, Path(u"picture.bmp"_s), &error).accepted);
             QVERIFY(error.isEmpty());
-            QCOMPARE(std::as_const(*dialog->CardBackImage).Picture().Width(), 150);
+            QCOMPARE(std::as_const(*back).Picture().Width(), 150);
             QVERIFY(Set().BackBitmap.Empty());
-            QCOMPARE(dialog->OpenPictureDialog->FileName(), Path(u"picture.bmp"_s));
+            QCOMPARE(Child<TOpenPictureDialog>(dialog, u"OpenPictureDialog"_s)->FileName(), Path(u"picture.bmp"_s));
 
-            QVERIFY(Drop(dialog->CardMaskImage, DataPath(u"picture/planes.bmp"_s), &error).accepted);
+            QVERIFY(Drop(masks, DataPath(u"picture/planes.bmp"_s), &error).accepted);
             QCOMPARE(error, u"ビットマップイメージが不正です."_s);
-            QCOMPARE(std::as_const(*dialog->CardMaskImage).Picture().Width(), 12);
+            QCOMPARE(std::as_const(*masks).Picture().Width(), 12);
             QVERIFY(dialog->isVisible());
 
-            QVERIFY(!Drop(dialog->CardMaskImage, Path(u"set.kar"_s)).accepted);
-            QVERIFY(!Drop(dialog->Button3, Path(u"picture.bmp"_s)).accepted);
+            QVERIFY(!Drop(masks, Path(u"set.kar"_s)).accepted);
+            QVERIFY(!Drop(Child<QPushButton>(dialog, u"Button3"_s), Path(u"picture.bmp"_s)).accepted);
 
-            QVERIFY(Drop(dialog->CardMaskImage, DataPath(u"picture/icon16.ico"_s), &error).accepted);
-            QVERIFY(std::as_const(*dialog->CardMaskImage).Picture().Icon());
+            QVERIFY(Drop(masks, DataPath(u"picture/icon16.ico"_s), &error).accepted);
+            QVERIFY(std::as_const(*masks).Picture().Icon());
             checked = true;
         }();
-        (checked ? dialog->Button3 : dialog->Button4)->click();
+        Child<QPushButton>(dialog, checked ? u"Button3"_s : u"Button4"_s)->click();
     });
-    form->ManagerProperty->Execute();
+    ClickMenuBar(Action(u"ManagerProperty"_s));
     QVERIFY(checked);
     QCOMPARE(Set().BackBitmap.Width(), 150);
     // An icon taken as a bitmap is empty, as with "げとー".

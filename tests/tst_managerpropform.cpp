@@ -57,6 +57,11 @@ void AnswerErrorBox(QString *text)
     });
 }
 
+// The dialog's controls, found by their names.
+QPushButton *Button(Form *form, int number) { return Child<QPushButton>(form, u"Button%1"_s.arg(number)); }
+TImage *Image(Form *form, const QString &name) { return Child<TImage>(form, name); }
+TOpenPictureDialog *PictureDialog(Form *form) { return Child<TOpenPictureDialog>(form, u"OpenPictureDialog"_s); }
+
 // Runs the command while act works on the dialog. Returns true when the dialog was shown,
 // and was freed once the command returned. A dialog act leaves open is cancelled.
 bool Run(QWidget &owner, TCardManager &manager, const std::function<void(Form *)> &act)
@@ -202,8 +207,8 @@ private slots:
         QVERIFY(flags.testFlags(Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
         QCOMPARE(form.minimumSize(), QSize(0, 0));
         QCOMPARE(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-        QVERIFY(form.Button3->isDefault());
-        QCOMPARE(form.OpenPictureDialog->parent(), &form);
+        QVERIFY(Button(&form, 3)->isDefault());
+        QCOMPARE(PictureDialog(&form)->parent(), &form);
 
         QCOMPARE(QFontInfo(form.font()).family(), u"IPAPGothic"_s);
         QCOMPARE(QFontInfo(form.font()).pixelSize(), 12);
@@ -224,7 +229,7 @@ private slots:
         TCardManager manager;
         QStringList order;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+            QTRY_COMPARE(QApplication::focusWidget(), Button(form, 1));
             for (int i = 0; i < 6; ++i) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 order << QApplication::focusWidget()->objectName();
@@ -232,7 +237,7 @@ private slots:
             for (QWidget *w : form->findChildren<QWidget *>())
                 if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QPushButton *>(w))
                     QFAIL(qPrintable(w->objectName()));
-            form->Button4->click();
+            Button(form, 4)->click();
         }));
         QCOMPARE(order, (QStringList{u"Button2"_s, u"Button3"_s, u"Button4"_s, u"Button5"_s,
                                      u"Button6"_s, u"Button1"_s}));
@@ -242,13 +247,13 @@ private slots:
     {
         TCardManager manager;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            for (TImage *box : {form->CardBackImage, form->CardMaskImage}) {
+            for (TImage *box : {Image(form, u"CardBackImage"_s), Image(form, u"CardMaskImage"_s)}) {
                 QVERIFY(box->Picture().BitmapGraphic());
                 QVERIFY(box->Picture().BitmapGraphic()->Empty());
                 QVERIFY(Plain(Shown(form, box), ButtonFace()));
             }
             KeepGrab(form, u"managerpropform-empty.png"_s);
-            form->Button3->click();
+            Button(form, 3)->click();
         }));
         QVERIFY(manager.BackBitmap.Empty());
         QVERIFY(manager.MaskBitmap.Empty());
@@ -263,14 +268,14 @@ private slots:
         Fill(manager);
         manager.Clear();
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            const QImage back = Shown(form, form->CardBackImage);
+            const QImage back = Shown(form, Image(form, u"CardBackImage"_s));
             QCOMPARE(back, Pattern(150, 200, 10).copy(0, 0, 120, 170));
-            const QImage mask = Shown(form, form->CardMaskImage);
+            const QImage mask = Shown(form, Image(form, u"CardMaskImage"_s));
             QCOMPARE(mask.copy(0, 0, 60, 40), Pattern(60, 40, 200));
             QCOMPARE(mask.pixel(60, 0), ButtonFace());
             QCOMPARE(mask.pixel(0, 40), ButtonFace());
             KeepGrab(form, u"managerpropform-pictures.png"_s);
-            form->Button4->click();
+            Button(form, 4)->click();
         }));
     }
 
@@ -290,21 +295,21 @@ private slots:
         const TBitmap mask = manager.MaskBitmap;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
             AnswerPictureDialog(u"newback.bmp"_s);
-            form->Button1->click();
-            QCOMPARE(form->CardBackImage->Picture().Width(), 130);
-            form->Button6->click();
+            Button(form, 1)->click();
+            QCOMPARE(Image(form, u"CardBackImage"_s)->Picture().Width(), 130);
+            Button(form, 6)->click();
             if (closeBox)
                 form->close();
             else
-                form->Button4->click();
+                Button(form, 4)->click();
             QVERIFY(!form->isVisible());
             QCOMPARE(form->result(), int(Form::mrCancel));
         }));
         QCOMPARE(manager.BackBitmap.Data(), back.Data());
         QCOMPARE(manager.MaskBitmap.Data(), mask.Data());
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            QCOMPARE(Shown(form, form->CardBackImage), Pattern(150, 200, 10).copy(0, 0, 120, 170));
-            form->Button4->click();
+            QCOMPARE(Shown(form, Image(form, u"CardBackImage"_s)), Pattern(150, 200, 10).copy(0, 0, 120, 170));
+            Button(form, 4)->click();
         }));
     }
 
@@ -322,7 +327,7 @@ private slots:
         const QString before = dir_.filePath(u"before.kar"_s);
         const QString after = dir_.filePath(u"after.kar"_s);
         QVERIFY(manager.SaveToFile(before));
-        QVERIFY(Run(owner_, manager, [](Form *form) { form->Button3->click(); }));
+        QVERIFY(Run(owner_, manager, [](Form *form) { Button(form, 3)->click(); }));
         QCOMPARE(manager.BackBitmap.ToBytes(), back);
         QCOMPARE(manager.MaskBitmap.ToBytes(), mask);
         QVERIFY(manager.SaveToFile(after));
@@ -336,11 +341,11 @@ private slots:
         Fill(manager);
         const QByteArray back = manager.BackBitmap.ToBytes();
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            form->Button6->click();
-            QVERIFY(Plain(Shown(form, form->CardMaskImage), ButtonFace()));
-            form->Button6->click(); // already empty: still empty, nothing asked
+            Button(form, 6)->click();
+            QVERIFY(Plain(Shown(form, Image(form, u"CardMaskImage"_s)), ButtonFace()));
+            Button(form, 6)->click(); // already empty: still empty, nothing asked
             QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == form);
-            form->Button3->click();
+            Button(form, 3)->click();
         }));
         QVERIFY(manager.MaskBitmap.Empty());
         QCOMPARE(manager.BackBitmap.ToBytes(), back);
@@ -356,14 +361,14 @@ private slots:
         Fill(manager);
         QString offered;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            QVERIFY(form->OpenPictureDialog->FileName().isEmpty());
+            QVERIFY(PictureDialog(form)->FileName().isEmpty());
             AnswerPictureDialog(u"newback.bmp"_s);
-            form->Button1->click();
+            Button(form, 1)->click();
             // Both "げとー" share one picture dialog: the second use offers the first's file.
             AnswerPictureDialog(u"newmask.bmp"_s, &offered);
-            form->Button5->click();
-            QCOMPARE(Shown(form, form->CardMaskImage).copy(0, 0, 30, 20), Pattern(30, 20, 150));
-            form->Button3->click();
+            Button(form, 5)->click();
+            QCOMPARE(Shown(form, Image(form, u"CardMaskImage"_s)).copy(0, 0, 30, 20), Pattern(30, 20, 150));
+            Button(form, 3)->click();
         }));
         QCOMPARE(offered, newBack_);
         QCOMPARE(manager.BackBitmap.ToBytes(), ReadFile(newBack_));
@@ -375,8 +380,8 @@ private slots:
 
         // The next opening starts with a fresh picture dialog.
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            QVERIFY(form->OpenPictureDialog->FileName().isEmpty());
-            form->Button4->click();
+            QVERIFY(PictureDialog(form)->FileName().isEmpty());
+            Button(form, 4)->click();
         }));
     }
 
@@ -388,12 +393,12 @@ private slots:
         const QByteArray mask = manager.MaskBitmap.ToBytes();
         QVERIFY(Run(owner_, manager, [&](Form *form) {
             AnswerPictureDialog(u"icon.ico"_s);
-            form->Button1->click();
-            QVERIFY(form->CardBackImage->Picture().Icon());
-            const QImage shown = Shown(form, form->CardBackImage);
+            Button(form, 1)->click();
+            QVERIFY(Image(form, u"CardBackImage"_s)->Picture().Icon());
+            const QImage shown = Shown(form, Image(form, u"CardBackImage"_s));
             QCOMPARE(shown.pixel(15, 15), qRgb(0xC0, 0x40, 0x20));
             QCOMPARE(shown.pixel(16, 16), ButtonFace());
-            form->Button3->click();
+            Button(form, 3)->click();
         }));
         QVERIFY(manager.BackBitmap.Empty());
         QCOMPARE(manager.MaskBitmap.ToBytes(), mask);
@@ -418,12 +423,12 @@ private slots:
         QVERIFY(Run(owner_, manager, [&](Form *form) {
             AnswerPictureDialog(file);
             AnswerErrorBox(&shownText);
-            form->Button1->click();
+            Button(form, 1)->click();
             QCOMPARE(shownText, message);
             QVERIFY(form->isVisible());
             QCOMPARE(QApplication::activeModalWidget(), form);
-            QCOMPARE(Shown(form, form->CardBackImage), Pattern(150, 200, 10).copy(0, 0, 120, 170));
-            form->Button3->click();
+            QCOMPARE(Shown(form, Image(form, u"CardBackImage"_s)), Pattern(150, 200, 10).copy(0, 0, 120, 170));
+            Button(form, 3)->click();
         }));
         QCOMPARE(manager.BackBitmap.ToBytes(), back);
     }
@@ -436,7 +441,7 @@ private slots:
         Fill(manager);
         bool pictureDialogShown = false;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+            QTRY_COMPARE(QApplication::focusWidget(), Button(form, 1));
             WhenModal<QFileDialog>([&](QFileDialog *dialog) {
                 pictureDialogShown = true;
                 dialog->reject();
@@ -446,13 +451,13 @@ private slots:
             QVERIFY(form->isVisible());
             // A window manager hands the activation back to the dialog; the test platform does not.
             form->activateWindow();
-            QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+            QTRY_COMPARE(QApplication::focusWidget(), Button(form, 1));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), form->Button2);
+            QCOMPARE(QApplication::focusWidget(), Button(form, 2));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-            QVERIFY(form->CardBackImage->Picture().Bitmap().Empty());
+            QVERIFY(Image(form, u"CardBackImage"_s)->Picture().Bitmap().Empty());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), form->Button3);
+            QCOMPARE(QApplication::focusWidget(), Button(form, 3));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QVERIFY(!form->isVisible());
             QCOMPARE(form->result(), int(Form::mrOk));
@@ -466,14 +471,14 @@ private slots:
         Fill(manager);
         const TBitmap back = manager.BackBitmap;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            form->Button2->click();
-            for (QPushButton *button : {form->Button1, form->Button3, form->Button4}) {
+            Button(form, 2)->click();
+            for (QPushButton *button : {Button(form, 1), Button(form, 3), Button(form, 4)}) {
                 button->setFocus();
                 QTest::keyClick(button, Qt::Key_Escape);
                 QVERIFY(form->isVisible());
                 QCOMPARE(form->result(), int(Form::mrNone));
             }
-            form->Button4->click();
+            Button(form, 4)->click();
         }));
         QCOMPARE(manager.BackBitmap.Data(), back.Data());
     }

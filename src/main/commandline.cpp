@@ -1,10 +1,6 @@
 #include "commandline.h"
 
-#include "fileopen.h"
-#include "mainform.h"
-
 #include <QFileInfo>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -93,10 +89,5 @@ QString EditorUsage()
 }
 
 QString EditorVersion() { return u"kartelo "_s + QString::fromUtf8(KARTELO_VERSION); }
-
-void OpenAtStart(TMainForm &form, const QString &path)
-{
-    QTimer::singleShot(0, &form, [&form, path] { form.FileOpen->Accept(path); });
-}
 
 } // namespace kartelo

@@ -62,6 +62,6 @@ int main(int argc, char *argv[])
     kartelo::TMainForm MainForm;
     MainForm.show();
     if (!line.FileName.isEmpty())
-        kartelo::OpenAtStart(MainForm, line.FileName);
+        MainForm.OpenAtStart(line.FileName);
     return app.exec();
 }

@@ -10,6 +10,7 @@
 #include "listview.h"
 #include "managerproperty.h"
 #include "openpicturedialog.h"
+#include "ui_mainform.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -104,14 +105,14 @@ void TMainForm::FileSaveAsAccept(QObject *Sender)
 void TMainForm::AddCardHolderExecute(QObject *)
 {
     auto *holder = new TCardHolder(Manager.get());
-    HolderListView->Select(HolderListView->AddItem(holder->Name, holder));
+    ui->HolderListView->Select(ui->HolderListView->AddItem(holder->Name, holder));
 }
 
 // The new card is appended unselected: the current card stays.
 void TMainForm::AddCardExecute(QObject *)
 {
     auto *card = new TCard(CurrentHolder);
-    CardListView->AddItem(card->Name, card);
+    ui->CardListView->AddItem(card->Name, card);
 }
 
 void TMainForm::OpenCardBitmapExecute(QObject *)
@@ -124,7 +125,7 @@ void TMainForm::OpenCardBitmapExecute(QObject *)
 // A picture that cannot be loaded leaves the card, its picture and its preview as they were.
 void TMainForm::LoadCardBitmap(const QString &path)
 {
-    TPicture &picture = CardBitmapImage->Picture();
+    TPicture &picture = ui->CardBitmapImage->Picture();
     picture.LoadFromFile(path);
     CurrentCard->Bitmap.Assign(&picture.Bitmap());
     ShowPreview();
@@ -132,7 +133,7 @@ void TMainForm::LoadCardBitmap(const QString &path)
 
 void TMainForm::DeleteCardBitmapExecute(QObject *)
 {
-    CardBitmapImage->Picture().Bitmap().Assign(nullptr);
+    ui->CardBitmapImage->Picture().Bitmap().Assign(nullptr);
     CurrentCard->Bitmap.Assign(nullptr);
     ShowPreview();
 }

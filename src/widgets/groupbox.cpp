@@ -5,7 +5,7 @@
 
 namespace kartelo {
 
-TGroupBox::TGroupBox(const QString &title, QWidget *parent) : QGroupBox(title, parent) {}
+TGroupBox::TGroupBox(QWidget *parent) : QGroupBox(parent) {}
 
 void TGroupBox::paintEvent(QPaintEvent *)
 {
