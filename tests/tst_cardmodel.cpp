@@ -443,6 +443,9 @@ private slots:
         QCOMPARE(ToAnsi(QStringLiteral(u"a😀b€")), AnsiString("a?b?"));
         QVERIFY(RoundTripsThroughUnicode(ToAnsi(japanese)));
         QVERIFY(!RoundTripsThroughUnicode(AnsiString("\x81", 1))); // a lead byte alone
+        // A text cut after a lead byte leaves nothing behind for the next one ("\x83A" is "ア").
+        FromAnsi(AnsiString("\x83", 1));
+        QCOMPARE(FromAnsi("A"), QStringLiteral(u"A"));
     }
 };
 
