@@ -21,10 +21,10 @@ void TMainForm::RefreshHolderList()
     HolderListView->Clear();
     CurrentHolder = nullptr;
     CurrentCard = nullptr;
-    for (qsizetype i = 0; i < Manager->Count(); ++i) {
+    HolderListView->AddItems(int(Manager->Count()), [this](int i) {
         TCardHolder *holder = Manager->Items(i);
-        HolderListView->AddItem(holder->Name, holder);
-    }
+        return TListRow{holder->Name, holder};
+    });
     HolderListView->EndUpdate();
 
     if (HolderListView->Count() > 0) {
@@ -44,11 +44,11 @@ void TMainForm::RefreshCardList()
     CardListView->BeginUpdate();
     CardListView->Clear();
     CurrentCard = nullptr;
-    if (CurrentHolder) {
-        for (qsizetype i = 0; i < CurrentHolder->Count(); ++i) {
-            TCard *card = CurrentHolder->Items(i);
-            CardListView->AddItem(card->Name, card);
-        }
+    if (TCardHolder *holder = CurrentHolder) {
+        CardListView->AddItems(int(holder->Count()), [holder](int i) {
+            TCard *card = holder->Items(i);
+            return TListRow{card->Name, card};
+        });
     }
     CardListView->EndUpdate();
     ShowCurrentCard();
