@@ -11,6 +11,8 @@
 #include "previewfont.h"
 #include "stream.h"
 
+#include "benchtable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFont>
@@ -30,7 +32,6 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -169,22 +170,6 @@ BENCHMARK(BM_SaveSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderPreview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderBaseline)->Unit(benchmark::kMicrosecond);
-
-// Keeps every run's time per iteration, by name, next to the console output.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    Collector() : ConsoleReporter(OO_Tabular) {} // no colour codes in logs
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime()
-                    / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
 
 size_t HeapInUse()
 {
@@ -326,16 +311,6 @@ std::string Megabytes(double bytes)
     return text;
 }
 
-std::string Human(double seconds)
-{
-    char text[32];
-    if (seconds >= 1e-3)
-        std::snprintf(text, sizeof text, "%.1f ms", seconds * 1e3);
-    else
-        std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -402,22 +377,17 @@ int main(int argc, char **argv)
     previews.remove();
 
     benchmark::Initialize(&count, args.data());
-    Collector collector;
+    benchtable::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    const auto &s = collector.seconds;
-    auto time = [&](const char *name) { return s.count(name) ? s.at(name) : 0.0; };
-    auto row = [](const std::string &what, const std::string &measured, const std::string &limit,
-                  double ratio, const char *goal) {
-        std::printf("%-44s %12s %-40s %6.2fx %s\n", what.c_str(), measured.c_str(), limit.c_str(), ratio, goal);
-    };
+    using benchtable::Human;
+    const auto row = benchtable::Row;
     auto timed = [&](const std::string &what, const char *name, const std::string &limitText,
                      const char *limitName, const char *goal) {
-        const double limit = time(limitName);
-        row(what, Human(time(name)), limitText + Human(limit), limit > 0 ? time(name) / limit : 0.0, goal);
+        benchtable::Timed(collector, what, name, limitText, limitName, goal);
     };
-    std::printf("\n%-44s %12s %-40s %7s %s\n", "what", "measured", "limit beside it", "ratio", "goal");
+    benchtable::Header();
     timed("load a set of " + std::to_string(g_cards) + " cards", "BM_LoadSet", "read the file's bytes: ",
           "BM_ReadFileBytes", "<= 1.5x");
     timed("  (the same load against a warm buffer)", "BM_LoadSet", "read into mapped memory: ",
