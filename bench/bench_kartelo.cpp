@@ -6,6 +6,9 @@
 //   kartelo-cli render of 30,000 cards, peak memory
 //                      vs check of the same set (loading alone) plus what rendering a set of
 //                      300 cards takes beyond checking it: flat in the number of cards rendered
+//   kartelo-cli on the first set, run as a program: the sheet (CSV) forms of dump and build
+//   vs their JSON forms, and sheet vs render of the same cards, each pair run in turn and
+//   each keeping its fastest run
 // Run: bench_kartelo [--cards N] [--render-cards N] [--short] [benchmark flags]
 #include "cardmanager.h"
 #include "previewfont.h"
@@ -14,11 +17,13 @@
 #include "benchtable.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 
@@ -32,6 +37,8 @@
 #include <chrono>
 #include <cstring>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -44,6 +51,7 @@ int g_renderCards = 30000;
 QString g_setPath;
 QString g_outPath;
 QByteArray g_setBytes;
+QString g_work; // a folder for what kartelo-cli writes
 
 // A set of one kind per 100 cards, each card with its own 120 x 170 24-bit picture.
 void FillSet(TCardManager &m, int cards)
@@ -163,6 +171,88 @@ void BM_RenderBaseline(benchmark::State &state)
     }
 }
 
+// Runs kartelo-cli in the work folder with its standard output into a file there; the
+// seconds it took.
+double RunCli(const QStringList &args, const QString &output = QStringLiteral(u"stdout.txt"))
+{
+    QProcess process;
+    process.setWorkingDirectory(g_work);
+    process.setStandardOutputFile(QDir(g_work).filePath(output));
+    process.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer timer;
+    timer.start();
+    process.start(QStringLiteral(KARTELO_CLI), args);
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        std::fprintf(stderr, "kartelo-cli %s failed\n", qPrintable(args.join(u' ')));
+    return double(timer.nsecsElapsed()) / 1e9;
+}
+
+// Whole programs, each measured beside the one it is compared with: the two run in turn a
+// few times and each keeps its fastest run, so that what else the machine does (other
+// programs' disk writes above all) weighs on neither alone.
+int g_cliRuns = 3;
+std::map<std::string, double> g_cliSeconds;
+
+void Pair(benchmark::State &state, const char *nameA, const std::function<double()> &a, const char *nameB,
+          const std::function<double()> &b)
+{
+    for (auto _ : state) {
+        double bestA = 1e30, bestB = 1e30;
+        for (int run = 0; run < g_cliRuns; ++run) {
+            bestA = std::min(bestA, a());
+            bestB = std::min(bestB, b());
+        }
+        g_cliSeconds[nameA] = bestA;
+        g_cliSeconds[nameB] = bestB;
+        state.SetIterationTime(bestA + bestB);
+    }
+}
+
+QStringList DumpArgs(bool csv, bool pictures)
+{
+    QStringList args{QStringLiteral(u"dump"), g_setPath};
+    if (csv)
+        args << QStringLiteral(u"--format") << QStringLiteral(u"csv");
+    if (pictures)
+        args << QStringLiteral(u"--pictures") << QStringLiteral(u"pics");
+    return args;
+}
+
+std::function<double()> Dump(bool csv, bool pictures)
+{
+    return [=] { return RunCli(DumpArgs(csv, pictures), csv ? QStringLiteral(u"set.csv") : QStringLiteral(u"set.json")); };
+}
+
+std::function<double()> Build(const QString &input)
+{
+    return [input] { return RunCli({QStringLiteral(u"build"), input, QStringLiteral(u"built.kar")}); };
+}
+
+void BM_CliDump(benchmark::State &state)
+{
+    Pair(state, "dump json", Dump(false, true), "dump csv", Dump(true, true));
+}
+
+void BM_CliDumpValues(benchmark::State &state)
+{
+    Pair(state, "dump json values", Dump(false, false), "dump csv values", Dump(true, false));
+}
+
+void BM_CliBuild(benchmark::State &state)
+{
+    // Untimed: the dumps with pictures they build from.
+    Dump(false, true)();
+    Dump(true, true)();
+    Pair(state, "build json", Build(QStringLiteral(u"set.json")), "build csv", Build(QStringLiteral(u"set.csv")));
+}
+
+void BM_CliRenderAndSheet(benchmark::State &state)
+{
+    Pair(
+        state, "render", [] { return RunCli({QStringLiteral(u"render"), g_setPath, QStringLiteral(u"previews")}); },
+        "sheet", [] { return RunCli({QStringLiteral(u"sheet"), g_setPath, QStringLiteral(u"sheets")}); });
+}
+
 BENCHMARK(BM_LoadSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytesWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -170,6 +260,11 @@ BENCHMARK(BM_SaveSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderPreview)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RenderBaseline)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK(BM_CliDump)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CliDumpValues)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CliBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_CliRenderAndSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 size_t HeapInUse()
 {
@@ -339,6 +434,12 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     g_setPath = dir.filePath(QStringLiteral(u"bench.kar"));
     g_outPath = dir.filePath(QStringLiteral(u"out.kar"));
+    // What kartelo-cli writes goes to memory when there is room: the pairs compare the work of
+    // the two forms, not how the disk bears other programs' writes meanwhile.
+    const QString shmFolder = QStringLiteral(u"/dev/shm");
+    const bool cliInMemory = QStorageInfo(shmFolder).bytesAvailable() > qint64(g_cards) * 400 * 1024;
+    QTemporaryDir cliDir(cliInMemory ? shmFolder + QStringLiteral(u"/kartelo-cli-bench-XXXXXX") : QString());
+    g_work = cliDir.path();
     {
         TCardManager m;
         FillSet(m, g_cards);
@@ -376,6 +477,7 @@ int main(int argc, char **argv)
         runner.Cli({QStringLiteral(u"render"), smallSet, previews.filePath(QStringLiteral(u"small"))});
     previews.remove();
 
+    g_cliRuns = quick ? 2 : 4;
     benchmark::Initialize(&count, args.data());
     benchtable::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -383,9 +485,15 @@ int main(int argc, char **argv)
 
     using benchtable::Human;
     const auto row = benchtable::Row;
+    // The command-line pairs time themselves (g_cliSeconds); everything else comes from the runs.
+    auto time = [&](const char *name) {
+        const double seconds = collector.Time(name);
+        return seconds > 0 ? seconds : g_cliSeconds.count(name) ? g_cliSeconds.at(name) : 0.0;
+    };
     auto timed = [&](const std::string &what, const char *name, const std::string &limitText,
                      const char *limitName, const char *goal) {
-        benchtable::Timed(collector, what, name, limitText, limitName, goal);
+        const double limit = time(limitName);
+        row(what, Human(time(name)), limitText + Human(limit), limit > 0 ? time(name) / limit : 0.0, goal);
     };
     benchtable::Header();
     timed("load a set of " + std::to_string(g_cards) + " cards", "BM_LoadSet", "read the file's bytes: ",
@@ -395,6 +503,12 @@ int main(int argc, char **argv)
     timed("save that set (safe save)", "BM_SaveSet", "write + sync the bytes: ", "BM_WriteFileBytes", "<= 1.5x");
     timed("render a preview (400 x 300 picture)", "BM_RenderPreview", "fill + copy + two lines: ",
           "BM_RenderBaseline", "<= 1.5x");
+    timed("cli: dump --format csv --pictures, that set", "dump csv", "dump --pictures (JSON): ", "dump json",
+          "<= 1.5x");
+    timed("cli: build of that sheet", "build csv", "build of that JSON: ", "build json", "<= 1.5x");
+    timed("  (dump --format csv without pictures)", "dump csv values", "dump without pictures: ",
+          "dump json values", "(for information)");
+    timed("cli: sheet of that set, 10 x 7 cells", "sheet", "render of the same cards: ", "render", "<= 1.5x");
     const double fileSize = double(g_setBytes.size());
     const double memoryLimit = 1.1 * fileSize + 1024.0 * g_cards;
     char measured[32], limit[64];

@@ -16,6 +16,8 @@ namespace kartelo::cli {
 
 int Build(const QStringList &args)
 {
+    if (BuildWantsCsv(args))
+        return BuildCsv(args);
     if (args.size() != 2) {
         PrintError(Usage());
         return kExitUsage;

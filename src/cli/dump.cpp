@@ -22,8 +22,15 @@ struct WriteFailure
 
 } // namespace
 
-int Dump(const QStringList &args)
+int Dump(const QStringList &given)
 {
+    QStringList args = given;
+    if (const qsizetype format = args.indexOf(QStringLiteral(u"--format")); format >= 0 && format + 1 < args.size()) {
+        if (args[format + 1] == QStringLiteral(u"csv"))
+            return DumpCsv(args);
+        if (args[format + 1] == QStringLiteral(u"json"))
+            args.remove(format, 2);
+    }
     QString setPath, pictures, output;
     bool withPictures = false, toFile = false;
     for (qsizetype i = 0; i < args.size(); ++i) {

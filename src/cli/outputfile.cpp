@@ -6,20 +6,102 @@
 
 namespace kartelo::cli {
 
-QString WriteOutputFile(const QString &path, QByteArrayView bytes)
+namespace {
+
+QString NotRegular(const QString &path)
 {
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
         return QStringLiteral(u"%1: not a regular file").arg(QDir::toNativeSeparators(path));
-    // Unbuffered, each write reaches the system at once and its error is seen here: the save
-    // file's own buffer would be flushed by commit(), which loses the error of that flush.
+    return QString();
+}
+
+// Writes every byte into the file opened unbuffered: each write reaches the system at once and
+// its error is seen here (the save file's own buffer would be flushed by commit(), which loses
+// the error of that flush). A short write (a file size limit reached, a disk filled up) is
+// followed by another of the rest, whose failure names the reason.
+bool WriteAll(QSaveFile &file, QByteArrayView bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const qint64 count = file.write(bytes.data() + done, bytes.size() - done);
+        if (count <= 0)
+            return false;
+        done += count;
+    }
+    return file.error() == QFileDevice::NoError;
+}
+
+// Gathers the small writes of a file being made into pieces for the unbuffered file under it.
+// After a failed write every write fails, and the file's reason is its error.
+class PieceWriter : public QIODevice
+{
+public:
+    explicit PieceWriter(QSaveFile &file) : file_(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+    // Writes what is still gathered; false after a failed write.
+    bool Finish() { return !failed_ && WritePending(); }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (failed_)
+            return -1;
+        pending_.append(data, length);
+        if (pending_.size() >= kPiece && !WritePending())
+            return -1;
+        return length;
+    }
+
+private:
+    static constexpr qsizetype kPiece = 1 << 20;
+
+    bool WritePending()
+    {
+        failed_ = !WriteAll(file_, pending_);
+        pending_.clear();
+        if (failed_)
+            setErrorString(file_.errorString());
+        return !failed_;
+    }
+
+    QSaveFile &file_;
+    QByteArray pending_;
+    bool failed_ = false;
+};
+
+} // namespace
+
+QString WriteOutputFile(const QString &path, QByteArrayView bytes)
+{
+    if (const QString refused = NotRegular(path); !refused.isEmpty())
+        return refused;
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
-        && file.write(bytes.data(), bytes.size()) == bytes.size() && file.error() == QFileDevice::NoError
-        && file.commit();
-    if (written)
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteAll(file, bytes) && file.commit())
         return QString();
     const QString reason = file.errorString();
+    file.cancelWriting();
+    return QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString WriteOutputFile(const QString &path, const std::function<QString(QIODevice &device)> &write)
+{
+    if (const QString refused = NotRegular(path); !refused.isEmpty())
+        return refused;
+    QSaveFile file(path);
+    QString reason;
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        PieceWriter device(file);
+        reason = write(device);
+        if (reason.isEmpty() && !device.Finish())
+            reason = device.errorString();
+        if (reason.isEmpty() && !file.commit())
+            reason = file.errorString();
+    } else {
+        reason = file.errorString();
+    }
+    if (reason.isEmpty())
+        return QString();
     file.cancelWriting();
     return QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), reason);
 }

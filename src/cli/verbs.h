@@ -20,7 +20,26 @@ int Build(const QStringList &args);
 int Render(const QStringList &args);
 bool RenderArgumentsFit(const QStringList &args);
 
+// dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR]: the set as a sheet
+// (csvverbs.cpp).
+int DumpCsv(const QStringList &args);
+// build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]: a card set
+// file from a sheet.
+int BuildCsv(const QStringList &args);
+// True when build's arguments ask for a sheet: --format csv, or an input named *.csv.
+bool BuildWantsCsv(const QStringList &args);
+// sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]: the previews in grid images.
+int Sheet(const QStringList &args);
+bool SheetArgumentsFit(const QStringList &args);
+// print SET OUT.pdf [--size WxH]: the previews at card size on A4 pages with cut marks.
+int Print(const QStringList &args);
+bool PrintArgumentsFit(const QStringList &args);
+// diff A B: what differs from set A to set B; kExitDiffer when anything does.
+int Diff(const QStringList &args);
+
 // The usage text, one verb a line.
 QString Usage();
+// The usage text followed by what each verb does and the exit statuses.
+QString Help();
 
 } // namespace kartelo::cli

@@ -1,0 +1,314 @@
+#include "csvcodec.h"
+
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+namespace kartelo::cli::csv {
+
+namespace {
+
+constexpr const char *kCodePage = "windows-31j";
+constexpr char kBom[] = "\xEF\xBB\xBF";
+constexpr QStringView kHexOpen = u"{hex:";
+
+QString Place(qsizetype row, qsizetype column, const QString &columnName)
+{
+    QString place = QStringLiteral(u"row %1").arg(row);
+    if (column > 0) {
+        place += QStringLiteral(u", column %1").arg(ColumnLetters(column));
+        if (!columnName.isEmpty())
+            place += QStringLiteral(u" (%1)").arg(columnName);
+    }
+    return place;
+}
+
+bool IsLineBreak(QChar c) { return c == u'\r' || c == u'\n'; }
+
+// True when every CR is followed by LF and every LF follows a CR, and no control character
+// other than tab stands in the text.
+bool PlainControls(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= 0x20 || c == u'\t')
+            continue;
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+int HexDigit(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+ECsvError::ECsvError(qsizetype row, qsizetype column, const QString &columnName, const QString &problem)
+    : KarteloError(Place(row, column, columnName) + QStringLiteral(u": ") + problem), row_(row), column_(column)
+{
+}
+
+QString ColumnLetters(qsizetype column)
+{
+    QString letters;
+    for (qsizetype n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + char16_t((n - 1) % 26)));
+    return letters;
+}
+
+QList<QStringList> Parse(QStringView text)
+{
+    QList<QStringList> records;
+    const qsizetype n = text.size();
+    if (n == 0)
+        return records;
+    QStringList cells;
+    qsizetype row = 1;
+    qsizetype i = 0;
+    for (;;) {
+        const qsizetype column = cells.size() + 1;
+        QString cell;
+        if (text[i] == u'"') {
+            ++i;
+            for (;;) {
+                const qsizetype quote = text.indexOf(u'"', i);
+                if (quote < 0)
+                    throw ECsvError(row, column, QString(),
+                                    QStringLiteral(u"the quoted cell does not end (a closing \" is missing)"));
+                cell += text.sliced(i, quote - i);
+                i = quote + 1;
+                if (i < n && text[i] == u'"') {
+                    cell += u'"';
+                    ++i;
+                    continue;
+                }
+                break;
+            }
+            if (i < n && text[i] != u',' && !IsLineBreak(text[i]))
+                throw ECsvError(row, column, QString(),
+                                QStringLiteral(u"text after the closing quote; a quoted cell ends at a comma "
+                                               u"or the end of the row, and a quote inside it is written \"\""));
+        } else {
+            const qsizetype start = i;
+            while (i < n && text[i] != u',' && !IsLineBreak(text[i])) {
+                if (text[i] == u'"')
+                    throw ECsvError(row, column, QString(),
+                                    QStringLiteral(u"a quote in a cell that does not begin with one; put the "
+                                                   u"cell in quotes and write the quote as \"\""));
+                ++i;
+            }
+            cell = text.sliced(start, i - start).toString();
+        }
+        cells.append(cell);
+        if (i >= n) {
+            records.append(cells);
+            break;
+        }
+        if (text[i] == u',') {
+            ++i;
+            if (i >= n) { // a comma at the very end: one more, empty, cell
+                cells.append(QString());
+                records.append(cells);
+                break;
+            }
+            continue;
+        }
+        i += (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
+        records.append(cells);
+        cells.clear();
+        ++row;
+        if (i >= n)
+            break;
+    }
+    return records;
+}
+
+std::pair<qsizetype, qsizetype> Locate(QStringView text, qsizetype offset)
+{
+    qsizetype row = 1, column = 1;
+    bool quoted = false, cellStart = true;
+    for (qsizetype i = 0; i < offset && i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < text.size() && text[i + 1] == u'"')
+                    ++i;
+                else
+                    quoted = false;
+            }
+            continue;
+        }
+        if (c == u'"' && cellStart) {
+            quoted = true;
+            cellStart = false;
+        } else if (c == u',') {
+            ++column;
+            cellStart = true;
+        } else if (IsLineBreak(c)) {
+            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            ++row;
+            column = 1;
+            cellStart = true;
+        } else {
+            cellStart = false;
+        }
+    }
+    return {row, column};
+}
+
+void AppendRecord(QString &out, const QStringList &cells)
+{
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out += u',';
+        const QString &cell = cells[i];
+        bool quote = false;
+        for (const QChar c : cell)
+            quote = quote || c == u',' || c == u'"' || IsLineBreak(c);
+        if (!quote) {
+            out += cell;
+            continue;
+        }
+        out += u'"';
+        for (const QChar c : cell) {
+            if (c == u'"')
+                out += u'"';
+            out += c;
+        }
+        out += u'"';
+    }
+    out += QStringLiteral(u"\r\n");
+}
+
+QByteArray Encode(const QString &text, Encoding encoding)
+{
+    if (encoding == Encoding::Utf8)
+        return QByteArray(kBom) + text.toUtf8();
+    // The code page's converter may stand a near character in for one it lacks ("e" for "é"):
+    // only what decodes back to the same characters is written.
+    auto encode = [](QStringView part, QByteArray &bytes) {
+        QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
+        bytes = encoder.encode(part);
+        if (encoder.hasError())
+            return false;
+        QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
+        return QString(decoder.decode(bytes)) == part;
+    };
+    QByteArray bytes;
+    if (encode(text, bytes))
+        return bytes;
+    // Find the first character without a code, one code point at a time.
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        QByteArray one;
+        if (!encode(QStringView(text).sliced(i, length), one)) {
+            const auto [row, column] = Locate(text, i);
+            throw ECsvError(row, column, QString(),
+                            QStringLiteral(u"\"%1\" cannot be written in code page 932; write the sheet in UTF-8")
+                                .arg(QStringView(text).sliced(i, length)));
+        }
+        i += length;
+    }
+    return bytes;
+}
+
+QString Decode(const QByteArray &bytes, Encoding encoding)
+{
+    QByteArrayView view(bytes);
+    if (view.startsWith(kBom)) {
+        view = view.sliced(3);
+        encoding = Encoding::Utf8;
+    }
+    auto decoder = [encoding](QStringConverter::Flags flags) {
+        return encoding == Encoding::Utf8 ? QStringDecoder(QStringConverter::Utf8, flags)
+                                          : QStringDecoder(kCodePage, flags);
+    };
+    // Stateless: a character cut short by the end of the file is an error too.
+    QStringDecoder whole = decoder(QStringConverter::Flag::Stateless);
+    const QString text = whole.decode(view);
+    if (!whole.hasError())
+        return text;
+    // Find the first byte that does not decode: feed the bytes one at a time.
+    QStringDecoder step = decoder(QStringConverter::Flag::Default);
+    qsizetype decoded = 0;
+    for (qsizetype i = 0; i < view.size(); ++i) {
+        const QString part = step.decode(view.sliced(i, 1));
+        if (step.hasError())
+            break;
+        decoded += part.size();
+    }
+    const auto [row, column] = Locate(text, decoded);
+    throw ECsvError(row, column, QString(),
+                    encoding == Encoding::Utf8
+                        ? QStringLiteral(u"the bytes are not UTF-8; a sheet saved in Shift-JIS is read with "
+                                         u"--encoding cp932")
+                        : QStringLiteral(u"the bytes are not code page 932 (Shift-JIS)"));
+}
+
+QString HexCell(const AnsiString &text)
+{
+    const QByteArray bytes(text.data(), qsizetype(text.size()));
+    return kHexOpen.toString() + QString::fromLatin1(bytes.toHex()) + u'}';
+}
+
+bool IsHexCell(QStringView cell) { return cell.startsWith(kHexOpen) && cell.endsWith(u'}'); }
+
+QString TextToCell(const AnsiString &text)
+{
+    if (RoundTripsThroughUnicode(text)) {
+        const QString unicode = FromAnsi(text);
+        if (PlainControls(unicode) && !IsHexCell(unicode) && ToAnsi(unicode) == text)
+            return unicode;
+    }
+    return HexCell(text);
+}
+
+AnsiString CellToText(const QString &cell)
+{
+    if (IsHexCell(cell)) {
+        const QStringView digits = QStringView(cell).sliced(kHexOpen.size(), cell.size() - kHexOpen.size() - 1);
+        AnsiString bytes;
+        bytes.reserve(size_t(digits.size() / 2));
+        bool valid = digits.size() % 2 == 0;
+        for (qsizetype i = 0; valid && i < digits.size(); i += 2) {
+            const int high = HexDigit(digits[i].unicode()), low = HexDigit(digits[i + 1].unicode());
+            valid = high >= 0 && low >= 0;
+            bytes.push_back(char(high * 16 + low));
+        }
+        if (!valid)
+            throw KarteloError(QStringLiteral(u"an even number of hexadecimal digits is expected between "
+                                              u"{hex: and }"));
+        return bytes;
+    }
+    QString text;
+    text.reserve(cell.size());
+    for (qsizetype i = 0; i < cell.size(); ++i) {
+        const QChar c = cell[i];
+        if (!IsLineBreak(c)) {
+            text += c;
+            continue;
+        }
+        if (c == u'\r' && i + 1 < cell.size() && cell[i + 1] == u'\n')
+            ++i;
+        text += QStringLiteral(u"\r\n");
+    }
+    AnsiString bytes = ToAnsi(text);
+    if (FromAnsi(bytes) != text)
+        throw KarteloError(QStringLiteral(u"the text has characters code page 932 lacks; give its bytes as "
+                                          u"{hex:...}"));
+    return bytes;
+}
+
+} // namespace kartelo::cli::csv

@@ -1,0 +1,70 @@
+#pragma once
+
+// The spreadsheet form of kartelo-cli: RFC 4180 records in UTF-8 (with a byte order mark)
+// or code page 932, and the cells that stand for the set's texts.
+
+#include "errors.h"
+#include "text.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kartelo::cli::csv {
+
+enum class Encoding { Utf8, Cp932 };
+
+// A fault at a place of a sheet. Rows and columns count from 1 as spreadsheets show them
+// (a record with line breaks inside a cell is one row); column 0 names the whole row.
+class ECsvError : public KarteloError
+{
+public:
+    ECsvError(qsizetype row, qsizetype column, const QString &columnName, const QString &problem);
+    qsizetype Row() const { return row_; }
+    qsizetype Column() const { return column_; }
+
+private:
+    qsizetype row_;
+    qsizetype column_;
+};
+
+// "A" for 1, "Z" for 26, "AA" for 27: the column as spreadsheets name it.
+QString ColumnLetters(qsizetype column);
+
+// Reads RFC 4180 records, one list of cells each. A cell in double quotes may hold commas,
+// doubled quotes and line breaks; records end at CR LF, LF or CR, and a line break at the end
+// of the text starts no further record. Throws ECsvError for a quote inside a cell that does
+// not begin with one, text after a closing quote, and a quoted cell that never ends.
+QList<QStringList> Parse(QStringView text);
+
+// The row and column (both from 1) of the cell that holds the character at the offset.
+std::pair<qsizetype, qsizetype> Locate(QStringView text, qsizetype offset);
+
+// Appends one record: the cells joined by commas, each quoted when it holds a comma, a quote
+// or a line break, then CR LF.
+void AppendRecord(QString &out, const QStringList &cells);
+
+// The file's bytes: UTF-8 after a byte order mark, or code page 932. Throws ECsvError at the
+// first character the code page lacks.
+QByteArray Encode(const QString &text, Encoding encoding);
+// The file's text. Bytes that begin with a UTF-8 byte order mark are read as UTF-8 whatever
+// the encoding asked for (the mark is dropped). Throws ECsvError at the first byte that is not
+// valid in the encoding.
+QString Decode(const QByteArray &bytes, Encoding encoding);
+
+// The cell of a text: its characters when they convert from code page 932 and back to the
+// same bytes, their line breaks are all CR LF, it holds no other control character than tab,
+// and it does not itself read as an escape. Otherwise {hex:...} with the bytes in lower-case
+// hexadecimal, for instance {hex:81} for a lone lead byte and {hex:} for an empty text where
+// an empty cell would be taken for a blank.
+QString TextToCell(const AnsiString &text);
+QString HexCell(const AnsiString &text);
+// True when the cell is written as {hex:...}.
+bool IsHexCell(QStringView cell);
+// The text of a cell: {hex:...} gives its bytes; any other cell its characters in code page
+// 932, with every line break (CR LF, LF or CR) made CR LF. Throws KarteloError naming what is
+// wrong (bad digits, characters the code page lacks).
+AnsiString CellToText(const QString &cell);
+
+} // namespace kartelo::cli::csv

@@ -1,0 +1,262 @@
+#include "csvset.h"
+
+#include "cardmanager.h"
+#include "csvcodec.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <cstdint>
+#include <optional>
+
+namespace kartelo::cli::csv {
+
+namespace {
+
+enum Column : int { kKind, kName, kAddRes, kSerious, kArashi, kDqn, kAori, kMatari, kSage, kTrip, kKotehan, kMsg, kBitmap, kColumnCount };
+
+constexpr std::pair<Column, int32_t TCard::*> kNumbers[] = {
+    {kAddRes, &TCard::AddRes}, {kSerious, &TCard::Serious}, {kArashi, &TCard::Arashi},
+    {kDqn, &TCard::Dqn},       {kAori, &TCard::Aori},       {kMatari, &TCard::Matari}};
+constexpr std::pair<Column, uint8_t TCard::*> kAttributes[] = {
+    {kSage, &TCard::Sage}, {kTrip, &TCard::Trip}, {kKotehan, &TCard::Kotehan}};
+
+// " {#N}" at the end of a Kind cell: which of the kinds sharing the name the row belongs to.
+const QRegularExpression &KindNumber()
+{
+    static const QRegularExpression re(QStringLiteral(u" \\{#[0-9]+\\}$"));
+    return re;
+}
+
+const QRegularExpression &Description()
+{
+    static const QRegularExpression re(
+        QStringLiteral(u"^\\{[0-9]+x[0-9]+, [0-9]+ bpp, (uncompressed|core|compressed), [0-9]+ bytes\\}$"));
+    return re;
+}
+
+// The Kind cell of a kind's name before any number is added.
+QString KindCell(const AnsiString &name)
+{
+    const QString cell = TextToCell(name);
+    return KindNumber().match(cell).hasMatch() ? HexCell(name) : cell;
+}
+
+std::optional<int64_t> ParseInteger(QStringView cell)
+{
+    qsizetype i = (cell.startsWith(u'-') || cell.startsWith(u'+')) ? 1 : 0;
+    if (i == cell.size() || cell.size() - i > 12)
+        return std::nullopt;
+    int64_t value = 0;
+    for (; i < cell.size(); ++i) {
+        const char16_t c = cell[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+    }
+    return cell.startsWith(u'-') ? -value : value;
+}
+
+// One row of the sheet being read, with the header's columns.
+class Row
+{
+public:
+    Row(const QStringList &cells, qsizetype row, const QList<qsizetype> &columnOf)
+        : cells_(cells), row_(row), columnOf_(columnOf)
+    {
+    }
+
+    bool Has(Column c) const { return columnOf_[c] >= 0; }
+    QString Cell(Column c) const
+    {
+        const qsizetype i = columnOf_[c];
+        return i >= 0 && i < cells_.size() ? cells_[i] : QString();
+    }
+    [[noreturn]] void Fail(Column c, const QString &problem) const
+    {
+        throw ECsvError(row_, columnOf_[c] + 1, Columns()[c], problem);
+    }
+
+    AnsiString Text(Column c, const QString &cell) const
+    {
+        try {
+            return CellToText(cell);
+        } catch (const KarteloError &e) {
+            Fail(c, e.Message());
+        }
+    }
+    int64_t Integer(Column c, int64_t min, int64_t max, const QString &what) const
+    {
+        const QString cell = Cell(c);
+        std::optional<int64_t> value = ParseInteger(cell);
+        if (!value && c >= kSage && c <= kKotehan) {
+            if (cell.compare(QStringLiteral(u"TRUE"), Qt::CaseInsensitive) == 0)
+                value = 1;
+            else if (cell.compare(QStringLiteral(u"FALSE"), Qt::CaseInsensitive) == 0)
+                value = 0;
+        }
+        if (!value || *value < min || *value > max)
+            Fail(c, what);
+        return *value;
+    }
+
+private:
+    const QStringList &cells_;
+    qsizetype row_;
+    const QList<qsizetype> &columnOf_;
+};
+
+// The header: which cell of a row each field is in (-1 when the sheet leaves it out).
+QList<qsizetype> ReadHeader(const QStringList &header)
+{
+    QList<qsizetype> columnOf(kColumnCount, -1);
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        if (header[i].isEmpty())
+            continue;
+        const qsizetype field = Columns().indexOf(header[i]);
+        if (field < 0)
+            throw ECsvError(1, i + 1, header[i],
+                            QStringLiteral(u"unknown column; the columns are %1").arg(Columns().join(u", ")));
+        if (columnOf[field] >= 0)
+            throw ECsvError(1, i + 1, header[i], QStringLiteral(u"the column appears twice"));
+        columnOf[field] = i;
+    }
+    return columnOf;
+}
+
+} // namespace
+
+const QStringList &Columns()
+{
+    static const QStringList columns{
+        QStringLiteral(u"Kind"),   QStringLiteral(u"Name"),    QStringLiteral(u"AddRes"),
+        QStringLiteral(u"Serious"), QStringLiteral(u"Arashi"), QStringLiteral(u"Dqn"),
+        QStringLiteral(u"Aori"),   QStringLiteral(u"Matari"),  QStringLiteral(u"Sage"),
+        QStringLiteral(u"Trip"),   QStringLiteral(u"Kotehan"), QStringLiteral(u"Msg"),
+        QStringLiteral(u"Bitmap")};
+    return columns;
+}
+
+QString DescribePicture(const Bitmap &picture)
+{
+    const BmpImage &image = *picture.Data();
+    const QString form = image.form == BmpForm::Core ? QStringLiteral(u"core")
+        : image.form == BmpForm::Compressed         ? QStringLiteral(u"compressed")
+                                                    : QStringLiteral(u"uncompressed");
+    return QStringLiteral(u"{%1x%2, %3 bpp, %4, %5 bytes}")
+        .arg(picture.Width())
+        .arg(picture.Height())
+        .arg(picture.BitsPerPixel())
+        .arg(form)
+        .arg(picture.ToBytes().size());
+}
+
+QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
+{
+    QString out;
+    AppendRecord(out, Columns());
+    QHash<QString, int> kindsNamed; // Kind cells written so far, and how many kinds had each
+    QStringList row(kColumnCount);
+    for (qsizetype k = 0; k < set.Count(); ++k) {
+        const TCardHolder &holder = *set.Items(k);
+        QString kind = KindCell(holder.Name);
+        if (const int count = ++kindsNamed[kind]; count > 1)
+            kind += QStringLiteral(u" {#%1}").arg(count);
+        if (holder.Count() == 0) {
+            row.fill(QString());
+            row[kKind] = kind.isEmpty() ? HexCell(holder.Name) : kind; // an empty row would be skipped
+            AppendRecord(out, row);
+        }
+        for (qsizetype c = 0; c < holder.Count(); ++c) {
+            const TCard &card = *holder.Items(c);
+            row[kKind] = kind;
+            row[kName] = TextToCell(card.Name);
+            for (const auto &[column, field] : kNumbers)
+                row[column] = QString::number(card.*field);
+            for (const auto &[column, field] : kAttributes)
+                row[column] = QString::number(card.*field);
+            row[kMsg] = TextToCell(card.Msg);
+            row[kBitmap] = card.Bitmap.Empty()
+                ? QString()
+                : picture(card.Bitmap, QStringLiteral(u"%1-%2").arg(k + 1).arg(c + 1));
+            AppendRecord(out, row);
+        }
+    }
+    return out;
+}
+
+void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &picture)
+{
+    const QList<QStringList> records = Parse(text);
+    if (records.isEmpty())
+        throw ECsvError(1, 0, QString(), QStringLiteral(u"the header row is missing; its cells name the columns %1")
+                                             .arg(Columns().join(u", ")));
+    const QStringList &header = records[0];
+    const QList<qsizetype> columnOf = ReadHeader(header);
+
+    QHash<QString, TCardHolder *> kinds;
+    TCardHolder *onlyKind = nullptr; // without a Kind column every card goes into one kind
+    for (qsizetype r = 1; r < records.size(); ++r) {
+        const QStringList &cells = records[r];
+        const Row row(cells, r + 1, columnOf);
+        bool blank = true, onlyKindCell = true;
+        for (qsizetype i = 0; i < cells.size(); ++i) {
+            if (cells[i].isEmpty())
+                continue;
+            if (i >= header.size() || header[i].isEmpty())
+                throw ECsvError(r + 1, i + 1, QString(),
+                                QStringLiteral(u"a value in a column the header row does not name"));
+            blank = false;
+            onlyKindCell = onlyKindCell && i == columnOf[kKind];
+        }
+        if (blank)
+            continue;
+
+        TCardHolder *holder = nullptr;
+        if (row.Has(kKind)) {
+            const QString key = row.Cell(kKind);
+            holder = kinds.value(key);
+            if (!holder) {
+                QString name = key;
+                name.remove(KindNumber());
+                holder = new TCardHolder(&set);
+                holder->Name = row.Text(kKind, name);
+                kinds.insert(key, holder);
+            }
+        } else {
+            holder = onlyKind ? onlyKind : (onlyKind = new TCardHolder(&set));
+        }
+        if (onlyKindCell)
+            continue; // a kind without cards
+
+        TCard &card = *new TCard(holder);
+        if (row.Has(kName))
+            card.Name = row.Text(kName, row.Cell(kName));
+        for (const auto &[column, field] : kNumbers)
+            if (!row.Cell(column).isEmpty())
+                card.*field = int32_t(row.Integer(column, INT32_MIN, INT32_MAX,
+                                                  QStringLiteral(u"a whole number from -2147483648 to "
+                                                                 u"2147483647 is expected")));
+        for (const auto &[column, field] : kAttributes)
+            if (!row.Cell(column).isEmpty())
+                card.*field = uint8_t(row.Integer(column, 0, 255,
+                                                  QStringLiteral(u"an attribute byte from 0 to 255 (or TRUE, "
+                                                                 u"FALSE) is expected")));
+        if (row.Has(kMsg))
+            card.Msg = row.Text(kMsg, row.Cell(kMsg));
+        const QString bitmap = row.Cell(kBitmap);
+        if (bitmap.isEmpty())
+            continue;
+        if (Description().match(bitmap).hasMatch())
+            row.Fail(kBitmap, QStringLiteral(u"a picture given by its description cannot be built; dump the "
+                                             u"set with --pictures"));
+        try {
+            const Bitmap loaded = picture(bitmap);
+            card.Bitmap.Assign(&loaded);
+        } catch (const KarteloError &e) {
+            row.Fail(kBitmap, e.Message());
+        }
+    }
+}
+
+} // namespace kartelo::cli::csv

@@ -1,0 +1,179 @@
+// dump --format csv and build of a .csv file: the spreadsheet form of a set.
+#include "cardmanager.h"
+#include "console.h"
+#include "csvcodec.h"
+#include "csvset.h"
+#include "exitcode.h"
+#include "options.h"
+#include "outputfile.h"
+#include "picture.h"
+#include "setfile.h"
+#include "verbs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace kartelo::cli {
+
+namespace {
+
+const QString kFormat = QStringLiteral(u"--format");
+const QString kEncoding = QStringLiteral(u"--encoding");
+const QString kPictures = QStringLiteral(u"--pictures");
+const QString kBack = QStringLiteral(u"--back");
+const QString kMask = QStringLiteral(u"--mask");
+const QString kOutput = QStringLiteral(u"--output");
+
+std::optional<csv::Encoding> EncodingNamed(const QString &name)
+{
+    if (name.isEmpty() || name.compare(QStringLiteral(u"utf-8"), Qt::CaseInsensitive) == 0)
+        return csv::Encoding::Utf8;
+    if (name.compare(QStringLiteral(u"cp932"), Qt::CaseInsensitive) == 0)
+        return csv::Encoding::Cp932;
+    return std::nullopt;
+}
+
+int UsageError()
+{
+    PrintError(Usage());
+    return kExitUsage;
+}
+
+// A picture file dump could not write.
+struct WriteFailure
+{
+    QString message;
+};
+
+void WritePicture(const QString &path, const QByteArray &bytes)
+{
+    if (const QString failure = WriteOutputFile(path, bytes); !failure.isEmpty())
+        throw WriteFailure{failure};
+}
+
+// Imports the picture a --back or --mask option names into the set's picture.
+bool ImportOption(const Arguments &arguments, const QString &option, Bitmap &target)
+{
+    if (!arguments.values.contains(option))
+        return true;
+    const QString path = arguments.Value(option);
+    try {
+        const Bitmap picture = ImportPictureFile(path);
+        target.Assign(&picture);
+        return true;
+    } catch (const KarteloError &e) {
+        PrintError(QStringLiteral(u"%1 %2: %3").arg(option, QDir::toNativeSeparators(path), e.Message()));
+        return false;
+    }
+}
+
+} // namespace
+
+bool BuildWantsCsv(const QStringList &args)
+{
+    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kBack, kMask});
+    if (arguments.values.contains(kFormat))
+        return arguments.Value(kFormat) == QStringLiteral(u"csv");
+    return !arguments.positional.isEmpty()
+        && arguments.positional[0].endsWith(QStringLiteral(u".csv"), Qt::CaseInsensitive);
+}
+
+int DumpCsv(const QStringList &args)
+{
+    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kPictures, kOutput});
+    const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
+    const bool withPictures = arguments.values.contains(kPictures), toFile = arguments.values.contains(kOutput);
+    if (!arguments.valid || arguments.positional.size() != 1 || arguments.Value(kFormat) != QStringLiteral(u"csv")
+        || !encoding || (withPictures && arguments.Value(kPictures).isEmpty())
+        || (toFile && arguments.Value(kOutput).isEmpty()))
+        return UsageError();
+
+    TCardManager set;
+    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
+        return status;
+
+    csv::PictureToCell picture = [](const Bitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
+    if (withPictures) {
+        const QDir folder(QDir(arguments.Value(kPictures)).absolutePath());
+        if (!folder.mkpath(QStringLiteral(u"."))) {
+            PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(folder.path())));
+            return kExitFailed;
+        }
+        // Pictures are named relative to the sheet's folder, so that build finds them from there
+        // and both can move together; on standard output, whose file is not known, by their
+        // absolute paths.
+        const QDir base = QFileInfo(arguments.Value(kOutput)).absoluteDir();
+        picture = [folder, base, toFile](const Bitmap &bitmap, const QString &name) {
+            const QString path = folder.filePath(name + QStringLiteral(u".bmp"));
+            WritePicture(path, bitmap.ToBytes());
+            return toFile ? base.relativeFilePath(path) : path;
+        };
+        // The set's own pictures go beside the cards', for build's --back and --mask.
+        try {
+            if (!set.BackBitmap.Empty())
+                WritePicture(folder.filePath(QStringLiteral(u"back.bmp")), set.BackBitmap.ToBytes());
+            if (!set.MaskBitmap.Empty())
+                WritePicture(folder.filePath(QStringLiteral(u"mask.bmp")), set.MaskBitmap.ToBytes());
+        } catch (const WriteFailure &failure) {
+            PrintError(failure.message);
+            return kExitFailed;
+        }
+    }
+    QByteArray sheet;
+    try {
+        sheet = csv::Encode(csv::SetToCsv(set, picture), *encoding);
+    } catch (const WriteFailure &failure) {
+        PrintError(failure.message);
+        return kExitFailed;
+    } catch (const KarteloError &e) {
+        PrintError(e.Message());
+        return kExitFailed;
+    }
+    if (!toFile) {
+        WriteOut(sheet);
+    } else if (const QString failure = WriteOutputFile(arguments.Value(kOutput), sheet); !failure.isEmpty()) {
+        PrintError(failure);
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int BuildCsv(const QStringList &args)
+{
+    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kBack, kMask});
+    const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
+    if (!arguments.valid || arguments.positional.size() != 2 || !encoding
+        || (arguments.values.contains(kFormat) && arguments.Value(kFormat) != QStringLiteral(u"csv")))
+        return UsageError();
+    const QString csvPath = arguments.positional[0];
+    QFile file(csvPath);
+    if (!QFileInfo(csvPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+        PrintError(EFOpenError(csvPath).Message());
+        return kExitCannotOpen;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(csvPath), file.errorString()));
+        return kExitFailed;
+    }
+
+    // Picture paths are taken relative to the sheet's folder and imported as the editor
+    // imports a picture file.
+    const QDir base = QFileInfo(csvPath).absoluteDir();
+    TCardManager set;
+    try {
+        csv::CsvToSet(csv::Decode(bytes, *encoding), set,
+                      [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
+    } catch (const KarteloError &e) {
+        PrintError(QDir::toNativeSeparators(csvPath) + QStringLiteral(u": ") + e.Message());
+        return kExitFailed;
+    }
+    if (!ImportOption(arguments, kBack, set.BackBitmap) || !ImportOption(arguments, kMask, set.MaskBitmap))
+        return kExitFailed;
+    return SaveSet(arguments.positional[1], set);
+}
+
+} // namespace kartelo::cli

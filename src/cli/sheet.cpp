@@ -1,0 +1,203 @@
+// sheet SET OUTDIR: the cards' previews laid out in grid images of a fixed size, the form
+// tabletop simulators import a deck from.
+#include "cardmanager.h"
+#include "console.h"
+#include "exitcode.h"
+#include "options.h"
+#include "outputfile.h"
+#include "setfile.h"
+#include "verbs.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageWriter>
+#include <QPainter>
+
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace kartelo::cli {
+
+namespace {
+
+const QString kColumns = QStringLiteral(u"--columns");
+const QString kRows = QStringLiteral(u"--rows");
+const QString kByKind = QStringLiteral(u"--by-kind");
+
+constexpr int kDefaultColumns = 10;
+constexpr int kDefaultRows = 7;
+constexpr int kMostCells = 1000; // a sheet of 1,000 cells holds about 80 MB of pixels
+
+// A count option: 1 or more, or 0 when the text is not such a number.
+int Count(const QString &text, int fallback)
+{
+    if (text.isEmpty())
+        return fallback;
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    return ok && value >= 1 && value <= kMostCells && !text.startsWith(u'+') ? value : 0;
+}
+
+// Progress on standard error, only when a person watches it there.
+class Progress
+{
+public:
+    explicit Progress(qsizetype total) : total_(total), shown_(isatty(STDERR_FILENO) && total > 0) {}
+    ~Progress() { Done(); }
+    // Ends the progress line.
+    void Done()
+    {
+        if (shown_)
+            std::fputs("\n", stderr);
+        shown_ = false;
+    }
+    void Card(qsizetype done, qsizetype sheet)
+    {
+        if (!shown_ || (done % 25 != 0 && done != total_))
+            return;
+        std::fprintf(stderr, "\rsheet %lld: %lld of %lld cards", static_cast<long long>(sheet),
+                     static_cast<long long>(done), static_cast<long long>(total_));
+        std::fflush(stderr);
+    }
+
+private:
+    qsizetype total_;
+    bool shown_;
+};
+
+// Writes the image as a PNG file (outputfile.h).
+bool WritePng(const QString &path, const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image)) {
+        PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), writer.errorString()));
+        return false;
+    }
+    if (const QString failure = WriteOutputFile(path, bytes); !failure.isEmpty()) {
+        PrintError(failure);
+        return false;
+    }
+    return true;
+}
+
+// The cards that go on the sheets: one list in set order, or one list per kind.
+QList<QList<TCard *>> Groups(TCardManager &set, bool byKind)
+{
+    QList<QList<TCard *>> groups;
+    for (qsizetype k = 0; k < set.Count(); ++k) {
+        TCardHolder &holder = *set.Items(k);
+        if (byKind || groups.isEmpty())
+            groups.append(QList<TCard *>());
+        for (qsizetype c = 0; c < holder.Count(); ++c)
+            groups.last().append(holder.Items(c));
+    }
+    return groups;
+}
+
+struct SheetRequest
+{
+    QString set;
+    QString folder;
+    int columns = kDefaultColumns;
+    int rows = kDefaultRows;
+    bool byKind = false;
+};
+
+// What the arguments ask for; nothing when they do not fit the usage (after saying why, when
+// the grid is too large).
+std::optional<SheetRequest> RequestOf(const QStringList &args)
+{
+    const Arguments arguments = ParseArguments(args, {kColumns, kRows}, {kByKind});
+    SheetRequest request;
+    request.columns = Count(arguments.Value(kColumns), kDefaultColumns);
+    request.rows = Count(arguments.Value(kRows), kDefaultRows);
+    if (!arguments.valid || arguments.positional.size() != 2 || request.columns == 0 || request.rows == 0)
+        return std::nullopt;
+    if (request.columns * request.rows > kMostCells) {
+        PrintError(QStringLiteral(u"a sheet holds at most %1 cells; %2 x %3 is too many")
+                       .arg(kMostCells)
+                       .arg(request.columns)
+                       .arg(request.rows));
+        return std::nullopt;
+    }
+    request.set = arguments.positional[0];
+    request.folder = arguments.positional[1];
+    request.byKind = arguments.flags.contains(kByKind);
+    return request;
+}
+
+} // namespace
+
+bool SheetArgumentsFit(const QStringList &args) { return RequestOf(args).has_value(); }
+
+int Sheet(const QStringList &args)
+{
+    const std::optional<SheetRequest> request = RequestOf(args);
+    if (!request) {
+        PrintError(Usage());
+        return kExitUsage;
+    }
+    const int columns = request->columns, rows = request->rows;
+    TCardManager set;
+    if (const int status = LoadSet(request->set, set); status != kExitOk)
+        return status;
+    const QDir out(request->folder);
+    if (!QDir().mkpath(out.path())) {
+        PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(out.path())));
+        return kExitFailed;
+    }
+
+    const bool byKind = request->byKind;
+    const QList<QList<TCard *>> groups = Groups(set, byKind);
+    qsizetype total = 0;
+    for (const QList<TCard *> &group : groups)
+        total += group.size();
+    Progress progress(total);
+    QStringList written;
+    QImage sheet(columns * kCardWidth, rows * kCardHeight, QImage::Format_RGB32);
+    const qsizetype perSheet = qsizetype(columns) * rows;
+    qsizetype done = 0, sheetNumber = 0;
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        const QList<TCard *> &cards = groups[g];
+        for (qsizetype first = 0; first < cards.size(); first += perSheet) {
+            ++sheetNumber;
+            sheet.fill(Qt::white);
+            const qsizetype count = std::min(perSheet, cards.size() - first);
+            {
+                QPainter painter(&sheet);
+                for (qsizetype i = 0; i < count; ++i) {
+                    TCard &card = *cards[first + i];
+                    painter.drawImage(int(i % columns) * kCardWidth, int(i / columns) * kCardHeight,
+                                      card.RenderPreview().Image());
+                    card.ReleasePreview(); // the sheet keeps the pixels; the set need not
+                    progress.Card(++done, sheetNumber);
+                }
+            }
+            const QString name = byKind ? QStringLiteral(u"sheet-%1-%2.png").arg(g + 1).arg(first / perSheet + 1)
+                                        : QStringLiteral(u"sheet-%1.png").arg(first / perSheet + 1);
+            if (!WritePng(out.filePath(name), sheet))
+                return kExitFailed;
+            written.append(QStringLiteral(u"%1: %2").arg(name, count == 1 ? QStringLiteral(u"1 card")
+                                                                          : QStringLiteral(u"%1 cards").arg(count)));
+        }
+    }
+    if (!set.BackBitmap.Empty()) {
+        // The back as a card face shows it: its top-left 120 x 170 pixels on white.
+        QImage back(kCardWidth, kCardHeight, QImage::Format_RGB32);
+        back.fill(Qt::white);
+        QPainter(&back).drawImage(0, 0, set.BackBitmap.TopLeft());
+        if (!WritePng(out.filePath(QStringLiteral(u"back.png")), back))
+            return kExitFailed;
+        written.append(QStringLiteral(u"back.png"));
+    }
+    progress.Done();
+    if (!written.isEmpty())
+        PrintLine(written.join(u'\n'));
+    return kExitOk;
+}
+
+} // namespace kartelo::cli

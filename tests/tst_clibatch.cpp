@@ -1,0 +1,719 @@
+// The batch verbs of kartelo-cli run as a separate program: the sheet round trip (also through
+// Python's csv module), deck sheets, the print-and-play PDF and the differences of two sets.
+#include "clitest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cmath>
+#include <csignal>
+
+#include <sys/resource.h>
+
+using namespace kartelo;
+using namespace testutil;
+using namespace clitest;
+
+namespace {
+
+const QString kCli = QStringLiteral(KARTELO_CLI);
+
+QStringList Args(std::initializer_list<const char16_t *> args)
+{
+    QStringList list;
+    for (const char16_t *arg : args)
+        list.append(QString::fromUtf16(arg));
+    return list;
+}
+
+// Runs the tool in a working folder.
+Result RunIn(const QString &folder, const QStringList &args)
+{
+    QProcess process;
+    process.setWorkingDirectory(folder);
+    process.start(kCli, args);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
+        qFatal("kartelo-cli did not finish normally");
+    return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+QString Python()
+{
+    const QString python = QStandardPaths::findExecutable(QStringLiteral(u"python3"));
+    if (python.isEmpty())
+        qFatal("python3 is needed (scripts/setup installs it)");
+    return python;
+}
+
+// Kinds sharing a name, with and without cards, and names that read like the sheet's marks.
+void FillSharedNames(TCardManager &set)
+{
+    new TCard(new TCardHolder(&set));
+    new TCardHolder(&set);
+    new TCard(new TCardHolder(&set));
+    (new TCardHolder(&set))->SetName(AnsiString());
+    (new TCardHolder(&set))->SetName(AnsiString());
+    new TCard(set.Items(4));
+    (new TCard(new TCardHolder(&set)))->SetName("{hex:41}");
+    set.Items(5)->SetName("x {#2}");
+    (new TCardHolder(&set))->SetName("x");
+    new TCard(set.Items(6));
+}
+
+// A card of a kind: `kind` and `card` count from 0.
+const TCard &CardOf(const TCardManager &set, int kind, int card) { return *set.Items(kind)->Items(card); }
+
+// A set of n cards in two kinds, each card with values of its own so that previews differ.
+void FillNumbered(TCardManager &set, int kinds, int perKind)
+{
+    for (int k = 0; k < kinds; ++k) {
+        auto *holder = new TCardHolder(&set);
+        for (int c = 0; c < perKind; ++c) {
+            auto *card = new TCard(holder);
+            card->SetAddRes(k * 100 + c);
+            QImage image(60 + 10 * c, 80, QImage::Format_RGB32);
+            image.fill(qRgb(40 * k, 20 * c, 200));
+            const Bitmap picture = Bitmap::FromImage(image);
+            card->Bitmap.Assign(&picture);
+        }
+    }
+}
+
+QImage Preview(TCard &card) { return card.RenderPreview().Image().copy(); }
+
+bool AllWhite(const QImage &image, const QRect &rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            if (image.pixel(x, y) != qRgb(255, 255, 255))
+                return false;
+    return true;
+}
+
+// What the PDF says of its pages, read from the objects Qt's writer leaves uncompressed and
+// from each page's inflated contents.
+struct PdfPage
+{
+    QSizeF mediaBox;            // points
+    QList<QSizeF> images;       // the size each picture is drawn at, millimetres
+    qsizetype strokes = 0;      // lines drawn (the cut marks)
+};
+
+QByteArray Inflate(const QByteArray &zlib)
+{
+    return qUncompress(QByteArray("\x00\x10\x00\x00", 4) + zlib); // the size is a first guess
+}
+
+QList<PdfPage> ReadPdf(const QByteArray &pdf)
+{
+    // Objects by number.
+    QHash<int, QByteArray> objects;
+    qsizetype at = 0;
+    for (;;) {
+        const qsizetype start = pdf.indexOf(" 0 obj", at);
+        if (start < 0)
+            break;
+        qsizetype numberStart = start;
+        while (numberStart > 0 && std::isdigit(uchar(pdf[numberStart - 1])))
+            --numberStart;
+        const qsizetype end = pdf.indexOf("endobj", start);
+        objects.insert(pdf.mid(numberStart, start - numberStart).toInt(), pdf.mid(start + 6, end - start - 6));
+        at = end + 6;
+    }
+    auto stream = [](const QByteArray &body) {
+        const qsizetype begin = body.indexOf("stream\n") + 7;
+        return body.mid(begin, body.lastIndexOf("endstream") - begin);
+    };
+    QList<PdfPage> pages;
+    static const QRegularExpression mediaBox(QStringLiteral(u"/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
+    static const QRegularExpression contents(QStringLiteral(u"/Contents (\\d+) 0 R"));
+    static const QRegularExpression scale(QStringLiteral(u"^([-0-9.]+) 0 0 ([-0-9.]+) [-0-9.]+ [-0-9.]+ cm$"));
+    QList<int> numbers = objects.keys();
+    std::sort(numbers.begin(), numbers.end());
+    for (const int n : numbers) {
+        const QString body = QString::fromLatin1(objects[n].left(400));
+        if (!body.contains(QStringLiteral(u"/Type /Page\n")))
+            continue;
+        PdfPage page;
+        const QRegularExpressionMatch box = mediaBox.match(body);
+        page.mediaBox = QSizeF(box.captured(1).toDouble(), box.captured(2).toDouble());
+        const QByteArray content = Inflate(stream(objects[contents.match(body).captured(1).toInt()]));
+        double unit = 1; // points per unit of the page's own coordinates
+        const QList<QByteArray> lines = content.split('\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRegularExpressionMatch m = scale.match(QString::fromLatin1(lines[i]));
+            if (m.hasMatch() && lines[i].contains(" 842 cm"))
+                unit = m.captured(1).toDouble();
+            else if (m.hasMatch() && i + 1 < lines.size() && lines[i + 1].startsWith("120 0 0 -170 0 170 cm"))
+                page.images.append(QSizeF(m.captured(1).toDouble() * 120 * unit * 25.4 / 72,
+                                          m.captured(2).toDouble() * 170 * unit * 25.4 / 72));
+            if (lines[i] == "S")
+                ++page.strokes;
+        }
+        pages.append(page);
+    }
+    return pages;
+}
+
+// One change each, made to the second of two rich sets.
+enum class Change {
+    None, AddRes, Msg, Attribute, KindName, HexName, Pixels, SamePixelsStoredOtherwise, PictureSize,
+    BackRemoved, CardAdded, KindAdded
+};
+
+} // namespace
+
+class TestCliBatch : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir dir_;
+    QString Path(const QString &name) const { return dir_.filePath(name); }
+
+private slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+
+    void usage_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("reason"); // a line said before the usage, if any
+        const QString none;
+        QTest::newRow("dump: unknown format") << Args({u"dump", u"a", u"--format", u"xml"}) << none;
+        QTest::newRow("dump: unknown encoding")
+            << Args({u"dump", u"a", u"--format", u"csv", u"--encoding", u"latin1"}) << none;
+        QTest::newRow("dump: encoding of JSON") << Args({u"dump", u"a", u"--encoding", u"cp932"}) << none;
+        QTest::newRow("build: back picture for JSON") << Args({u"build", u"a.json", u"b", u"--back", u"x.bmp"}) << none;
+        QTest::newRow("build: sheet without output") << Args({u"build", u"a.csv"}) << none;
+        QTest::newRow("sheet: no columns") << Args({u"sheet", u"a", u"out", u"--columns", u"0"}) << none;
+        QTest::newRow("sheet: rows not a number") << Args({u"sheet", u"a", u"out", u"--rows", u"x"}) << none;
+        QTest::newRow("sheet: too many cells") << Args({u"sheet", u"a", u"out", u"--columns", u"100", u"--rows", u"11"})
+                                               << QStringLiteral(u"a sheet holds at most 1000 cells; 100 x 11 is too many");
+        QTest::newRow("print: size not WxH") << Args({u"print", u"a", u"b.pdf", u"--size", u"63"}) << none;
+        QTest::newRow("print: card too small") << Args({u"print", u"a", u"b.pdf", u"--size", u"5x88"}) << none;
+        QTest::newRow("print: card larger than the page")
+            << Args({u"print", u"a", u"b.pdf", u"--size", u"200x100"})
+            << QStringLiteral(u"a card of 200 x 100 mm does not fit on an A4 page with 10 mm margins");
+        QTest::newRow("diff: one set") << Args({u"diff", u"a"}) << none;
+    }
+    // The usage alone (after the reason, if any), even for the verbs that draw: nothing of
+    // what Qt's graphical side says when it starts (here: no runtime folder) comes before it.
+    void usage()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, reason);
+        const Result r = Run(args, {QStringLiteral(u"XDG_RUNTIME_DIR")});
+        QCOMPARE(r.code, 64);
+        QCOMPARE(r.out, QByteArray());
+        QStringList lines = r.ErrorLines();
+        if (!reason.isEmpty())
+            QCOMPARE(lines.takeFirst(), reason);
+        QVERIFY(!lines.isEmpty());
+        for (const QString &line : lines)
+            QVERIFY2(line.startsWith(QStringLiteral(u"usage: kartelo-cli ")) || line.startsWith(QStringLiteral(u"       kartelo-cli ")),
+                     qPrintable(line));
+    }
+
+    void helpNamesEveryVerb()
+    {
+        const Result r = Run({QStringLiteral(u"--help")});
+        QCOMPARE(r.code, 0);
+        for (const char *verb : {"check SET", "dump SET --format csv", "build SHEET.csv OUT", "render SET",
+                                 "sheet SET OUTDIR", "print SET OUT.pdf", "diff A B", "3 diff found differences"})
+            QVERIFY2(r.out.contains(verb), verb);
+    }
+
+    // build of a sheet dumped with its pictures gives back the same bytes, in both encodings.
+    // (Dumped to standard output, the pictures are named by absolute paths: see below.)
+    void sheetRoundTrip_data()
+    {
+        QTest::addColumn<int>("kind"); // a SetKind, or -1 for kinds that share names
+        QTest::addColumn<QString>("encoding");
+        for (const QString &encoding : {QStringLiteral(u"utf-8"), QStringLiteral(u"cp932")}) {
+            const QByteArray suffix = ", " + encoding.toLatin1();
+            QTest::newRow("empty set" + suffix) << int(SetKind::Empty) << encoding;
+            QTest::newRow("one kind, one card" + suffix) << int(SetKind::OneKindOneCard) << encoding;
+            QTest::newRow("rich" + suffix) << int(SetKind::Rich) << encoding;
+            QTest::newRow("every picture form" + suffix) << int(SetKind::EveryForm) << encoding;
+            QTest::newRow("bmpsuite" + suffix) << int(SetKind::Bmpsuite) << encoding;
+            QTest::newRow("cut and saved" + suffix) << int(SetKind::CutAndSaved) << encoding;
+            QTest::newRow("kinds sharing names" + suffix) << -1 << encoding;
+        }
+    }
+    void sheetRoundTrip()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, encoding);
+        if (kind == int(SetKind::Bmpsuite))
+            KARTELO_NEEDS_BMPSUITE();
+        TCardManager set;
+        if (kind < 0)
+            FillSharedNames(set);
+        else
+            Fill(set, SetKind(kind));
+        QTemporaryDir work;
+        const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
+        // The sheet written into a folder of its own, the pictures into another, both named
+        // relatively; build runs from elsewhere and finds the pictures from the sheet.
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"dumped")));
+        const QString csv = work.filePath(QStringLiteral(u"dumped/set.csv"));
+        const Result dump = RunIn(work.path(), {QStringLiteral(u"dump"), original, QStringLiteral(u"--format"),
+                                                QStringLiteral(u"csv"), QStringLiteral(u"--encoding"), encoding,
+                                                QStringLiteral(u"--pictures"), QStringLiteral(u"pics"),
+                                                QStringLiteral(u"--output"), QStringLiteral(u"dumped/set.csv")});
+        QVERIFY2(dump.code == 0, dump.err.constData());
+        QCOMPARE(dump.out, QByteArray());
+        QCOMPARE(ReadFile(csv).startsWith("\xEF\xBB\xBF"), encoding == QStringLiteral(u"utf-8"));
+
+        QStringList build{QStringLiteral(u"build"), csv, work.filePath(QStringLiteral(u"rebuilt.kar")),
+                          QStringLiteral(u"--encoding"), encoding};
+        if (!set.BackBitmap.Empty())
+            build << QStringLiteral(u"--back") << work.filePath(QStringLiteral(u"pics/back.bmp"));
+        if (!set.MaskBitmap.Empty())
+            build << QStringLiteral(u"--mask") << work.filePath(QStringLiteral(u"pics/mask.bmp"));
+        const Result r = Run(build);
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(ReadFile(work.filePath(QStringLiteral(u"rebuilt.kar"))), ReadFile(original));
+    }
+
+    // A sheet dumped to standard output, read and written again elsewhere by Python's csv
+    // module with edits of its own, builds the set with those edits and everything else as it
+    // was.
+    void sheetEditedByPython_data()
+    {
+        QTest::addColumn<QString>("encoding");
+        QTest::addColumn<QString>("pythonEncoding");
+        QTest::newRow("UTF-8 with a byte order mark") << QStringLiteral(u"utf-8") << QStringLiteral(u"utf-8-sig");
+        QTest::newRow("Shift-JIS") << QStringLiteral(u"cp932") << QStringLiteral(u"cp932");
+    }
+    void sheetEditedByPython()
+    {
+        QFETCH(QString, encoding);
+        QFETCH(QString, pythonEncoding);
+        TCardManager set;
+        FillRich(set);
+        QTemporaryDir work;
+        const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
+        const Result dump = RunIn(work.path(), {QStringLiteral(u"dump"), original, QStringLiteral(u"--format"),
+                                                QStringLiteral(u"csv"), QStringLiteral(u"--encoding"), encoding,
+                                                QStringLiteral(u"--pictures"), QStringLiteral(u"pics")});
+        QCOMPARE(dump.code, 0);
+        const QString sheet = work.filePath(QStringLiteral(u"set.csv"));
+        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"moved")));
+        const QString edited = work.filePath(QStringLiteral(u"moved/edited.csv"));
+        WriteFile(sheet, dump.out);
+        const QString script = QStringLiteral(uR"(
+import csv, sys
+src, dst, enc = sys.argv[1:4]
+with open(src, encoding=enc, newline='') as f:
+    reader = csv.DictReader(f)
+    fields, rows = reader.fieldnames, list(reader)
+rows[0]['AddRes'] = '42'
+rows[1]['Msg'] = 'one\ntwo, "three"'
+rows[1]['Name'] = '名前'
+rows.append({'Kind': 'パイソン', 'Name': 'py', 'AddRes': 7, 'Sage': True, 'Msg': 'a,b', 'Bitmap': rows[0]['Bitmap']})
+with open(dst, 'w', encoding=enc, newline='') as f:
+    writer = csv.DictWriter(f, fieldnames=fields)
+    writer.writeheader()
+    writer.writerows(rows)
+)");
+        QProcess python;
+        python.start(Python(), {QStringLiteral(u"-c"), script, sheet, edited, pythonEncoding});
+        QVERIFY(python.waitForFinished(60000));
+        QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
+
+        const QString out = work.filePath(QStringLiteral(u"edited.kar"));
+        const Result r = Run({QStringLiteral(u"build"), edited, out, QStringLiteral(u"--encoding"), encoding});
+        QVERIFY2(r.code == 0, r.err.constData());
+        TCardManager built;
+        QVERIFY(built.LoadFromFile(out));
+        QCOMPARE(built.Count(), 4); // the three kinds, then the new one
+        QCOMPARE(built.Items(3)->Name, AnsiFromUtf8(u8"パイソン"));
+        const TCard &added = CardOf(built, 3, 0);
+        QCOMPARE(added.AddRes, 7);
+        QCOMPARE(added.Sage, uint8_t(1));
+        QCOMPARE(added.Msg, AnsiString("a,b"));
+        QCOMPARE(added.Bitmap.ToBytes(), CardOf(set, 0, 0).Bitmap.ToBytes());
+        QCOMPARE(CardOf(built, 0, 0).AddRes, 42);
+        QCOMPARE(CardOf(built, 0, 1).Name, AnsiFromUtf8(u8"名前"));
+        QCOMPARE(CardOf(built, 0, 1).Msg, AnsiString("one\r\ntwo, \"three\""));
+
+        // Everything not edited is as it was.
+        TCardManager expected;
+        FillRich(expected);
+        auto *first = const_cast<TCard *>(&CardOf(expected, 0, 0));
+        first->SetAddRes(42);
+        auto *second = const_cast<TCard *>(&CardOf(expected, 0, 1));
+        second->SetName(AnsiFromUtf8(u8"名前"));
+        second->SetMsg("one\r\ntwo, \"three\"");
+        auto *pythonKind = new TCardHolder(&expected);
+        pythonKind->SetName(AnsiFromUtf8(u8"パイソン"));
+        auto *copy = new TCard(pythonKind);
+        copy->SetName("py");
+        copy->SetAddRes(7);
+        copy->SetSage(1);
+        copy->SetMsg("a,b");
+        copy->Bitmap.Assign(&first->Bitmap);
+        expected.BackBitmap.Clear(); // the set's pictures come only through --back and --mask
+        expected.MaskBitmap.Clear();
+        const QString expectedPath = SaveSet(expected, work.filePath(QStringLiteral(u"expected.kar")));
+        QCOMPARE(ReadFile(out), ReadFile(expectedPath));
+    }
+
+    void sheetFaultsNameTheFileRowAndColumn_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message"); // %1: the sheet's path
+        const QByteArray header = "Kind,Name,AddRes,Serious,Arashi,Dqn,Aori,Matari,Sage,Trip,Kotehan,Msg,Bitmap\r\n";
+        QTest::newRow("number") << header + "K,N,0,0,0,0,0,0,0,0,0,,\r\nK,N,0,0,0,x,0,0,0,0,0,,\r\n" << QStringList() << 1
+                                << QStringLiteral(u"%1: row 3, column F (Dqn): a whole number from -2147483648 to 2147483647 is expected");
+        QTest::newRow("missing picture, relative to the sheet")
+            << header + "K,N,0,0,0,0,0,0,0,0,0,,no.bmp\r\n" << QStringList() << 1
+            << QStringLiteral(u"%1: row 2, column M (Bitmap): ファイル %2/no.bmp は開けません");
+        QTest::newRow("Shift-JIS without the option")
+            << header + "K," + Hex("8341") + ",0,0,0,0,0,0,0,0,0,,\r\n" << QStringList() << 1
+            << QStringLiteral(u"%1: row 2, column B: the bytes are not UTF-8; a sheet saved in Shift-JIS is read with --encoding cp932");
+        QTest::newRow("missing back picture") << header << QStringList{QStringLiteral(u"--back"), QStringLiteral(u"no-back.bmp")} << 1
+                                              << QStringLiteral(u"--back no-back.bmp: ファイル no-back.bmp は開けません");
+    }
+    void sheetFaultsNameTheFileRowAndColumn()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QStringList, options);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QTemporaryDir work;
+        const QString path = work.filePath(QStringLiteral(u"s.csv"));
+        WriteFile(path, sheet);
+        const QString out = work.filePath(QStringLiteral(u"out.kar"));
+        const Result r = RunIn(work.path(), QStringList{QStringLiteral(u"build")} + options + QStringList{path, out});
+        QCOMPARE(r.code, code);
+        message.replace(QStringLiteral(u"%1"), path).replace(QStringLiteral(u"%2"), work.path());
+        QVERIFY2(r.ErrorLines().contains(message), r.err.constData());
+        QVERIFY(!QFileInfo::exists(out));
+    }
+
+    void buildOfADumpWithoutPicturesNamesTheFirstPicture()
+    {
+        TCardManager set;
+        FillRich(set);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"described.kar")));
+        const Result dump = Run({QStringLiteral(u"dump"), path, QStringLiteral(u"--format"), QStringLiteral(u"csv")});
+        QCOMPARE(dump.code, 0);
+        QVERIFY(dump.out.contains(",\"{130x180, 8 bpp, uncompressed, 24838 bytes}\"\r\n"));
+        const QString sheet = Path(QStringLiteral(u"described.csv"));
+        WriteFile(sheet, dump.out);
+        const Result r = Run({QStringLiteral(u"build"), sheet, Path(QStringLiteral(u"described-out.kar"))});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains("row 2, column M (Bitmap): a picture given by its description"), r.err.constData());
+        QCOMPARE(Run({QStringLiteral(u"build"), Path(QStringLiteral(u"none.csv")), Path(QStringLiteral(u"x.kar"))}).code, 2);
+    }
+
+    // Grids of 120 x 170 cells in set order or kind by kind, blank where no card is left, and
+    // the back picture beside them.
+    void sheets()
+    {
+        TCardManager set;
+        FillNumbered(set, 1, 3);
+        new TCardHolder(&set); // no cards: no sheet of its own
+        auto *last = new TCardHolder(&set);
+        for (int c = 0; c < 2; ++c)
+            (new TCard(last))->SetMatari(500 + c);
+        const QImage backImage = Gradient(200, 100);
+        const Bitmap back = Bitmap::FromImage(backImage);
+        set.BackBitmap.Assign(&back);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"sheets.kar")));
+
+        const QString out = Path(QStringLiteral(u"sheets/deeper"));
+        Result r = Run({QStringLiteral(u"sheet"), path, out, QStringLiteral(u"--columns"), QStringLiteral(u"2"),
+                        QStringLiteral(u"--rows"), QStringLiteral(u"2")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QByteArray("sheet-1.png: 4 cards\nsheet-2.png: 1 card\nback.png\n"));
+        QVERIFY(!r.err.contains("sheet")); // no progress when standard error is no terminal
+        const QImage first(QDir(out).filePath(QStringLiteral(u"sheet-1.png")));
+        const QImage second(QDir(out).filePath(QStringLiteral(u"sheet-2.png")));
+        QCOMPARE(first.size(), QSize(240, 340));
+        QCOMPARE(second.size(), QSize(240, 340));
+        // The fourth card (the first of the last kind) in the second row's second cell, the
+        // fifth alone on the next sheet, the rest of that sheet blank.
+        QCOMPARE(first.copy(120, 170, 120, 170).convertToFormat(QImage::Format_RGB32),
+                 Preview(*last->Items(0)));
+        QCOMPARE(first.copy(120, 0, 120, 170).convertToFormat(QImage::Format_RGB32),
+                 Preview(*set.Items(0)->Items(1)));
+        QCOMPARE(second.copy(0, 0, 120, 170).convertToFormat(QImage::Format_RGB32), Preview(*last->Items(1)));
+        QVERIFY(AllWhite(second, QRect(120, 0, 120, 340)));
+        QVERIFY(AllWhite(second, QRect(0, 170, 120, 170)));
+        // The back as a card shows it: its top-left 120 x 170 pixels, white below its end.
+        const QImage backPng(QDir(out).filePath(QStringLiteral(u"back.png")));
+        QCOMPARE(backPng.size(), QSize(120, 170));
+        QCOMPARE(backPng.copy(0, 0, 120, 100).convertToFormat(QImage::Format_RGB32), backImage.copy(0, 0, 120, 100));
+        QVERIFY(AllWhite(backPng, QRect(0, 100, 120, 70)));
+
+        // Kind by kind, and the default grid of 10 x 7.
+        const QString byKind = Path(QStringLiteral(u"bykind"));
+        r = Run({QStringLiteral(u"sheet"), path, byKind, QStringLiteral(u"--by-kind")});
+        QCOMPARE(r.code, 0);
+        QCOMPARE(r.out, QByteArray("sheet-1-1.png: 3 cards\nsheet-3-1.png: 2 cards\nback.png\n"));
+        const QImage kindSheet(QDir(byKind).filePath(QStringLiteral(u"sheet-3-1.png")));
+        QCOMPARE(kindSheet.size(), QSize(1200, 1190));
+        QCOMPARE(kindSheet.copy(120, 0, 120, 170).convertToFormat(QImage::Format_RGB32), Preview(*last->Items(1)));
+        QVERIFY(AllWhite(kindSheet, QRect(240, 0, 960, 1190)));
+    }
+
+    void sheetShowsProgressOnATerminal()
+    {
+        TCardManager set;
+        FillNumbered(set, 2, 30);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"progress.kar")));
+        // Python gives the tool a terminal for its output and passes on what it shows.
+        QProcess python;
+        python.start(Python(), {QStringLiteral(u"-c"), QStringLiteral(u"import pty, sys; pty.spawn(sys.argv[1:])"),
+                                kCli, QStringLiteral(u"sheet"), path, Path(QStringLiteral(u"progress"))});
+        QVERIFY(python.waitForFinished(60000));
+        const QByteArray shown = python.readAllStandardOutput();
+        QVERIFY2(shown.contains("\rsheet 1: 60 of 60 cards"), shown.constData());
+        QVERIFY(shown.contains("sheet-1.png: 60 cards"));
+    }
+
+    // A write that fails (here at a file size limit) is an error that leaves no part of a file
+    // behind and an older file as it was.
+    void failedWritesLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QStringList>("args"); // %1: the set, %2: a fresh output folder
+        QTest::addColumn<QString>("written");  // the file the failed write must not leave
+        QTest::newRow("sheet") << Args({u"sheet", u"%1", u"%2"}) << QStringLiteral(u"sheet-1.png");
+        QTest::newRow("print") << Args({u"print", u"%1", u"%2/cards.pdf"}) << QStringLiteral(u"cards.pdf");
+        QTest::newRow("dump --format csv --pictures")
+            << Args({u"dump", u"%1", u"--format", u"csv", u"--pictures", u"%2"}) << QStringLiteral(u"1-1.bmp");
+    }
+    void failedWritesLeaveNothingBehind()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, written);
+        TCardManager set;
+        FillNumbered(set, 1, 3);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"limited.kar")));
+        QTemporaryDir out;
+        const QString old = out.filePath(written);
+        WriteFile(old, "old");
+        for (QString &arg : args)
+            arg.replace(QStringLiteral(u"%1"), path).replace(QStringLiteral(u"%2"), out.path());
+        // The limit of 1 KB stops every write above it with "File too large"; the tool itself
+        // keeps the signal such a write raises from ending it.
+        const Result r = Run(args, {}, [] {
+            rlimit limit{};
+            getrlimit(RLIMIT_FSIZE, &limit);
+            limit.rlim_cur = 1024;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            std::signal(SIGXFSZ, SIG_DFL);
+        });
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.ErrorLines().contains(QDir::toNativeSeparators(old) + QStringLiteral(u": File too large")),
+                 r.err.constData());
+        QCOMPARE(ReadFile(old), QByteArray("old"));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    }
+
+    void sheetReportsWhatStopsIt()
+    {
+        TCardManager set;
+        FillNumbered(set, 1, 1);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"stops.kar")));
+        const QString blocker = Path(QStringLiteral(u"a-file"));
+        WriteFile(blocker, "x");
+        QCOMPARE(Run({QStringLiteral(u"sheet"), path, blocker + QStringLiteral(u"/out")}).code, 1);
+        QCOMPARE(Run({QStringLiteral(u"sheet"), Path(QStringLiteral(u"missing.kar")), Path(QStringLiteral(u"x"))}).code, 2);
+    }
+
+    // Cards at their real size on A4 pages, nine of 63 x 88 mm a page unless told otherwise.
+    void printLaysCardsOutOnA4_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QSizeF>("card"); // millimetres
+        QTest::addColumn<QList<int>>("cardsPerPage");
+        QTest::newRow("poker size by default") << QStringList() << QSizeF(63, 88) << QList<int>{9, 1};
+        QTest::newRow("59 x 86") << QStringList{QStringLiteral(u"--size"), QStringLiteral(u"59x86")} << QSizeF(59, 86)
+                                 << QList<int>{9, 1};
+        QTest::newRow("large, millimetres named")
+            << QStringList{QStringLiteral(u"--size"), QStringLiteral(u"90.5x130mm")} << QSizeF(90.5, 130)
+            << QList<int>{4, 4, 2};
+    }
+    void printLaysCardsOutOnA4()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QSizeF, card);
+        QFETCH(QList<int>, cardsPerPage);
+        TCardManager set;
+        FillNumbered(set, 2, 5);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"print.kar")));
+        const QString pdf = Path(QStringLiteral(u"print.pdf"));
+        const Result r = Run(QStringList{QStringLiteral(u"print"), path, pdf} + options);
+        QVERIFY2(r.code == 0, r.err.constData());
+        QCOMPARE(r.out, QByteArray());
+        const QByteArray bytes = ReadFile(pdf);
+        QVERIFY(bytes.startsWith("%PDF-"));
+        const QList<PdfPage> pages = ReadPdf(bytes);
+        QCOMPARE(pages.size(), cardsPerPage.size());
+        for (qsizetype p = 0; p < pages.size(); ++p) {
+            QCOMPARE(pages[p].mediaBox, QSizeF(595, 842)); // A4 in points
+            QCOMPARE(pages[p].images.size(), cardsPerPage[p]);
+            for (const QSizeF &drawn : pages[p].images) {
+                QVERIFY2(std::abs(drawn.width() - card.width()) < 0.05 && std::abs(drawn.height() - card.height()) < 0.05,
+                         qPrintable(QStringLiteral(u"%1 x %2 mm").arg(drawn.width()).arg(drawn.height())));
+            }
+            // Cut marks at both ends of each line between and around the used columns and rows.
+            const int columns = int((210 - 20) / card.width());
+            const int used = std::min(cardsPerPage[p], columns);
+            const int rows = (cardsPerPage[p] + columns - 1) / columns;
+            QCOMPARE(pages[p].strokes, qsizetype(2 * (used + 1) + 2 * (rows + 1)));
+        }
+    }
+
+    void printReportsWhatStopsIt()
+    {
+        TCardManager empty;
+        new TCardHolder(&empty);
+        const QString emptyPath = SaveSet(empty, Path(QStringLiteral(u"nocards.kar")));
+        const QString pdf = Path(QStringLiteral(u"nocards.pdf"));
+        Result r = Run({QStringLiteral(u"print"), emptyPath, pdf});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.ErrorLines().contains(QStringLiteral(u"the set has no cards to print")));
+        QVERIFY(!QFileInfo::exists(pdf));
+
+        TCardManager set;
+        FillNumbered(set, 1, 1);
+        const QString path = SaveSet(set, Path(QStringLiteral(u"printone.kar")));
+        r = Run({QStringLiteral(u"print"), path, Path(QStringLiteral(u"no/such/folder.pdf"))});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.err.contains("no/such/folder.pdf"));
+        QCOMPARE(Run({QStringLiteral(u"print"), Path(QStringLiteral(u"missing.kar")), pdf}).code, 2);
+        // A target that is not a regular file is left alone.
+        r = Run({QStringLiteral(u"print"), path, dir_.path()});
+        QCOMPARE(r.code, 1);
+        QVERIFY(r.ErrorLines().contains(dir_.path() + QStringLiteral(u": not a regular file")));
+    }
+
+    void diff_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::addColumn<bool>("swap"); // the changed set first
+        QTest::addColumn<QString>("report");
+        const QString kind1 = QStringLiteral(u"kind 1 \"コテハン\"\n");
+        const QString card1 = QStringLiteral(u"  card 1 \"新規カード\"\n");
+        QTest::newRow("the same") << int(Change::None) << false << QString();
+        QTest::newRow("ability") << int(Change::AddRes) << false << kind1 + card1 + u"    AddRes: 1 -> 9\n"_qs;
+        QTest::newRow("message") << int(Change::Msg) << false
+                                 << kind1 + card1 + u"    Msg: \"一行目\\r\\n二行目 \\\"引用\\\" \\\\\" -> \"\\t\\x01\"\n"_qs;
+        QTest::newRow("attribute byte, on both times") << int(Change::Attribute) << false
+                                                       << kind1 + card1 + u"    Sage: 1 -> 5\n"_qs;
+        QTest::newRow("kind name") << int(Change::KindName) << false << kind1 + u"  Name: \"コテハン\" -> \"固定\"\n"_qs;
+        QTest::newRow("name that does not convert") << int(Change::HexName) << false
+                                                    << kind1 + u"  card 2 {hex:81}\n    Name: {hex:81} -> {hex:82}\n"_qs;
+        QTest::newRow("pixels") << int(Change::Pixels) << false
+                                << kind1 + card1
+                + u"    Bitmap: 130x180, 8 bpp, uncompressed, 24838 bytes -> 130x180, 24 bpp, uncompressed, 70614 bytes (2 of 23400 pixels differ)\n"_qs;
+        QTest::newRow("same pixels stored otherwise") << int(Change::SamePixelsStoredOtherwise) << false
+                                                      << kind1 + card1
+                + u"    Bitmap: 130x180, 8 bpp, uncompressed, 24838 bytes -> 130x180, 24 bpp, uncompressed, 70614 bytes (the same pixels)\n"_qs;
+        QTest::newRow("picture size") << int(Change::PictureSize) << false
+                                      << u"kind 2 {hex:fffe41}\n  card 1 \"新規カード\"\n    Bitmap: 9x7, 16 bpp, uncompressed, 206 bytes -> 9x8, 16 bpp, uncompressed, 226 bytes\n"_qs;
+        QTest::newRow("back picture removed") << int(Change::BackRemoved) << false
+                                              << u"BackBitmap: 30x20, 24 bpp, uncompressed, 1894 bytes -> none\n"_qs;
+        QTest::newRow("back picture added") << int(Change::BackRemoved) << true
+                                            << u"BackBitmap: none -> 30x20, 24 bpp, uncompressed, 1894 bytes\n"_qs;
+        QTest::newRow("card added") << int(Change::CardAdded) << false
+                                    << u"kind 3 \"新規種類\"\n  card 1 \"新\": added\n"_qs;
+        QTest::newRow("card removed") << int(Change::CardAdded) << true
+                                      << u"kind 3 \"新規種類\"\n  card 1 \"新\": removed\n"_qs;
+        QTest::newRow("kind added") << int(Change::KindAdded) << false << u"kind 4 \"\": added, 0 cards\n"_qs;
+        QTest::newRow("kind removed") << int(Change::KindAdded) << true << u"kind 4 \"\": removed, 0 cards\n"_qs;
+    }
+    void diff()
+    {
+        QFETCH(int, change);
+        QFETCH(bool, swap);
+        QFETCH(QString, report);
+        TCardManager a, b;
+        FillRich(a);
+        FillRich(b);
+        TCard &first = const_cast<TCard &>(CardOf(b, 0, 0));
+        switch (Change(change)) {
+        case Change::None:
+            break;
+        case Change::AddRes:
+            first.SetAddRes(9);
+            break;
+        case Change::Msg:
+            first.SetMsg("\t\x01");
+            break;
+        case Change::Attribute:
+            first.SetSage(5);
+            break;
+        case Change::KindName:
+            b.Items(0)->SetName(AnsiFromUtf8(u8"固定"));
+            break;
+        case Change::HexName:
+            const_cast<TCard &>(CardOf(b, 0, 1)).SetName(Bytes(Hex("82")));
+            break;
+        case Change::Pixels:
+        case Change::SamePixelsStoredOtherwise: {
+            QImage image = first.Bitmap.ToImage();
+            if (Change(change) == Change::Pixels) {
+                image.setPixel(0, 0, ~image.pixel(0, 0));
+                image.setPixel(129, 179, ~image.pixel(129, 179));
+            }
+            const Bitmap picture = Bitmap::FromImage(image);
+            first.Bitmap.Assign(&picture);
+            break;
+        }
+        case Change::PictureSize: {
+            const Bitmap picture = Picture(QStringLiteral(u"bf16-565-topdown"), 9, 8);
+            const_cast<TCard &>(CardOf(b, 1, 0)).Bitmap.Assign(&picture);
+            break;
+        }
+        case Change::BackRemoved:
+            b.BackBitmap.Clear();
+            break;
+        case Change::CardAdded:
+            (new TCard(b.Items(2)))->SetName(AnsiFromUtf8(u8"新"));
+            break;
+        case Change::KindAdded:
+            (new TCardHolder(&b))->SetName(AnsiString());
+            break;
+        }
+        QString pathA = SaveSet(a, Path(QStringLiteral(u"a.kar")));
+        QString pathB = SaveSet(b, Path(QStringLiteral(u"b.kar")));
+        if (swap)
+            std::swap(pathA, pathB);
+        const Result r = Run({QStringLiteral(u"diff"), pathA, pathB});
+        QCOMPARE(QString::fromUtf8(r.out), report);
+        QCOMPARE(r.code, report.isEmpty() ? 0 : 3);
+        QCOMPARE(r.err, QByteArray());
+    }
+
+    void diffReportsSetsItCannotRead()
+    {
+        TCardManager set;
+        FillRich(set);
+        const QString good = SaveSet(set, Path(QStringLiteral(u"good.kar")));
+        const QString broken = Path(QStringLiteral(u"broken.kar"));
+        WriteFile(broken, Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x'));
+        Result r = Run({QStringLiteral(u"diff"), good, broken});
+        QCOMPARE(r.code, 1);
+        QCOMPARE(r.out, QByteArray());
+        QVERIFY(r.ErrorLines().contains(QStringLiteral(u"ビットマップイメージが不正です")));
+        r = Run({QStringLiteral(u"diff"), Path(QStringLiteral(u"missing.kar")), good});
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+    }
+};
+
+QTEST_MAIN(TestCliBatch)
+#include "tst_clibatch.moc"
