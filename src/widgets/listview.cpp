@@ -34,7 +34,7 @@ const QString &RowMimeType()
 class TListItem : public QTreeWidgetItem
 {
 public:
-    TListItem(const AnsiString &caption, void *data) : QTreeWidgetItem(kRowType), caption_(caption), data_(data)
+    TListItem(AnsiString caption, void *data) : QTreeWidgetItem(kRowType), caption_(std::move(caption)), data_(data)
     {
         setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
                  | Qt::ItemNeverHasChildren);
@@ -178,8 +178,8 @@ void TListView::AddItems(int count, const std::function<TListRow(int)> &row)
     QList<QTreeWidgetItem *> items;
     items.reserve(count);
     for (int i = 0; i < count; ++i) {
-        const TListRow made = row(i);
-        items.append(new TListItem(made.Caption, made.Data));
+        TListRow made = row(i);
+        items.append(new TListItem(std::move(made.Caption), made.Data));
     }
     addTopLevelItems(items);
 }
