@@ -14,6 +14,8 @@
 #include "previewfont.h"
 #include "stream.h"
 
+#include "benchtable.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -266,22 +268,6 @@ BENCHMARK(BM_CliDumpValues)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_CliBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_CliRenderAndSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-// Keeps every run's time per iteration, by name, next to the console output.
-class Collector : public benchmark::ConsoleReporter
-{
-public:
-    Collector() : ConsoleReporter(OO_Tabular) {} // no colour codes in logs
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run &run : runs)
-            if (run.run_type == Run::RT_Iteration)
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime()
-                    / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-    std::map<std::string, double> seconds;
-};
-
 size_t HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -422,16 +408,6 @@ std::string Megabytes(double bytes)
     return text;
 }
 
-std::string Human(double seconds)
-{
-    char text[32];
-    if (seconds >= 1e-3)
-        std::snprintf(text, sizeof text, "%.1f ms", seconds * 1e3);
-    else
-        std::snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -505,24 +481,23 @@ int main(int argc, char **argv)
 
     g_cliRuns = quick ? 2 : 4;
     benchmark::Initialize(&count, args.data());
-    Collector collector;
+    benchtable::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
 
-    const auto &s = collector.seconds;
+    using benchtable::Human;
+    const auto row = benchtable::Row;
+    // The command-line pairs time themselves (g_cliSeconds); everything else comes from the runs.
     auto time = [&](const char *name) {
-        return s.count(name) ? s.at(name) : g_cliSeconds.count(name) ? g_cliSeconds.at(name) : 0.0;
-    };
-    auto row = [](const std::string &what, const std::string &measured, const std::string &limit,
-                  double ratio, const char *goal) {
-        std::printf("%-44s %12s %-40s %6.2fx %s\n", what.c_str(), measured.c_str(), limit.c_str(), ratio, goal);
+        const double seconds = collector.Time(name);
+        return seconds > 0 ? seconds : g_cliSeconds.count(name) ? g_cliSeconds.at(name) : 0.0;
     };
     auto timed = [&](const std::string &what, const char *name, const std::string &limitText,
                      const char *limitName, const char *goal) {
         const double limit = time(limitName);
         row(what, Human(time(name)), limitText + Human(limit), limit > 0 ? time(name) / limit : 0.0, goal);
     };
-    std::printf("\n%-44s %12s %-40s %7s %s\n", "what", "measured", "limit beside it", "ratio", "goal");
+    benchtable::Header();
     timed("load a set of " + std::to_string(g_cards) + " cards", "BM_LoadSet", "read the file's bytes: ",
           "BM_ReadFileBytes", "<= 1.5x");
     timed("  (the same load against a warm buffer)", "BM_LoadSet", "read into mapped memory: ",

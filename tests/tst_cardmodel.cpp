@@ -19,6 +19,41 @@ TBitmap SolidPicture(int w, int h, QRgb colour)
     return TBitmap::FromImage(image);
 }
 
+// A card that counts its destruction, to show who frees it.
+int g_cardsFreed = 0;
+struct CountedCard : TCard
+{
+    using TCard::TCard;
+    ~CountedCard() override { ++g_cardsFreed; }
+};
+
+// A kind named `name` with one counted card per letter of `cards`, each named by its letter.
+TCardHolder *AddKind(TCardManager &m, const char *name, const char *cards)
+{
+    auto *kind = new TCardHolder(&m);
+    kind->SetName(name);
+    for (const char *c = cards; *c; ++c)
+        (new CountedCard(kind))->SetName(AnsiString(1, *c));
+    return kind;
+}
+
+// The names of the list's items, joined: "ABC".
+template <typename List>
+QByteArray Names(const List &list)
+{
+    QByteArray names;
+    for (qsizetype i = 0; i < list.Count(); ++i)
+        names += QByteArray::fromStdString(list.Items(i)->Name);
+    return names;
+}
+
+QByteArray Saved(const TCardManager &m)
+{
+    TMemoryStream s;
+    m.SaveToStream(s);
+    return s.Bytes();
+}
+
 } // namespace
 
 class TestCardModel : public QObject
@@ -76,6 +111,207 @@ private slots:
         } catch (const EListError &e) {
             QCOMPARE(e.Message(), u"リストのインデックスが範囲を超えています (%1)"_s.arg(index));
         }
+    }
+
+    void deleteFreesTheItemAndClosesTheGap_data()
+    {
+        QTest::addColumn<QByteArray>("cards");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("left");
+        QTest::newRow("first") << QByteArray("ABCD") << 0 << QByteArray("BCD");
+        QTest::newRow("middle") << QByteArray("ABCD") << 2 << QByteArray("ABD");
+        QTest::newRow("last") << QByteArray("ABCD") << 3 << QByteArray("ABC");
+        QTest::newRow("only") << QByteArray("A") << 0 << QByteArray("");
+    }
+    void deleteFreesTheItemAndClosesTheGap()
+    {
+        QFETCH(QByteArray, cards);
+        QFETCH(int, index);
+        QFETCH(QByteArray, left);
+        TCardManager m;
+        TCardHolder *kind = AddKind(m, "K", cards.constData());
+        TCard *next = index + 1 < kind->Count() ? kind->Items(index + 1) : nullptr;
+        g_cardsFreed = 0;
+        kind->Delete(index);
+        QCOMPARE(g_cardsFreed, 1);
+        QCOMPARE(Names(*kind), left);
+        if (next)
+            QCOMPARE(kind->Items(index), next);
+    }
+
+    void deletingAKindFreesItsCards()
+    {
+        TCardManager m;
+        AddKind(m, "A", "xy");
+        AddKind(m, "B", "xyz");
+        AddKind(m, "C", "");
+        g_cardsFreed = 0;
+        m.Delete(1);
+        QCOMPARE(g_cardsFreed, 3);
+        QCOMPARE(Names(m), QByteArray("AC"));
+        QCOMPARE(Names(*m.Items(0)), QByteArray("xy"));
+    }
+
+    void moveShiftsTheItemsBetween_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QByteArray>("order");
+        QTest::newRow("first to last") << 0 << 3 << QByteArray("BCDA");
+        QTest::newRow("last to first") << 3 << 0 << QByteArray("DABC");
+        QTest::newRow("one down") << 1 << 2 << QByteArray("ACBD");
+        QTest::newRow("one up") << 2 << 1 << QByteArray("ACBD");
+        QTest::newRow("in place") << 2 << 2 << QByteArray("ABCD");
+    }
+    void moveShiftsTheItemsBetween()
+    {
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QByteArray, order);
+        TCardManager m;
+        TCardHolder *kind = AddKind(m, "K", "ABCD");
+        for (const char *name : {"A", "B", "C", "D"})
+            AddKind(m, name, "");
+        TCard *moved = kind->Items(from);
+        g_cardsFreed = 0;
+        kind->Move(from, to);
+        QCOMPARE(Names(*kind), order);
+        QCOMPARE(kind->Items(to), moved);
+        m.Move(from + 1, to + 1); // the kinds, behind the first one
+        QCOMPARE(Names(m), "K" + order);
+        QCOMPARE(g_cardsFreed, 0);
+    }
+
+    // Every operation with an index checks it before it changes anything.
+    void badIndexesRaiseTheListError_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("reported");
+        for (const char *op : {"Delete", "Move from", "Move to", "Extract", "MoveCard", "InsertCopy"}) {
+            QTest::addRow("%s -1", op) << QString::fromLatin1(op) << -1 << -1;
+            QTest::addRow("%s count", op) << QString::fromLatin1(op) << 3 << 3;
+        }
+    }
+    void badIndexesRaiseTheListError()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, index);
+        QFETCH(int, reported);
+        TCardManager m;
+        TCardHolder *kind = AddKind(m, "K", "ABC");
+        TCardHolder *other = AddKind(m, "L", "");
+        const QByteArray before = Saved(m);
+        try {
+            if (operation == u"Delete")
+                kind->Delete(index);
+            else if (operation == u"Move from")
+                kind->Move(index, 0);
+            else if (operation == u"Move to")
+                kind->Move(0, index);
+            else if (operation == u"Extract")
+                kind->Extract(index);
+            else if (operation == u"MoveCard")
+                kind->MoveCard(index, other);
+            else
+                kind->InsertCopy(index);
+            QFAIL("no list error");
+        } catch (const EListError &e) {
+            QCOMPARE(e.Message(), u"リストのインデックスが範囲を超えています (%1)"_s.arg(reported));
+        }
+        QCOMPARE(Saved(m), before);
+    }
+
+    void moveCardGoesToTheEndOfTheTargetWhichOwnsIt()
+    {
+        TCardManager m;
+        TCardHolder *source = AddKind(m, "S", "ABC");
+        TCardHolder *target = AddKind(m, "T", "xy");
+        TCard *b = source->Items(1);
+        source->MoveCard(1, target);
+        QCOMPARE(Names(*source), QByteArray("AC"));
+        QCOMPARE(Names(*target), QByteArray("xyB"));
+        QCOMPARE(target->Items(2), b);
+        QCOMPARE(b->Holder, target);
+        // Moved within its own kind, a card goes last.
+        source->MoveCard(0, source);
+        QCOMPARE(Names(*source), QByteArray("CA"));
+        QCOMPARE(source->Items(1)->Holder, source);
+        // The target frees it now, the source does not.
+        g_cardsFreed = 0;
+        m.Delete(0);
+        QCOMPARE(g_cardsFreed, 2);
+        m.Delete(0);
+        QCOMPARE(g_cardsFreed, 5);
+    }
+
+    void insertCopyPutsAFullCopyRightAfterTheCard()
+    {
+        TCardManager m;
+        TCardHolder *kind = AddKind(m, "K", "ABC");
+        TCard *source = kind->Items(1);
+        source->SetName("\x83\x4A\x81\x5B\x83\x68"); // bytes kept as they are
+        const TBitmap picture = SolidPicture(40, 30, qRgb(9, 8, 7));
+        source->Bitmap.Assign(&picture);
+        source->SetAddRes(1);
+        source->SetSerious(-2);
+        source->SetArashi(3);
+        source->SetDqn(4);
+        source->SetAori(5);
+        source->SetMatari(6000);
+        source->SetSage(1);
+        source->SetTrip(7); // as a file may hold it
+        source->SetKotehan(1);
+        source->SetMsg("a\r\nb");
+        source->RenderPreview();
+
+        TCard *copy = kind->InsertCopy(1);
+        QCOMPARE(kind->Count(), 4);
+        QCOMPARE(kind->Items(1), source);
+        QCOMPARE(kind->Items(2), copy);
+        QCOMPARE(kind->Items(3)->Name, AnsiString("C"));
+        QCOMPARE(copy->Holder, kind);
+        // Written out, the copy is the source's record again.
+        TMemoryStream a, b;
+        source->SaveToStream(a);
+        copy->SaveToStream(b);
+        QCOMPARE(b.Bytes(), a.Bytes());
+        QCOMPARE(copy->Bitmap.Data(), source->Bitmap.Data()); // one set of pixels for both
+        QVERIFY(!copy->Preview.Allocated());
+
+        // The two are separate cards from now on.
+        copy->SetName("copy");
+        copy->SetAddRes(9);
+        source->Bitmap.Clear();
+        QCOMPARE(source->Name, AnsiString("\x83\x4A\x81\x5B\x83\x68"));
+        QCOMPARE(source->AddRes, 1);
+        QCOMPARE(copy->Bitmap.ToBytes(), picture.ToBytes());
+    }
+
+    // A set changed by every operation saves exactly as the same set built in its new order.
+    void changedSetSavesInItsNewOrder()
+    {
+        TCardManager changed;
+        AddKind(changed, "A", "abc");
+        AddKind(changed, "B", "de");
+        AddKind(changed, "C", "f");
+        changed.Items(0)->Move(0, 2);                    // A: bca
+        changed.Items(0)->MoveCard(0, changed.Items(1)); // A: ca, B: deb
+        changed.Items(1)->InsertCopy(0);                 // B: ddeb
+        changed.Items(1)->Delete(2);                     // B: ddb
+        changed.Move(2, 0);                              // C A B
+        changed.Delete(1);                               // C B
+
+        TCardManager expected;
+        AddKind(expected, "C", "f");
+        AddKind(expected, "B", "ddb");
+        QCOMPARE(Saved(changed), Saved(expected));
+
+        TMemoryStream s(Saved(changed));
+        TCardManager loaded;
+        loaded.LoadFromStream(s);
+        QCOMPARE(Names(loaded), QByteArray("CB"));
+        QCOMPARE(Names(*loaded.Items(1)), QByteArray("ddb"));
     }
 
     void setAddResRefusesNegativeValues()
@@ -209,6 +445,9 @@ private slots:
         QCOMPARE(ToAnsi(u"a😀b€"_s), AnsiString("a?b?"));
         QVERIFY(RoundTripsThroughUnicode(ToAnsi(japanese)));
         QVERIFY(!RoundTripsThroughUnicode(AnsiString("\x81", 1))); // a lead byte alone
+        // A text cut after a lead byte leaves nothing behind for the next one ("\x83A" is "ア").
+        FromAnsi(AnsiString("\x83", 1));
+        QCOMPARE(FromAnsi("A"), u"A"_s);
     }
 };
 

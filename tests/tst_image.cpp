@@ -203,6 +203,44 @@ private slots:
         QCOMPARE(f.Shown().pixel(5, 5), kBackground.rgb());
     }
 
+    // A card face covers the whole box: redrawing it leaves the parent unpainted (a preview
+    // redrawn at every keystroke). Whatever lets the parent show through repaints it.
+    void aFullFaceHidesTheParent()
+    {
+        Fixture f;
+        int parentPaints = 0;
+        struct PaintCounter : QObject
+        {
+            int *count;
+            explicit PaintCounter(int *count) : count(count) {}
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                *count += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter(&parentPaints);
+        f.parent.installEventFilter(&counter);
+        f.parent.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.parent));
+        QImage face(120, 170, QImage::Format_RGB32);
+        face.fill(Qt::blue);
+        const auto paintsAfter = [&](auto change) {
+            QCoreApplication::processEvents();
+            parentPaints = 0;
+            change();
+            QCoreApplication::processEvents();
+            return parentPaints;
+        };
+        f.box->CopyPixels(face);
+        QCOMPARE(paintsAfter([&] { f.box->CopyPixels(face); }), 0);
+        QVERIFY(paintsAfter([&] { f.box->CopyPixels(Gradient(30, 40)); }) > 0);
+        f.box->CopyPixels(face);
+        QVERIFY(paintsAfter([&] { f.box->Clear(); }) > 0);
+        f.box->CopyPixels(face);
+        const TBitmap bitmap = TBitmap::FromImage(Gradient(50, 50));
+        QVERIFY(paintsAfter([&] { f.box->Picture().Bitmap().Assign(&bitmap); }) > 0);
+    }
+
     void iconAndMetafileShowAtTheirSize()
     {
         Fixture f;

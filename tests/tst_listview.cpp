@@ -1,21 +1,35 @@
+#include "droptest.h"
+#include "errors.h"
+#include "filedrop.h"
 #include "listview.h"
 #include "widgettest.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPointer>
+#include <QTemporaryFile>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
 
 using kartelo::AnsiString;
+using kartelo::TListRow;
 using kartelo::TListView;
 
 namespace {
 AnsiString Sjis(const char *bytes) { return AnsiString(bytes); }
+
+// The captions of the list's rows, joined: "ABC".
+QString Captions(const TListView *list)
+{
+    QString captions;
+    for (int i = 0; i < list->Count(); ++i)
+        captions += list->Item(i)->text(0);
+    return captions;
+}
 } // namespace
 
-// A shown window with a list of rows A, B, C (data: their index + 1) and a field that can
+// A shown window with a list of rows A, B, C, D (data: their index + 1) and a field that can
 // take the focus. Records every selection event as "A+" / "A-".
 class ListFixture
 {
@@ -24,7 +38,7 @@ public:
     {
         list = new TListView(&window);
         list->SetColumn(u"種類の名前"_s, 155);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             rows[i] = list->AddItem(AnsiString(1, char('A' + i)), reinterpret_cast<void *>(quintptr(i + 1)));
         QObject::connect(list, &TListView::OnSelectItem, list, [this](QTreeWidgetItem *item, bool selected) {
             events << QString::fromStdString(TListView::Caption(item)) + (selected ? u'+' : u'-');
@@ -50,10 +64,30 @@ public:
     QWidget window;
     TListView *list;
     QLineEdit *other;
-    QTreeWidgetItem *rows[3];
+    QTreeWidgetItem *rows[4];
     QStringList events;
     QList<QTreeWidgetItem *> selectedDuringEvent;
 };
+
+// Changes the fixture's rows: "Clear", "CancelEdit", "delete B" (the item itself),
+// "DeleteItem B", "MoveItem 1 3", "InsertItem 0" (a row X without data).
+void ChangeRows(ListFixture &f, const QString &change)
+{
+    if (change == u"Clear")
+        f.list->Clear();
+    else if (change == u"CancelEdit")
+        f.list->CancelEdit();
+    else if (change.startsWith(u"delete "))
+        delete f.rows[change.back().unicode() - u'A'];
+    else if (change.startsWith(u"DeleteItem "))
+        f.list->DeleteItem(change.back().unicode() - u'A');
+    else if (change.startsWith(u"MoveItem ")) // "MoveItem 1 3"
+        f.list->MoveItem(change.section(u' ', 1, 1).toInt(), change.section(u' ', 2, 2).toInt());
+    else if (change == u"InsertItem 0")
+        f.list->InsertItem(0, "X", nullptr);
+    else
+        QFAIL("unknown change");
+}
 
 class TestListView : public QObject
 {
@@ -65,11 +99,21 @@ private slots:
     void userSelectionEvents();
     void removingRowsRaisesNothing();
     void handlerMayRebuildAnotherList();
+    void rowChangesKeepTheSelectionQuietly_data();
+    void rowChangesKeepTheSelectionQuietly();
+    void rowIndexesOutsideTheListAreRefused_data();
+    void rowIndexesOutsideTheListAreRefused();
+    void draggingARowWithinTheList_data();
+    void draggingARowWithinTheList();
+    void droppingOntoARowOfAnotherList_data();
+    void droppingOntoARowOfAnotherList();
     void renameAccepted_data();
     void renameAccepted();
     void renameCancelled();
-    void removingTheEditedRowDropsTheEdit_data();
-    void removingTheEditedRowDropsTheEdit();
+    void changingTheEditedRowCancelsTheEdit_data();
+    void changingTheEditedRowCancelsTheEdit();
+    void changingAnotherRowKeepsTheEdit_data();
+    void changingAnotherRowKeepsTheEdit();
     void renameUnchangedKeepsBytes();
     void handlerChangesAcceptedText();
     void selectionVisibleWithoutFocus();
@@ -83,14 +127,217 @@ void TestListView::rowsKeepCaptionBytesAndData()
     const AnsiString broken = Sjis("\x81\xFF");
     int target = 0;
     QTreeWidgetItem *a = list.AddItem(kana, &target);
-    QTreeWidgetItem *b = list.AddItem(broken, nullptr);
-    QCOMPARE(list.Count(), 2);
+    list.AddItems(2, [&](int i) { return TListRow{i == 0 ? broken : AnsiString("z"), i == 0 ? nullptr : &target}; });
+    QCOMPARE(list.Count(), 3);
+    QTreeWidgetItem *b = list.Item(1);
     QCOMPARE(a->text(0), u"カード"_s);
     QCOMPARE(TListView::Caption(a), kana);
     QCOMPARE(TListView::Caption(b), broken);
+    QCOMPARE(TListView::Caption(list.Item(2)), AnsiString("z"));
     QCOMPARE(TListView::Data(a), static_cast<void *>(&target));
     QCOMPARE(TListView::Data(b), nullptr);
-    QCOMPARE(list.Item(1), b);
+    QCOMPARE(TListView::Data(list.Item(2)), static_cast<void *>(&target));
+    QCOMPARE(list.IndexOf(b), 1);
+
+    // What the view paints from: the text by both of the model's ways of asking.
+    const QModelIndex index = list.model()->index(0, 0);
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), u"カード"_s);
+    QModelRoleData roles[] = {QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::EditRole)};
+    list.model()->multiData(index, roles);
+    QCOMPARE(roles[0].data().toString(), u"カード"_s);
+    QCOMPARE(roles[1].data().toString(), u"カード"_s);
+    // A new caption shows at once.
+    TListView::SetCaption(a, "new");
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), u"new"_s);
+}
+
+void TestListView::rowChangesKeepTheSelectionQuietly_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("rows");
+    QTest::addColumn<QString>("selected"); // the selected row's caption afterwards, or empty
+    const auto row = [](const char *name, const char16_t *change, const char16_t *rows, const char16_t *selected) {
+        QTest::newRow(name) << QString::fromUtf16(change) << QString::fromUtf16(rows) << QString::fromUtf16(selected);
+    };
+    row("insert first", u"InsertItem 0", u"XABCD", u"B");
+    row("delete the first", u"DeleteItem A", u"BCD", u"B");
+    row("delete the selected", u"DeleteItem B", u"ACD", u"");
+    row("move the selected down", u"MoveItem 1 3", u"ACDB", u"B");
+    row("move the selected up", u"MoveItem 1 0", u"BACD", u"B");
+    row("move another across it", u"MoveItem 3 0", u"DABC", u"B");
+}
+
+// Inserting, removing and moving one row raise no selection event. The selected row keeps
+// its selection, and stays the one the keyboard works from, wherever it moves; a removed one
+// hands it to no other row.
+void TestListView::rowChangesKeepTheSelectionQuietly()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, rows);
+    QFETCH(QString, selected);
+    ListFixture f;
+    f.list->Select(f.rows[1]);
+    f.Take();
+    ChangeRows(f, change);
+    QCOMPARE(Captions(f.list), rows);
+    QCOMPARE(f.Take(), QStringList{});
+    QCOMPARE(f.list->Selected() ? f.list->Selected()->text(0) : QString(), selected);
+    for (int i = 0; i < f.list->Count(); ++i) // data travels with its row
+        QCOMPARE(TListView::Data(f.list->Item(i)),
+                 rows[i] == u'X' ? nullptr : reinterpret_cast<void *>(quintptr(rows[i].unicode() - u'A' + 1)));
+    if (selected.isEmpty())
+        return;
+    const int at = f.list->IndexOf(f.list->Selected());
+    QTest::keyClick(f.list, at + 1 < f.list->Count() ? Qt::Key_Down : Qt::Key_Up);
+    const QString next = rows.at(at + 1 < f.list->Count() ? at + 1 : at - 1);
+    QCOMPARE(f.Take(), (QStringList{selected + u'-', next + u'+'}));
+}
+
+void TestListView::rowIndexesOutsideTheListAreRefused_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("index");
+    QTest::newRow("insert before the first") << u"insert"_s << -1;
+    QTest::newRow("insert past the end") << u"insert"_s << 5;
+    QTest::newRow("delete at the count") << u"delete"_s << 4;
+    QTest::newRow("move from -1") << u"move from"_s << -1;
+    QTest::newRow("move to the count") << u"move to"_s << 4;
+}
+
+void TestListView::rowIndexesOutsideTheListAreRefused()
+{
+    QFETCH(QString, change);
+    QFETCH(int, index);
+    ListFixture f;
+    try {
+        if (change == u"insert")
+            f.list->InsertItem(index, "X", nullptr);
+        else if (change == u"delete")
+            f.list->DeleteItem(index);
+        else if (change == u"move from")
+            f.list->MoveItem(index, 0);
+        else
+            f.list->MoveItem(0, index);
+        QFAIL("no list error");
+    } catch (const kartelo::EListError &e) {
+        QCOMPARE(e.Message(), u"リストのインデックスが範囲を超えています (%1)"_s.arg(index));
+    }
+    QCOMPARE(Captions(f.list), u"ABCD"_s);
+}
+
+// What a drag of the list's row carries.
+QMimeData *RowDrag(TListView *list, int row)
+{
+    return list->model()->mimeData({list->model()->index(row, 0)});
+}
+
+// A point over row `row` of the list, in its upper or lower half; below the last row for -1.
+QPoint Over(TListView *list, int row, bool upper = true)
+{
+    if (row < 0)
+        return QPoint(20, list->visualItemRect(list->Item(list->Count() - 1)).bottom() + 10);
+    const QRect rect = list->visualItemRect(list->Item(row));
+    return QPoint(rect.center().x(), rect.top() + rect.height() * (upper ? 1 : 3) / 4);
+}
+
+void TestListView::draggingARowWithinTheList_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("over"); // the row dropped on, -1 below the last
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<int>("to"); // -1: no move, the drop is refused
+    QTest::newRow("B onto D's upper half") << 1 << 3 << true << 2;
+    QTest::newRow("B onto D's lower half") << 1 << 3 << false << 3;
+    QTest::newRow("B below the last row") << 1 << -1 << true << 3;
+    QTest::newRow("D onto A's upper half") << 3 << 0 << true << 0;
+    QTest::newRow("C onto A's lower half") << 2 << 0 << false << 1;
+    QTest::newRow("C onto B's lower half") << 2 << 1 << false << -1;
+    QTest::newRow("B onto itself") << 1 << 1 << true << -1;
+}
+
+// A row dragged within a list of movable rows asks for a move to where it would end; the
+// list moves nothing itself.
+void TestListView::draggingARowWithinTheList()
+{
+    QFETCH(int, from);
+    QFETCH(int, over);
+    QFETCH(bool, upper);
+    QFETCH(int, to);
+    ListFixture f;
+    f.list->SetRowsMovable(true);
+    QList<std::pair<int, int>> moves;
+    connect(f.list, &TListView::OnMoveRow, f.list, [&](int a, int b) { moves << std::pair(a, b); });
+    const testutil::DropResult result =
+        testutil::DropOn(f.list->viewport(), RowDrag(f.list, from), Qt::MoveAction, {}, Over(f.list, over, upper));
+    QCOMPARE(result.accepted, to >= 0);
+    QCOMPARE(moves, (to >= 0 ? QList<std::pair<int, int>>{{from, to}} : QList<std::pair<int, int>>{}));
+    QCOMPARE(Captions(f.list), u"ABCD"_s);
+    QCOMPARE(f.Take(), QStringList{});
+}
+
+void TestListView::droppingOntoARowOfAnotherList_data()
+{
+    QTest::addColumn<QString>("drag");
+    QTest::addColumn<int>("over"); // -1: below the last row
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("dropped"); // "source row target", or empty
+    QTest::newRow("a card onto a kind") << u"card 2"_s << 1 << true << u"cards 2 B"_s;
+    QTest::newRow("onto the last kind") << u"card 0"_s << 3 << true << u"cards 0 D"_s;
+    QTest::newRow("below the last kind") << u"card 2"_s << -1 << false << QString();
+    QTest::newRow("a row of a list not taken from") << u"stranger 0"_s << 1 << false << QString();
+    QTest::newRow("a kind within the kinds") << u"kind 0"_s << 2 << false << QString();
+    QTest::newRow("a card row that is gone") << u"gone"_s << 1 << false << QString();
+    QTest::newRow("a row of another program") << u"other program"_s << 1 << false << QString();
+    QTest::newRow("a file, which goes on to the window") << u"file"_s << 1 << true << QString();
+}
+
+// The list of kinds takes rows of the list of cards dropped onto its rows; a drag it does
+// not take (its own rows, not movable here, or a file) goes on to the window.
+void TestListView::droppingOntoARowOfAnotherList()
+{
+    QFETCH(QString, drag);
+    QFETCH(int, over);
+    QFETCH(bool, taken);
+    QFETCH(QString, dropped);
+    ListFixture f;
+    TListView cards, stranger;
+    for (TListView *list : {&cards, &stranger})
+        for (const char *name : {"x", "y", "z"})
+            list->AddItem(name, nullptr);
+    f.list->AcceptRowsFrom(&cards);
+    new kartelo::TFileDrop(&f.window, [](const QString &) { return true; }, [](const QString &) {});
+    QStringList drops;
+    connect(f.list, &TListView::OnDropRow, f.list, [&](TListView *source, int row, QTreeWidgetItem *target) {
+        drops << u"%1 %2 %3"_s.arg(source == &cards ? u"cards" : u"?").arg(row).arg(target->text(0));
+    });
+    QTemporaryFile file;
+    QVERIFY(file.open());
+
+    QMimeData *data = nullptr;
+    if (drag.startsWith(u"card "))
+        data = RowDrag(&cards, drag.back().digitValue());
+    else if (drag.startsWith(u"stranger "))
+        data = RowDrag(&stranger, 0);
+    else if (drag.startsWith(u"kind "))
+        data = RowDrag(f.list, 0);
+    else if (drag == u"file")
+        data = testutil::FileDrag({file.fileName()});
+    else {
+        // A card row as another list or program would describe it: "<process> <list> <row>".
+        data = RowDrag(&cards, 0);
+        QList<QByteArray> fields = data->data(data->formats().first()).split(' ');
+        if (drag == u"gone")
+            fields[2] = "3";
+        else
+            fields[0] = QByteArray::number(fields[0].toLongLong() + 1);
+        data->setData(data->formats().first(), fields.join(' '));
+    }
+    const testutil::DropResult result =
+        testutil::DropOn(f.list->viewport(), data, Qt::CopyAction | Qt::MoveAction, {}, Over(f.list, over));
+    QCOMPARE(result.accepted, taken);
+    QCOMPARE(drops, dropped.isEmpty() ? QStringList{} : QStringList{dropped});
+    QCOMPARE(Captions(f.list), u"ABCD"_s);
+    QCOMPARE(Captions(&cards), u"xyz"_s);
 }
 
 void TestListView::programSelectionEvents()
@@ -146,7 +393,7 @@ void TestListView::removingRowsRaisesNothing()
     f.Take();
     delete f.rows[1];
     QCOMPARE(f.Take(), QStringList{});
-    QCOMPARE(f.list->Count(), 2);
+    QCOMPARE(f.list->Count(), 3);
     // No neighbour takes over the selection, not even from a current row that was not selected.
     QCOMPARE(f.list->Selected(), nullptr);
     f.list->setCurrentItem(f.rows[2], 0, QItemSelectionModel::NoUpdate);
@@ -253,20 +500,18 @@ void TestListView::renameCancelled()
     QCOMPARE(f.rows[2]->text(0), u"C"_s);
 }
 
-void TestListView::removingTheEditedRowDropsTheEdit_data()
+void TestListView::changingTheEditedRowCancelsTheEdit_data()
 {
-    QTest::addColumn<QString>("removal");
-    QTest::newRow("Clear") << u"clear"_s;
-    QTest::newRow("the edited row deleted") << u"edited"_s;
-    QTest::newRow("CancelEdit") << u"cancel"_s;
-    QTest::newRow("another row deleted") << u"other"_s;
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"Clear", "CancelEdit", "delete B", "DeleteItem B", "MoveItem 1 3", "MoveItem 1 0"})
+        QTest::newRow(change) << QString::fromLatin1(change);
 }
 
-// A rename open on a row that goes away ends as cancelled: the row's data may already be
-// gone, so no event names it. Removing another row leaves the rename open.
-void TestListView::removingTheEditedRowDropsTheEdit()
+// A rename open on a row that goes away or moves ends as cancelled: the row's data may
+// already be gone, so no event names it.
+void TestListView::changingTheEditedRowCancelsTheEdit()
 {
-    QFETCH(QString, removal);
+    QFETCH(QString, change);
     ListFixture f;
     QList<QByteArray> passed;
     connect(f.list, &TListView::OnEdited, f.list,
@@ -277,28 +522,40 @@ void TestListView::removingTheEditedRowDropsTheEdit()
     QVERIFY(editor);
     QTest::keyClicks(editor, u"zz"_s);
 
-    if (removal == u"clear")
-        f.list->Clear();
-    else if (removal == u"edited")
-        delete f.rows[1];
-    else if (removal == u"cancel")
-        f.list->CancelEdit();
-    else
-        delete f.rows[2];
-
-    if (removal == u"other") {
-        QVERIFY(editor && editor->isVisible());
-        QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(passed, QList<QByteArray>{"zz"});
-        return;
-    }
+    ChangeRows(f, change);
     QVERIFY(!editor || !editor->isVisible());
     // Nothing is left to accept when the focus moves on.
     f.other->setFocus();
     QTRY_VERIFY(!editor);
     QCOMPARE(passed, QList<QByteArray>{});
-    if (removal == u"cancel")
-        QCOMPARE(TListView::Caption(f.rows[1]), AnsiString("B"));
+    QVERIFY(!Captions(f.list).contains(u'z'));
+}
+
+void TestListView::changingAnotherRowKeepsTheEdit_data()
+{
+    QTest::addColumn<QString>("change");
+    for (const char *change : {"delete C", "DeleteItem A", "MoveItem 3 0", "MoveItem 0 2", "InsertItem 0"})
+        QTest::newRow(change) << QString::fromLatin1(change);
+}
+
+// The rename stays open on its row, wherever the row went, and accepting it renames that row.
+void TestListView::changingAnotherRowKeepsTheEdit()
+{
+    QFETCH(QString, change);
+    ListFixture f;
+    QList<QTreeWidgetItem *> renamed;
+    connect(f.list, &TListView::OnEdited, f.list, [&](QTreeWidgetItem *item, AnsiString &) { renamed << item; });
+    f.list->Select(f.rows[1]);
+    QTest::keyClick(f.list, Qt::Key_F2);
+    QPointer<QLineEdit> editor = f.list->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"zz"_s);
+
+    ChangeRows(f, change);
+    QVERIFY(editor && editor->isVisible());
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(renamed, QList<QTreeWidgetItem *>{f.rows[1]});
+    QCOMPARE(f.rows[1]->text(0), u"zz"_s);
 }
 
 void TestListView::renameUnchangedKeepsBytes()
@@ -348,4 +605,3 @@ void TestListView::selectionVisibleWithoutFocus()
 
 QTEST_MAIN(TestListView)
 #include "tst_listview.moc"
-

@@ -53,7 +53,7 @@ public:
     void SaveToStream(TStream &stream) const;
 
     AnsiString Name;
-    TCardHolder *Holder = nullptr; // the kind the card was created in
+    TCardHolder *Holder = nullptr; // the kind it was created in or moved to; Assign copies the source's
     TBitmap Bitmap;        // the card's picture, any size, possibly empty
     int32_t AddRes = 0;            // replies added to the opponent
     int32_t Serious = 0;

@@ -20,6 +20,22 @@ TCardHolder::TCardHolder(TCardManager *owner) : Manager(owner)
 
 TCardHolder::~TCardHolder() = default;
 
+void TCardHolder::MoveCard(qsizetype index, TCardHolder *target)
+{
+    std::unique_ptr<TCard> card = Extract(index);
+    card->Holder = target;
+    target->Add(card.release());
+}
+
+TCard *TCardHolder::InsertCopy(qsizetype index)
+{
+    const TCard *source = Items(index);
+    auto *copy = new TCard(this);
+    copy->Assign(source);
+    Move(Count() - 1, index + 1);
+    return copy;
+}
+
 void TCardHolder::SaveToStream(TStream &stream) const
 {
     cardio::WriteTag(stream, kName);

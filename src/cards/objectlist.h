@@ -2,13 +2,15 @@
 
 #include "errors.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 namespace kartelo {
 
 // An ordered list that owns its items. Items are added only by their own constructors,
-// which register themselves; Clear frees them from the last to the first.
+// which register themselves; Clear frees them from the last to the first. An index outside
+// 0 to Count - 1 raises the list error naming it.
 template <typename T>
 class TObjectList
 {
@@ -22,9 +24,16 @@ public:
 
     T *Items(qsizetype index) const
     {
-        if (index < 0 || index >= Count())
-            throw EListError(index);
+        CheckIndex(index);
         return items_[size_t(index)].get();
+    }
+
+    // The index of the item, or -1 when the list does not hold it.
+    qsizetype IndexOf(const T *item) const
+    {
+        const auto found =
+            std::find_if(items_.begin(), items_.end(), [item](const auto &held) { return held.get() == item; });
+        return found == items_.end() ? -1 : qsizetype(found - items_.begin());
     }
 
     // Takes ownership of the item and appends it; returns its index.
@@ -32,6 +41,34 @@ public:
     {
         items_.emplace_back(item);
         return Count() - 1;
+    }
+
+    // Removes the item at the index and frees it; the items after it move up by one.
+    void Delete(qsizetype index)
+    {
+        std::unique_ptr<T> item = Extract(index);
+        item.reset();
+    }
+
+    // Moves the item at curIndex to newIndex; the items between shift by one place.
+    void Move(qsizetype curIndex, qsizetype newIndex)
+    {
+        CheckIndex(curIndex);
+        CheckIndex(newIndex);
+        const auto at = items_.begin();
+        if (curIndex < newIndex)
+            std::rotate(at + curIndex, at + curIndex + 1, at + newIndex + 1);
+        else if (newIndex < curIndex)
+            std::rotate(at + newIndex, at + curIndex, at + curIndex + 1);
+    }
+
+    // Removes the item at the index without freeing it and hands it to the caller.
+    std::unique_ptr<T> Extract(qsizetype index)
+    {
+        CheckIndex(index);
+        std::unique_ptr<T> item = std::move(items_[size_t(index)]);
+        items_.erase(items_.begin() + index);
+        return item;
     }
 
     virtual void Clear()
@@ -44,6 +81,12 @@ public:
     }
 
 private:
+    void CheckIndex(qsizetype index) const
+    {
+        if (index < 0 || index >= Count())
+            throw EListError(index);
+    }
+
     std::vector<std::unique_ptr<T>> items_;
 };
 

@@ -11,7 +11,10 @@ constexpr const char *kCodePage = "windows-31j";
 
 QString FromAnsi(const AnsiString &text)
 {
-    QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
+    // Opening the converter costs many times what decoding a name does, and lists decode
+    // thousands of names: one decoder per thread serves them all. Stateless, it carries
+    // nothing from one text to the next.
+    thread_local QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
     return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
 }
 

@@ -22,10 +22,10 @@ void TMainForm::RefreshHolderList()
     ui->HolderListView->Clear();
     CurrentHolder = nullptr;
     CurrentCard = nullptr;
-    for (qsizetype i = 0; i < Manager->Count(); ++i) {
+    ui->HolderListView->AddItems(int(Manager->Count()), [this](int i) {
         TCardHolder *holder = Manager->Items(i);
-        ui->HolderListView->AddItem(holder->Name, holder);
-    }
+        return TListRow{holder->Name, holder};
+    });
     ui->HolderListView->EndUpdate();
 
     if (ui->HolderListView->Count() > 0) {
@@ -45,11 +45,11 @@ void TMainForm::RefreshCardList()
     ui->CardListView->BeginUpdate();
     ui->CardListView->Clear();
     CurrentCard = nullptr;
-    if (CurrentHolder) {
-        for (qsizetype i = 0; i < CurrentHolder->Count(); ++i) {
-            TCard *card = CurrentHolder->Items(i);
-            ui->CardListView->AddItem(card->Name, card);
-        }
+    if (TCardHolder *holder = CurrentHolder) {
+        ui->CardListView->AddItems(int(holder->Count()), [holder](int i) {
+            TCard *card = holder->Items(i);
+            return TListRow{card->Name, card};
+        });
     }
     ui->CardListView->EndUpdate();
     ShowCurrentCard();

@@ -14,7 +14,7 @@ TImage::TImage(QWidget *parent) : QWidget(parent)
 
 TPicture &TImage::Picture()
 {
-    pixelsSize_ = QSize();
+    SetPixelsSize(QSize());
     update();
     return picture_;
 }
@@ -22,7 +22,7 @@ TPicture &TImage::Picture()
 void TImage::CopyPixels(const QImage &image)
 {
     picture_ = TPicture();
-    pixelsSize_ = image.size().boundedTo(QSize(kCardWidth, kCardHeight));
+    SetPixelsSize(image.size().boundedTo(QSize(kCardWidth, kCardHeight)));
     update();
     if (pixelsSize_.isEmpty())
         return;
@@ -44,8 +44,16 @@ void TImage::CopyPixels(const QImage &image)
 void TImage::Clear()
 {
     picture_ = TPicture();
-    pixelsSize_ = QSize();
+    SetPixelsSize(QSize());
     update();
+}
+
+void TImage::SetPixelsSize(const QSize &size)
+{
+    pixelsSize_ = size;
+    // Copied pixels that cover the whole box hide what is behind it, which then need not be
+    // painted first: a preview redrawn at every keystroke leaves its group box alone.
+    setAttribute(Qt::WA_OpaquePaintEvent, size == QSize(kCardWidth, kCardHeight));
 }
 
 QImage TImage::Pixels() const

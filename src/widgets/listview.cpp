@@ -1,16 +1,89 @@
 #include "listview.h"
 
+#include "errors.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDrag>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
+#include <QStyleOption>
 #include <QStyledItemDelegate>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
 namespace {
-constexpr int kDataRole = Qt::UserRole;
-constexpr int kCaptionRole = Qt::UserRole + 1; // the caption's bytes
+
+constexpr int kRowType = QTreeWidgetItem::UserType + 1;
+
+// What a dragged row carries: "<process id> <list> <row>". Only a list of this process
+// that takes rows from that list reads it; the list's address is compared, never followed.
+const QString &RowMimeType()
+{
+    static const QString type = u"application/x-kartelo-list-row"_s;
+    return type;
+}
+
+// A row: the caption's bytes and the data pointer held as they are, and the caption's text
+// for display made on the first call that reads it.
+class TListItem : public QTreeWidgetItem
+{
+public:
+    TListItem(AnsiString caption, void *data) : QTreeWidgetItem(kRowType), caption_(std::move(caption)), data_(data)
+    {
+        setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
+                 | Qt::ItemNeverHasChildren);
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (column != 0 || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return QTreeWidgetItem::data(column, role);
+        if (!decoded_) {
+            text_ = FromAnsi(caption_);
+            decoded_ = true;
+        }
+        return text_;
+    }
+
+    // A text given through the item (not by this list's own code) becomes the caption's bytes.
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+            SetCaption(ToAnsi(value.toString()));
+        else
+            QTreeWidgetItem::setData(column, role, value);
+    }
+
+    const AnsiString &Caption() const { return caption_; }
+    void SetCaption(const AnsiString &caption)
+    {
+        caption_ = caption;
+        decoded_ = false;
+        text_ = QString();
+        emitDataChanged();
+    }
+    void *Data() const { return data_; }
+
+private:
+    AnsiString caption_;
+    void *data_;
+    mutable QString text_;
+    mutable bool decoded_ = false;
+};
+
+const TListItem *AsRow(const QTreeWidgetItem *item)
+{
+    return item && item->type() == kRowType ? static_cast<const TListItem *>(item) : nullptr;
+}
+
 } // namespace
 
 // Hands an accepted in-place edit to the list instead of writing it into the item itself.
@@ -51,6 +124,7 @@ TListView::TListView(QWidget *parent) : QTreeWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     setItemDelegate(new TListViewEditDelegate(this));
+    setDropIndicatorShown(false); // the list draws its own
     header()->setStretchLastSection(false);
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(false);
@@ -85,14 +159,67 @@ void TListView::EndUpdate()
         setUpdatesEnabled(true);
 }
 
+int TListView::IndexOf(const QTreeWidgetItem *item) const
+{
+    return item ? indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(item)) : -1;
+}
+
+void TListView::CheckIndex(int index, int count) const
+{
+    if (index < 0 || index >= count)
+        throw EListError(index);
+}
+
 QTreeWidgetItem *TListView::AddItem(const AnsiString &caption, void *data)
 {
-    auto *item = new QTreeWidgetItem;
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemNeverHasChildren);
-    item->setData(0, kDataRole, QVariant::fromValue(reinterpret_cast<quintptr>(data)));
-    SetCaption(item, caption);
-    addTopLevelItem(item);
+    return InsertItem(Count(), caption, data);
+}
+
+void TListView::AddItems(int count, const std::function<TListRow(int)> &row)
+{
+    QList<QTreeWidgetItem *> items;
+    items.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        TListRow made = row(i);
+        items.append(new TListItem(std::move(made.Caption), made.Data));
+    }
+    addTopLevelItems(items);
+}
+
+QTreeWidgetItem *TListView::InsertItem(int index, const AnsiString &caption, void *data)
+{
+    CheckIndex(index, Count() + 1);
+    auto *item = new TListItem(caption, data);
+    insertTopLevelItem(index, item);
     return item;
+}
+
+void TListView::DeleteItem(int index)
+{
+    CheckIndex(index, Count());
+    delete takeTopLevelItem(index);
+}
+
+void TListView::MoveItem(int from, int to)
+{
+    CheckIndex(from, Count());
+    CheckIndex(to, Count());
+    if (from == to)
+        return;
+    QTreeWidgetItem *item = topLevelItem(from);
+    const bool selected = item->isSelected();
+    const bool current = currentItem() == item;
+    // Taking the row out cancels a rename open on it and drops its selection; the row then
+    // gets its state back quietly, since it never changed for the user.
+    QScopedValueRollback<bool> quiet(quiet_, true);
+    takeTopLevelItem(from);
+    insertTopLevelItem(to, item);
+    if (selected || current) {
+        const auto command = selected ? QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows
+                                      : QItemSelectionModel::SelectionFlags(QItemSelectionModel::NoUpdate);
+        selectionModel()->setCurrentIndex(indexFromItem(item), command);
+        scrollToItem(item);
+    }
 }
 
 void TListView::Clear()
@@ -105,19 +232,20 @@ void TListView::Clear()
 
 AnsiString TListView::Caption(const QTreeWidgetItem *item)
 {
-    const QByteArray bytes = item->data(0, kCaptionRole).toByteArray();
-    return AnsiString(bytes.constData(), size_t(bytes.size()));
+    const TListItem *row = AsRow(item);
+    return row ? row->Caption() : AnsiString();
 }
 
 void TListView::SetCaption(QTreeWidgetItem *item, const AnsiString &caption)
 {
-    item->setData(0, kCaptionRole, QByteArray(caption.data(), qsizetype(caption.size())));
-    item->setText(0, FromAnsi(caption));
+    if (const TListItem *row = AsRow(item))
+        const_cast<TListItem *>(row)->SetCaption(caption);
 }
 
 void *TListView::Data(const QTreeWidgetItem *item)
 {
-    return reinterpret_cast<void *>(item->data(0, kDataRole).value<quintptr>());
+    const TListItem *row = AsRow(item);
+    return row ? row->Data() : nullptr;
 }
 
 QTreeWidgetItem *TListView::Selected() const
@@ -151,7 +279,7 @@ void TListView::CancelEdit()
 
 void TListView::SelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
 {
-    if (removing_)
+    if (removing_ || quiet_)
         return;
     // Collect the rows first: a handler may change the list before the next event is raised,
     // and a row it removed gets no event.
@@ -206,6 +334,186 @@ void TListView::AcceptEdit(QTreeWidgetItem *item, const QString &text)
     emit OnEdited(item, accepted);
     if (index.isValid())
         SetCaption(item, accepted);
+}
+
+void TListView::SetRowsMovable(bool movable)
+{
+    rowsMovable_ = movable;
+    UpdateDragging();
+}
+
+void TListView::AcceptRowsFrom(TListView *source)
+{
+    if (!source || rowSources_.contains(source))
+        return;
+    rowSources_.append(source);
+    source->rowsDraggedOut_ = true;
+    source->UpdateDragging();
+    UpdateDragging();
+}
+
+void TListView::UpdateDragging()
+{
+    setDragEnabled(rowsMovable_ || rowsDraggedOut_);
+    const bool drops = rowsMovable_ || !rowSources_.isEmpty();
+    setAcceptDrops(drops);
+    viewport()->setAcceptDrops(drops);
+}
+
+QStringList TListView::mimeTypes() const
+{
+    return {RowMimeType()};
+}
+
+QMimeData *TListView::mimeData(const QList<QTreeWidgetItem *> &items) const
+{
+    if (items.size() != 1 || IndexOf(items.first()) < 0)
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(RowMimeType(), QByteArray::number(QCoreApplication::applicationPid()) + ' '
+                                     + QByteArray::number(quintptr(this)) + ' '
+                                     + QByteArray::number(IndexOf(items.first())));
+    return data;
+}
+
+void TListView::startDrag(Qt::DropActions)
+{
+    // The row under the press is the selected one by now. The drop's handler moves what it
+    // moves; nothing is removed here whatever the drop answers.
+    QTreeWidgetItem *item = Selected();
+    QMimeData *data = item ? mimeData({item}) : nullptr;
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QRect rect = visualItemRect(item);
+    drag->setPixmap(viewport()->grab(rect));
+    drag->setHotSpot(viewport()->mapFromGlobal(QCursor::pos()) - rect.topLeft());
+    drag->exec(Qt::MoveAction, Qt::MoveAction);
+}
+
+TListView::TDropPlace TListView::DropPlace(const QDropEvent *event) const
+{
+    TDropPlace place;
+    const QMimeData *data = event->mimeData();
+    const QPoint pos = event->position().toPoint();
+    // A row moves; a drag whose source allows no move is not one of this program's lists'.
+    if (!data || !data->hasFormat(RowMimeType()) || !(event->possibleActions() & Qt::MoveAction))
+        return place;
+    const QList<QByteArray> fields = data->data(RowMimeType()).split(' ');
+    if (fields.size() != 3)
+        return place;
+    bool pidOk = false, listOk = false, rowOk = false;
+    const qint64 pid = fields[0].toLongLong(&pidOk);
+    const quintptr list = fields[1].toULongLong(&listOk);
+    const int row = fields[2].toInt(&rowOk);
+    if (!pidOk || !listOk || !rowOk || pid != QCoreApplication::applicationPid())
+        return place;
+    TListView *source = nullptr;
+    if (rowsMovable_ && list == quintptr(this))
+        source = const_cast<TListView *>(this);
+    for (const QPointer<TListView> &other : rowSources_)
+        if (other && list == quintptr(other.data()))
+            source = other;
+    if (!source || row < 0 || row >= source->Count())
+        return place;
+
+    place.source = source;
+    place.row = row;
+    QTreeWidgetItem *over = itemAt(pos);
+    if (source != this) {
+        place.target = over;
+        return place;
+    }
+    // Over the upper half of a row, the row goes before it; over the lower half, after it;
+    // below the last row, at the end.
+    place.gap = over ? IndexOf(over) + (pos.y() < visualItemRect(over).center().y() ? 0 : 1) : Count();
+    const int to = place.gap > row ? place.gap - 1 : place.gap;
+    if (to != row)
+        place.to = to;
+    return place;
+}
+
+TListView::TDropPlace TListView::AnswerDrag(QDropEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const TDropPlace place = DropPlace(event);
+    if (!place.Takes()) {
+        ShowDropIndicator(QRect());
+        event->ignore();
+        return place;
+    }
+    if (place.target) {
+        ShowDropIndicator(visualItemRect(place.target));
+    } else {
+        const int width = viewport()->width();
+        const int y = place.gap < Count() ? visualItemRect(Item(place.gap)).top()
+                                           : visualItemRect(Item(Count() - 1)).bottom() + 1;
+        ShowDropIndicator(QRect(0, y, width, 0));
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    if (hasAutoScroll() && (pos.y() < autoScrollMargin() || viewport()->height() - pos.y() < autoScrollMargin()))
+        startAutoScroll();
+    return place;
+}
+
+void TListView::ShowDropIndicator(const QRect &rect)
+{
+    if (rect == dropIndicator_)
+        return;
+    dropIndicator_ = rect;
+    viewport()->update();
+}
+
+void TListView::dragEnterEvent(QDragEnterEvent *event)
+{
+    // A drag of a row this list takes is followed wherever it goes over the list; anything
+    // else is left to the controls around it.
+    if (!AnswerDrag(event).source)
+        return;
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+}
+
+void TListView::dragMoveEvent(QDragMoveEvent *event)
+{
+    AnswerDrag(event);
+}
+
+void TListView::dragLeaveEvent(QDragLeaveEvent *)
+{
+    ShowDropIndicator(QRect());
+    stopAutoScroll();
+}
+
+void TListView::dropEvent(QDropEvent *event)
+{
+    ShowDropIndicator(QRect());
+    stopAutoScroll();
+    const TDropPlace place = DropPlace(event);
+    if (!place.Takes()) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(Qt::MoveAction);
+    event->accept();
+    if (place.target)
+        emit OnDropRow(place.source, place.row, place.target);
+    else
+        emit OnMoveRow(place.row, place.to);
+}
+
+void TListView::paintEvent(QPaintEvent *event)
+{
+    QTreeWidget::paintEvent(event);
+    if (dropIndicator_.isNull())
+        return;
+    QPainter painter(viewport());
+    QStyleOption option;
+    option.initFrom(this);
+    option.rect = dropIndicator_;
+    style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemDrop, &option, &painter, this);
 }
 
 } // namespace kartelo

@@ -6,24 +6,43 @@
 #include <QPointer>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace kartelo {
+
+// One row to add: its caption (code page 932 bytes) and its data pointer.
+struct TListRow
+{
+    AnsiString Caption;
+    void *Data = nullptr;
+};
 
 // A list of named rows in report style: one column with a header, single selection, the
 // selected row highlighted also while the list has no focus, every caption editable in place.
 //
 // Each row holds a caption (code page 932 bytes, shown converted) and a non-owning data
-// pointer. A caption that nobody edits keeps its exact bytes.
+// pointer. A caption that nobody edits keeps its exact bytes. A caption is converted for
+// display only when something shows or reads its text, so that listing many rows costs
+// little more than the rows themselves.
 //
 // Events, all raised synchronously:
 // - OnSelectItem(item, selected) each time a row's selected state flips, by the user or by
 //   the program. When the selection moves, the old row's event (false) comes before the new
 //   row's (true). Selecting the selected row again raises nothing; removing rows raises
-//   nothing.
+//   nothing, and no other row takes the selection of a removed one; a moved row keeps its
+//   state and raises nothing.
 // - OnEdited(item, text) when the user accepts an in-place edit; text may be empty and the
 //   handler may change it. After the handler returns the row's caption is set to the text.
 //   A cancelled edit raises nothing and changes nothing. Accepting the caption unchanged
-//   passes its original bytes. An edit still open when its row is removed (Clear included)
-//   is cancelled first: a row's data may be gone by then, and no event may name it.
+//   passes its original bytes. An edit still open when its row is removed or moved (Clear
+//   included) is cancelled first: a row's data may be gone by then, and no event may name it.
+// - OnMoveRow(from, to) when the user drops a row of this list, dragged within it, where it
+//   would end at index `to`; only while rows are movable (SetRowsMovable), and only when the
+//   place differs. The list moves nothing itself: the handler calls MoveItem if it agrees.
+// - OnDropRow(source, row, target) when the user drops row `row` of a list this one accepts
+//   rows from (AcceptRowsFrom) onto the row `target` of this list. Nothing moves by itself.
+//
+// Indexes outside the list raise the list error naming them.
 class TListView : public QTreeWidget
 {
     Q_OBJECT
@@ -40,8 +59,19 @@ public:
 
     int Count() const { return topLevelItemCount(); }
     QTreeWidgetItem *Item(int index) const { return topLevelItem(index); }
+    // The row's index, or -1 for a row of no list of this one.
+    int IndexOf(const QTreeWidgetItem *item) const;
     // Appends a row.
     QTreeWidgetItem *AddItem(const AnsiString &caption, void *data);
+    // Appends `count` rows at once, row i made from row(i): one insertion however many.
+    void AddItems(int count, const std::function<TListRow(int)> &row);
+    // Inserts a row at the index, 0 to Count(); the rows from there move down by one.
+    QTreeWidgetItem *InsertItem(int index, const AnsiString &caption, void *data);
+    // Removes the row at the index; no selection or edited event is raised.
+    void DeleteItem(int index);
+    // Moves the row at `from` to the index `to`, the rows between shifting by one. The row
+    // stays selected (and the keyboard's row) if it was, and no event is raised.
+    void MoveItem(int from, int to);
     // Removes every row; no selection or edited event is raised.
     void Clear();
 
@@ -61,25 +91,67 @@ public:
     // Ends an open in-place edit as cancelled: nothing is raised and the caption stays.
     void CancelEdit();
 
+    // Whether the user may drag rows within the list to reorder them (OnMoveRow).
+    void SetRowsMovable(bool movable);
+    // Lets the user drag rows of the source list onto rows of this one (OnDropRow).
+    void AcceptRowsFrom(TListView *source);
+
 signals:
     void OnSelectItem(QTreeWidgetItem *item, bool selected);
     void OnEdited(QTreeWidgetItem *item, kartelo::AnsiString &text);
+    void OnMoveRow(int from, int to);
+    void OnDropRow(kartelo::TListView *source, int row, QTreeWidgetItem *target);
 
 protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void mousePressEvent(QMouseEvent *event) override;
 
+    // Dragging: a row's drag carries the list and the row, and only this program's lists
+    // that take it answer; any other drag (a file) goes on to the controls around the list.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
+    void startDrag(Qt::DropActions supportedActions) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     friend class TListViewEditDelegate;
 
+    // Where a drag over the viewport would put its row: for a row of this list, the index it
+    // would end at (-1 where it would not move); for a row of another list, the target row.
+    struct TDropPlace
+    {
+        TListView *source = nullptr;       // null: not a drag this list takes
+        int row = -1;                      // the dragged row, in its list
+        int gap = -1;                      // within this list: the place between rows it is over
+        int to = -1;                       // within this list: the row's new index
+        QTreeWidgetItem *target = nullptr; // from another list: the row it is dropped on
+        bool Takes() const { return to >= 0 || target; }
+    };
+    TDropPlace DropPlace(const QDropEvent *event) const;
+    // Accepts the drag where a drop would do something, shows where, scrolls near the edges.
+    TDropPlace AnswerDrag(QDropEvent *event);
+    void ShowDropIndicator(const QRect &rect);
+
     void SelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void AcceptEdit(QTreeWidgetItem *item, const QString &text);
+    void CheckIndex(int index, int count) const;
+    void UpdateDragging();
 
     int updateDepth_ = 0;
     bool removing_ = false;
+    bool quiet_ = false; // raise no selection event (a row being moved)
     // The in-place editor last opened, and its row.
     QPointer<QWidget> editor_;
     QPersistentModelIndex edited_;
+
+    bool rowsMovable_ = false;
+    QList<QPointer<TListView>> rowSources_; // lists whose rows may be dropped onto ours
+    bool rowsDraggedOut_ = false;           // another list takes this one's rows
+    QRect dropIndicator_;                   // viewport coordinates; a null rectangle: none shown
 };
 
 } // namespace kartelo

@@ -1,0 +1,320 @@
+// The main window's figures, each beside its natural limit, measured in a shown window driven
+// as a user drives it (its controls found by name):
+//   listing a kind of N cards (selecting its row in the kind list, with the events the view
+//   then handles) vs building N plain rows with their captions in a plain tree widget
+//   switching between two kinds of N cards
+//                      vs clearing N plain rows and building N new ones
+//   a keystroke in the message memo, until the fresh preview is shown
+//                      vs the same keystroke in a plain text box of the memo's size, plus
+//                         rendering the same card's preview: what any editor that redraws
+//                         the preview on every keystroke does at least
+// Run: bench_window [--short] [benchmark flags]
+#include "cardmanager.h"
+#include "commandline.h"
+#include "fontsubstitutes.h"
+#include "image.h"
+#include "listview.h"
+#include "mainform.h"
+#include "memo.h"
+#include "text.h"
+
+#include "benchtable.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace Qt::Literals::StringLiterals;
+
+using namespace kartelo;
+
+namespace {
+
+constexpr int kSmallKind = 3000;
+constexpr int kLargeKind = 30000;
+
+// The kinds of the benchmark set, in its order.
+enum Kind : int { kEmpty, kSmall, kLarge, kLargeToo, kKinds };
+
+int CardsOf(int kind)
+{
+    switch (kind) {
+    case kSmall:
+        return kSmallKind;
+    case kLarge:
+    case kLargeToo:
+        return kLargeKind;
+    default:
+        return 0;
+    }
+}
+
+// A card as users make them: a Japanese name with a number, abilities, a message; the first
+// card of each kind, the one shown when the kind is selected, has a 120 x 170 picture.
+void FillKind(TCardHolder *kind, int cards, const TBitmap &picture)
+{
+    for (int i = 0; i < cards; ++i) {
+        auto *card = new TCard(kind);
+        card->SetName(ToAnsi(u"名無しさん%1"_s.arg(i + 1, 5, 10, QChar(u'0'))));
+        card->SetAddRes(i % 10);
+        card->SetSerious(i % 7);
+        card->SetArashi(i % 5);
+        card->SetMsg(ToAnsi(u"ぬるぽ\r\nガッ"_s));
+        if (i == 0)
+            card->Bitmap.Assign(&picture);
+    }
+}
+
+void SaveBenchSet(const QString &path)
+{
+    QImage image(kCardWidth, kCardHeight, QImage::Format_RGB32);
+    image.fill(qRgb(40, 80, 120));
+    const TBitmap picture = TBitmap::FromImage(image);
+    TCardManager set;
+    for (int kind = 0; kind < kKinds; ++kind) {
+        auto *holder = new TCardHolder(&set);
+        holder->SetName(ToAnsi(u"種類%1"_s.arg(kind)));
+        FillKind(holder, CardsOf(kind), picture);
+    }
+    set.SaveToFile(path);
+}
+
+// The editor's window with the benchmark set open, and its controls.
+struct Window
+{
+    TMainForm form;
+    TListView *kinds = nullptr;
+    TListView *cards = nullptr;
+    TMemo *memo = nullptr;
+    TImage *preview = nullptr;
+
+    bool Open(const QString &path)
+    {
+        kinds = form.findChild<TListView *>(u"HolderListView"_s);
+        cards = form.findChild<TListView *>(u"CardListView"_s);
+        memo = form.findChild<TMemo *>(u"CardMsgMemo"_s);
+        preview = form.findChild<TImage *>(u"CardPreviewImage"_s);
+        if (!kinds || !cards || !memo || !preview)
+            return false;
+        form.show();
+        form.OpenAtStart(path);
+        for (int i = 0; i < 1000 && kinds->Count() < kKinds; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        Settle();
+        return kinds->Count() == kKinds;
+    }
+
+    // Selects the kind's row as a click does, and lets the window handle what that posted
+    // (the list's layout, painting, the idle update of the commands).
+    void SelectKind(int kind)
+    {
+        kinds->Select(kinds->Item(kind));
+        Settle();
+    }
+
+    static void Settle() { QCoreApplication::processEvents(); }
+};
+
+Window *g_window = nullptr;
+
+void BM_ListKind(benchmark::State &state)
+{
+    const int kind = int(state.range(0)) == kSmallKind ? kSmall : kLarge;
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_window->SelectKind(kEmpty);
+        state.ResumeTiming();
+        g_window->SelectKind(kind);
+    }
+    if (g_window->cards->Count() != CardsOf(kind))
+        state.SkipWithError("the kind's cards are not listed");
+}
+
+void BM_SwitchKinds(benchmark::State &state)
+{
+    g_window->SelectKind(kLarge);
+    int next = kLargeToo;
+    for (auto _ : state) {
+        g_window->SelectKind(next);
+        next = next == kLarge ? kLargeToo : kLarge;
+    }
+}
+
+// A plain tree widget of the list's size in a shown window, and N captions ready to show.
+struct PlainTree
+{
+    explicit PlainTree(int rows)
+    {
+        tree.setColumnCount(1);
+        tree.setUniformRowHeights(true);
+        tree.resize(181, 565);
+        tree.show();
+        for (int i = 0; i < rows; ++i)
+            names.push_back(ToAnsi(u"名無しさん%1"_s.arg(i + 1, 5, 10, QChar(u'0'))));
+    }
+    // One call that adds every row, each with its caption converted for display.
+    void Build()
+    {
+        QList<QTreeWidgetItem *> items;
+        items.reserve(qsizetype(names.size()));
+        for (const AnsiString &name : names)
+            items.append(new QTreeWidgetItem(QStringList{FromAnsi(name)}));
+        tree.addTopLevelItems(items);
+        Window::Settle();
+    }
+    QTreeWidget tree;
+    std::vector<AnsiString> names;
+};
+
+void BM_PlainRows(benchmark::State &state)
+{
+    PlainTree plain(int(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        plain.tree.clear();
+        Window::Settle();
+        state.ResumeTiming();
+        plain.Build();
+    }
+}
+
+void BM_PlainRowsReplaced(benchmark::State &state)
+{
+    PlainTree plain(int(state.range(0)));
+    plain.Build();
+    for (auto _ : state) {
+        plain.tree.clear();
+        plain.Build();
+    }
+}
+
+// Types "a" into the box, or takes it back with Backspace when `typed`.
+void TypeKey(QWidget *box, bool typed)
+{
+    const Qt::Key key = typed ? Qt::Key_Backspace : Qt::Key_A;
+    const QString text = typed ? QString() : u"a"_s;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(box, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(box, &release);
+}
+
+// One key typed into the memo of the shown card, then taken back, each until the window has
+// shown the preview drawn for it: the time of one keystroke.
+void BM_MemoKeystroke(benchmark::State &state)
+{
+    g_window->SelectKind(kSmall);
+    TMemo *memo = g_window->memo;
+    memo->setFocus();
+    memo->moveCursor(QTextCursor::End);
+    bool typed = false;
+    for (auto _ : state) {
+        TypeKey(memo, typed);
+        Window::Settle();
+        typed = !typed;
+    }
+    if (g_window->preview->Pixels().isNull())
+        state.SkipWithError("no preview shown");
+}
+
+// A keystroke typed into a plain text box as in BM_MemoKeystroke, and the preview of a card
+// like the one shown rendered after it.
+void BM_PlainKeystroke(benchmark::State &state)
+{
+    QImage image(kCardWidth, kCardHeight, QImage::Format_RGB32);
+    image.fill(qRgb(40, 80, 120));
+    const TBitmap picture = TBitmap::FromImage(image);
+    TCardManager set;
+    FillKind(new TCardHolder(&set), 1, picture);
+    TCard *card = set.Items(0)->Items(0);
+    QPlainTextEdit box;
+    box.setPlainText(FromAnsi(card->Msg));
+    box.resize(161, 81);
+    box.show();
+    box.setFocus();
+    box.moveCursor(QTextCursor::End);
+    Window::Settle();
+    bool typed = false;
+    for (auto _ : state) {
+        TypeKey(&box, typed);
+        card->SetMsg(ToAnsi(box.toPlainText()));
+        benchmark::DoNotOptimize(card->RenderPreview().Image().constBits());
+        Window::Settle();
+        typed = !typed;
+    }
+}
+
+BENCHMARK(BM_ListKind)->Arg(kSmallKind)->Arg(kLargeKind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRows)->Arg(kSmallKind)->Arg(kLargeKind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SwitchKinds)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainRowsReplaced)->Arg(kLargeKind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainKeystroke)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::vector<char *> args{argv[0]};
+    bool quick = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--short")
+            quick = true;
+        else
+            args.push_back(argv[i]);
+    }
+    static char minTime[] = "--benchmark_min_time=0.2";
+    if (quick)
+        args.push_back(minTime);
+    int count = int(args.size());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(count, args.data());
+    InstallFontSubstitutes();
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"window.kar"_s);
+    SaveBenchSet(path);
+    Window window;
+    if (!window.Open(path)) {
+        std::fprintf(stderr, "bench_window: the benchmark set did not open in the window\n");
+        return 1;
+    }
+    g_window = &window;
+
+    benchmark::Initialize(&count, args.data());
+    benchtable::Collector c;
+    benchmark::RunSpecifiedBenchmarks(&c);
+    benchmark::Shutdown();
+
+    // Each window figure beside its limit; a figure of the window joins as one more row.
+    struct Figure
+    {
+        std::string what, name, limitText, limitName;
+        const char *goal;
+    };
+    const std::string small = std::to_string(kSmallKind), large = std::to_string(kLargeKind);
+    const Figure figures[] = {
+        // Selecting a kind also shows its first card: a fixed part that weighs on small kinds.
+        {"list a kind of " + small + " cards", "BM_ListKind/" + small, small + " plain rows: ", "BM_PlainRows/" + small,
+         "<= 3x"},
+        {"list a kind of " + large + " cards", "BM_ListKind/" + large, large + " plain rows: ", "BM_PlainRows/" + large,
+         "<= 2x, and < 50 ms"},
+        {"switch between two kinds of " + large, "BM_SwitchKinds", "replace " + large + " plain rows: ",
+         "BM_PlainRowsReplaced/" + large, "<= 2x"},
+        {"memo keystroke to a fresh preview", "BM_MemoKeystroke", "plain text box + render: ", "BM_PlainKeystroke",
+         "<= 1.5x"},
+    };
+    benchtable::Header();
+    for (const Figure &f : figures)
+        benchtable::Timed(c, f.what, f.name, f.limitText, f.limitName, f.goal);
+    return 0;
+}
