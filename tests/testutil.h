@@ -17,6 +17,7 @@ namespace testutil {
 
 using namespace Qt::Literals::StringLiterals;
 
+// The bytes a hex string gives; blanks between groups of digits are skipped.
 inline QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
 
 inline QByteArray ReadFile(const QString &path)

@@ -182,7 +182,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<int>("storedPixelBytes");
-        const QByteArray rows = Hex("0000FF00" "00FF0000"); // two 1-pixel rows of 24 bits
+        const QByteArray rows = Hex("0000FF00 00FF0000"); // two 1-pixel rows of 24 bits
         QTest::newRow("image size given") << InfoBmp(1, 2, 24, 0, {}, rows, 8, 9999) << 8;
         QTest::newRow("image size 0") << InfoBmp(1, 2, 24, 0, {}, rows, 0, 0) << 8;
         QTest::newRow("image size larger than the rows")
@@ -208,7 +208,7 @@ private slots:
 
     void pixelsCutByTheEndAreTakenAsPresent()
     {
-        const QByteArray file = InfoBmp(2, 2, 24, 0, {}, Hex("0000FF" "0000FF" "0000" "00FF00" "00FF00" "0000"));
+        const QByteArray file = InfoBmp(2, 2, 24, 0, {}, Hex("0000FF 0000FF 0000 00FF00 00FF00 0000"));
         TMemoryStream in(file.left(file.size() - 4)); // the top row loses most of its second pixel
         TBitmap bitmap;
         bitmap.ReadFromStream(in);
@@ -319,7 +319,7 @@ private slots:
         QByteArray palette;
         for (int i = 0; i < 256; ++i)
             palette += Le32(uint32_t(i * 0x010101));
-        const QByteArray rle = Hex("0305" "0000" "0209" "0000" "0001"); // 3 x 2 picture
+        const QByteArray rle = Hex("0305 0000 0209 0000 0001"); // 3 x 2 picture
         const uint32_t offset = 54 + 1024 + 6;
         QByteArray file = Hex("424D") + Le32(offset + uint32_t(rle.size()) + 2) + Le32(0) + Le32(offset)
             + Le32(40) + Le32(3) + Le32(2) + Le16(1) + Le16(8) + Le32(1) + Le32(uint32_t(rle.size()))
@@ -360,11 +360,11 @@ private slots:
         QTest::newRow("4 bits, 17 colours") << withCount(InfoBmp(2, 1, 4, 0, table(17), Hex("0F000000")), 17) << 16;
         QTest::newRow("1 bit, 16 colours") << withCount(InfoBmp(2, 1, 1, 0, table(16), Hex("40000000")), 16) << 2;
         QTest::newRow("24 bits, 300 colours")
-            << withCount(InfoBmp(1, 1, 24, 0, table(300), Hex("030201" "00")), 300) << 256;
+            << withCount(InfoBmp(1, 1, 24, 0, table(300), Hex("030201 00")), 300) << 256;
         QTest::newRow("run-length 8 bits, 300 colours")
-            << withCount(InfoBmp(2, 1, 8, 1, table(300), Hex("0100" "01FF" "0001"), 6), 300) << 256;
+            << withCount(InfoBmp(2, 1, 8, 1, table(300), Hex("0100 01FF 0001"), 6), 300) << 256;
         QTest::newRow("run-length 4 bits, 20 colours")
-            << withCount(InfoBmp(2, 1, 4, 2, table(20), Hex("020F" "0001"), 4), 20) << 16;
+            << withCount(InfoBmp(2, 1, 4, 2, table(20), Hex("020F 0001"), 4), 20) << 16;
     }
     void colourTablesAreKeptAsLongAsThePictureCanUse()
     {

@@ -28,8 +28,7 @@ const QByteArray kNewCard = Hex("90568B4B834A815B8368");
 QByteArray Golden74()
 {
     return Hex("0101") + Text(kNewKind) + Hex("0201") + Text(kNewCard)
-        + Hex("0300000000" "0400000000" "0500000000" "0600000000" "0700000000"
-              "0800" "0900" "0A00" "0B00000000" "0C00000000" "00" "00" "00");
+        + Hex("0300000000 0400000000 0500000000 0600000000 0700000000 0800 0900 0A00 0B00000000 0C00000000 00 00 00");
 }
 
 QByteArray Save(const TCardManager &m)
@@ -71,7 +70,7 @@ void FillRichSeed(TCardManager &set)
     wide->Bitmap.Assign(&wider);
 
     auto *odd = new TCardHolder(&set);
-    odd->SetName(AnsiString("\xFF\xFE" "A"));
+    odd->SetName(AnsiString("\xFF\xFE") + "A");
     auto *card = new TCard(odd);
     card->SetName(AnsiString("\x81")); // a lone lead byte
     card->AddRes = -1;
@@ -165,7 +164,7 @@ private slots:
         QCOMPARE(mixed->Serious, 2);
         // Saved again in the canonical order, with the attribute byte as read.
         const QByteArray again = Save(m);
-        QVERIFY(again.contains(Hex("0805" "0900" "0A00" "0B07000000" "0C") + Text("msg") + Hex("00")));
+        QVERIFY(again.contains(Hex("0805 0900 0A00 0B07000000 0C") + Text("msg") + Hex("00")));
     }
 
     void unknownTagsAreSkippedAsOneByte()

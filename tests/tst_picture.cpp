@@ -251,7 +251,7 @@ private slots:
     void iconPointingPastItsEndDecodesToNothingQuietly()
     {
         QTest::failOnWarning(QRegularExpression(u".*"_s));
-        const QByteArray icon = Hex("000001000100") + Hex("10100000" "0100" "2000") + Le32(1000) + Le32(10000);
+        const QByteArray icon = Hex("000001000100") + Hex("10100000 0100 2000") + Le32(1000) + Le32(10000);
         QVERIFY(TIcon::FromFileBytes(icon).Image().isNull());
     }
 

@@ -63,7 +63,7 @@ void AddItems(QMenu *menu, const QStringList &items, const std::function<TAction
 // commands); one with an update handler is available when that handler says so.
 void TMainForm::CreateActions()
 {
-    using THandler = void (TMainForm::*)(QObject *Sender);
+    using THandler = void (TMainForm::*)(QObject *);
     struct TRow
     {
         QString Name = {};
@@ -76,6 +76,8 @@ void TMainForm::CreateActions()
         THandler OnUpdate = nullptr;
     };
     const QString file = u"ファイル"_s, edit = u"カード編集"_s;
+    // A row per action, as it reads best.
+    // clang-format off
     const TRow rows[] = {
         {.Name = u"FileExit"_s, .Kind = TActionKind::FileExit, .Category = file, .Caption = u"終了(&X)"_s,
          .Hint = u"終了|アプリケーションを終了する"_s},
@@ -101,6 +103,7 @@ void TMainForm::CreateActions()
         {.Name = u"DeleteCardBitmap"_s, .Category = edit, .Caption = u"消すぜごるあ"_s,
          .OnExecute = &TMainForm::DeleteCardBitmapExecute, .OnUpdate = &TMainForm::DeleteCardBitmapUpdate},
     };
+    // clang-format on
 
     ActionList = new TActionList(this);
     ActionList->setObjectName(u"ActionList"_s);
