@@ -185,7 +185,7 @@ private slots:
     void typingMerges();
     void storeBacksFoldIntoTheNextStep();
     void storeBacksAreTakenBackByUndoAndRedo();
-    void storeBacksWhileAnUndoIsReportedWriteNothing();
+    void nothingIsWrittenWhileAnUndoIsReported();
     void aFreshHistoryForgetsEverything();
     void longSequencesUndoneToTheStart_data();
     void longSequencesUndoneToTheStart();
@@ -529,10 +529,11 @@ void TestUndo::storeBacksAreTakenBackByUndoAndRedo()
     QCOMPARE(Saved(m), RichSetBytes());
 }
 
-// The card an undo or redo shows is shown as stored: nothing is written back while the history
-// reports them, so undoing every step ends exactly at the set as it began. After a step done
-// for the first time, showing stores back as ever.
-void TestUndo::storeBacksWhileAnUndoIsReportedWriteNothing()
+// The card an undo or redo shows is shown as stored: nothing is written back, and no step is
+// made, while the history reports them, so undoing every step ends exactly at the set as it
+// began and the steps to redo stay. After a step done for the first time, showing stores
+// back as ever.
+void TestUndo::nothingIsWrittenWhileAnUndoIsReported()
 {
     TCardManager m, expected;
     FillRichSet(m);
@@ -542,15 +543,18 @@ void TestUndo::storeBacksWhileAnUndoIsReportedWriteNothing()
     QList<bool> written;
     h.OnChange = [&](const TSetChange &change) {
         written << h.StoreBack(change.Select, TSetField::AddRes, int32_t(999));
+        if (change.Cause != TSetChange::TCause::Do)
+            written << Edit(h, change.Select, TSetField::Aori, int32_t(1));
     };
     QVERIFY(Edit(h, {0, 0}, TSetField::Msg, AnsiString("m")));
     QCOMPARE(written, QList<bool>{true});
     QCOMPARE(m.Items(0)->Items(0)->AddRes, 999);
     h.Undo();
     QCOMPARE(Saved(m), RichSetBytes());
+    QVERIFY(h.CanRedo());
     h.Redo();
     QCOMPARE(Saved(m), Saved(expected));
-    QCOMPARE(written, (QList<bool>{true, false, false}));
+    QCOMPARE(written, (QList<bool>{true, false, false, false, false}));
 }
 
 void TestUndo::aFreshHistoryForgetsEverything()

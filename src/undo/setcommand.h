@@ -50,9 +50,9 @@ protected:
     virtual TSetChange Revert() = 0;
 
     TCardManager &Manager() const;
-    TSetHistory &History() const { return history_; }
-    // Typing in one field merges: both steps edit the same field of the same card, and the
-    // user has not moved on in between (TSetHistory::CloseMerge).
+    // Whether the step pushed next may merge into this one: the user has not moved on in
+    // between (TSetHistory::CloseMerge, an undo or a redo) and no store-back came between
+    // them. The step itself checks that both edit the same field of the same card.
     bool MayMergeWith(const TSetCommand &next) const;
     bool HoldsStoreBacks() const { return !before_.empty(); }
 

@@ -18,7 +18,7 @@ TSetHistory::~TSetHistory() { stack_.clear(); }
 bool TSetHistory::Push(std::unique_ptr<TSetCommand> command)
 {
     KARTELO_ASSERT(&command->history_ == this, u"TSetHistory::Push ... 別の履歴の手順です"_s);
-    if (command->ChangesNothing())
+    if (ReportingUndoOrRedo() || command->ChangesNothing())
         return false;
     command->before_ = std::move(pending_);
     pending_.clear();
@@ -64,7 +64,7 @@ bool TSetHistory::StoreBack(const TSetPlace &card, TSetField field, const TField
     const bool shown = field == TSetField::Msg || (field >= TSetField::AddRes && field <= TSetField::Kotehan);
     KARTELO_ASSERT(shown && FitsField(field, value),
                    u"TSetHistory::StoreBack ... 書き戻す値ではありません"_s);
-    if (reporting_ && *reporting_ != TSetChange::TCause::Do)
+    if (ReportingUndoOrRedo())
         return false;
     TFieldWrite write{card, field, ReadField(manager_, card, field), value};
     if (SameValue(write.Before, write.After))

@@ -34,7 +34,8 @@ class TSetCommand;
 // - an undo or a redo first takes them back, so that each point of the history has one state,
 //   the one its steps left, and every step's own values apply to it;
 // - while the history reports an undo or a redo, StoreBack writes nothing: the card the window
-//   shows then is shown as it is stored, as a card is whose values the controls already show.
+//   shows then is shown as it is stored (as it is anyway when the controls already show its
+//   values), and Push makes no step, so that showing it never cuts off the steps to redo.
 // Undoing every step therefore gives the set exactly as the history began with it (the file
 // as opened, or the set New left), and redoing them gives it exactly as the steps left it.
 // Store-backs that no step follows stay in the set, as they would without a history.
@@ -48,10 +49,10 @@ public:
 
     TCardManager &Manager() const { return manager_; }
 
-    // Makes the step and does it; the arguments follow the history in the step's
-    // constructor. Returns false, with nothing changed, when the step would change nothing;
-    // a step the set cannot take (an index outside a list, a value a setter refuses) throws
-    // the set's error, with nothing changed.
+    // Makes the step, Command(*this, args...), and does it. Returns false, with nothing
+    // changed, when the step would change nothing (or an undo or redo is being reported); a
+    // step the set cannot take (an index outside a list, a value a setter refuses) throws the
+    // set's error, with nothing changed.
     template <typename Command, typename... Args>
     bool Push(Args &&...args)
     {
@@ -86,12 +87,12 @@ public:
     // For the steps: pictures with the same contents become one (TPicturePool), and what a
     // step touched is recorded for the report.
     Bitmap InternPicture(const Bitmap &picture) { return pictures_.Intern(picture); }
-    quint64 MergeEpoch() const { return mergeEpoch_; }
     void Record(const TSetChange &change) { recorded_ = change; }
 
 private:
     // Takes back the store-backs not yet folded into a step.
     void RevertPending();
+    bool ReportingUndoOrRedo() const { return reporting_ && *reporting_ != TSetChange::TCause::Do; }
     void Report(TSetChange::TCause cause);
     TSetCommand *CommandAt(int index) const;
 
