@@ -98,6 +98,9 @@ public:
     const QImage &TopLeft() const;
     // Frees the decoded top-left of the contents (for every copy); TopLeft() decodes it again.
     void ReleaseDecoded() const;
+    // The shared contents, none when empty: two pictures with one contents object are one
+    // picture held twice.
+    const std::shared_ptr<const BmpImage> &Contents() const { return data_; }
 
 private:
     std::shared_ptr<const BmpImage> data_;

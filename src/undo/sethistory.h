@@ -1,0 +1,108 @@
+#pragma once
+
+#include "fieldwrite.h"
+#include "picturepool.h"
+#include "setchange.h"
+
+#include <QUndoStack>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace kartelo {
+
+class TCardManager;
+class TSetCommand;
+
+// The undo history of one card set: every change a user makes to the set is pushed here as
+// a step (a TSetCommand), and undone and redone here, in order. Nothing else may add, remove
+// or move kinds and cards of the set while the history lives, or the places its steps hold
+// would name other objects; New and Open, which empty the set, start a fresh history (Clear).
+//
+// After each step is done, undone or redone the history calls OnChange with what the step
+// touched, once the step has run to its end (so the listener may read CanUndo, and an error
+// it raises never unwinds through the undo stack).
+//
+// Typing in one field merges into one step (see TEditFieldCommand) until CloseMerge.
+//
+// Store-backs: values a window writes back into a card only because it shows it (an ability
+// shown clamped, an attribute byte shown as ticked, a message shown with CR LF line breaks)
+// are no steps of their own. StoreBack writes them and keeps what they replaced:
+// - the next step pushed takes them along: they are undone and redone with it;
+// - an undo or a redo first takes them back, so that each point of the history has one state,
+//   the one its steps left, and every step's own values apply to it;
+// - while the history reports an undo or a redo, StoreBack writes nothing: the card the window
+//   shows then is shown as it is stored (as it is anyway when the controls already show its
+//   values), and Push makes no step, so that showing it never cuts off the steps to redo.
+// Undoing every step therefore gives the set exactly as the history began with it (the file
+// as opened, or the set New left), and redoing them gives it exactly as the steps left it.
+// Store-backs that no step follows stay in the set, as they would without a history.
+class TSetHistory
+{
+public:
+    explicit TSetHistory(TCardManager &manager);
+    ~TSetHistory();
+    TSetHistory(const TSetHistory &) = delete;
+    TSetHistory &operator=(const TSetHistory &) = delete;
+
+    TCardManager &Manager() const { return manager_; }
+
+    // Makes the step, Command(*this, args...), and does it. Returns false, with nothing
+    // changed, when the step would change nothing (or an undo or redo is being reported); a
+    // step the set cannot take (an index outside a list, a value a setter refuses) throws the
+    // set's error, with nothing changed.
+    template <typename Command, typename... Args>
+    bool Push(Args &&...args)
+    {
+        return Push(std::unique_ptr<TSetCommand>(new Command(*this, std::forward<Args>(args)...)));
+    }
+    bool Push(std::unique_ptr<TSetCommand> command);
+
+    bool CanUndo() const { return stack_.canUndo(); }
+    bool CanRedo() const { return stack_.canRedo(); }
+    // Undo and Redo do nothing when there is nothing to undo or redo.
+    void Undo();
+    void Redo();
+    // Forgets every step and store-back: the history starts afresh with the set as it is.
+    void Clear();
+    // Ends the merging of typing: the next edit of a field is a step of its own. The window
+    // calls it when the focus moves to another control or another card is shown.
+    void CloseMerge() { ++mergeEpoch_; }
+
+    // Writes a store-back (see above). The value must fit the field (a card's ability,
+    // attribute or message); returns whether it was written.
+    bool StoreBack(const TSetPlace &card, TSetField field, const TFieldValue &value);
+
+    // Steps in the history and the index of the next one to redo, as QUndoStack counts them.
+    int Count() const { return stack_.count(); }
+    int Index() const { return stack_.index(); }
+    // The distinct pictures the steps hold, and their bytes.
+    TPictureSet HeldPictures() const;
+
+    // Called after every step done, undone or redone.
+    std::function<void(const TSetChange &)> OnChange;
+
+    // For the steps: pictures with the same contents become one (TPicturePool), and what a
+    // step touched is recorded for the report.
+    TBitmap InternPicture(const TBitmap &picture) { return pictures_.Intern(picture); }
+    void Record(const TSetChange &change) { recorded_ = change; }
+
+private:
+    // Takes back the store-backs not yet folded into a step.
+    void RevertPending();
+    bool ReportingUndoOrRedo() const { return reporting_ && *reporting_ != TSetChange::TCause::Do; }
+    void Report(TSetChange::TCause cause);
+    TSetCommand *CommandAt(int index) const;
+
+    TCardManager &manager_;
+    QUndoStack stack_;
+    TPicturePool pictures_;
+    std::vector<TFieldWrite> pending_; // store-backs not yet folded into a step
+    std::optional<TSetChange> recorded_;
+    std::optional<TSetChange::TCause> reporting_;
+    quint64 mergeEpoch_ = 0;
+};
+
+} // namespace kartelo
