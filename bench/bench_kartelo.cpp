@@ -35,8 +35,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
@@ -230,10 +230,7 @@ std::function<double()> Build(const QString &input)
     return [input] { return RunCli({u"build"_s, input, u"built.kar"_s}); };
 }
 
-void BM_CliDump(benchmark::State &state)
-{
-    Pair(state, "dump json", Dump(false, true), "dump csv", Dump(true, true));
-}
+void BM_CliDump(benchmark::State &state) { Pair(state, "dump json", Dump(false, true), "dump csv", Dump(true, true)); }
 
 void BM_CliDumpValues(benchmark::State &state)
 {
@@ -251,8 +248,14 @@ void BM_CliBuild(benchmark::State &state)
 void BM_CliRenderAndSheet(benchmark::State &state)
 {
     Pair(
-        state, "render", [] { return RunCli({u"render"_s, g_setPath, u"previews"_s}); },
-        "sheet", [] { return RunCli({u"sheet"_s, g_setPath, u"sheets"_s}); });
+        state, "render",
+        [] {
+            return RunCli({u"render"_s, g_setPath, u"previews"_s});
+        },
+        "sheet",
+        [] {
+            return RunCli({u"sheet"_s, g_setPath, u"sheets"_s});
+        });
 }
 
 BENCHMARK(BM_LoadSet)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -296,8 +299,8 @@ TBitmap RunLengthPicture(int seed)
     rows += QByteArray("\x00\x01", 2); // end of picture
     const uint32_t offset = 14 + 40 + uint32_t(palette.size());
     const QByteArray file = "BM" + le32(offset + uint32_t(rows.size())) + le32(0) + le32(offset) + le32(40)
-        + le32(kCardWidth) + le32(kCardHeight) + le16(1) + le16(4) + le32(2) + le32(uint32_t(rows.size()))
-        + le32(0) + le32(0) + le32(16) + le32(0) + palette + rows;
+        + le32(kCardWidth) + le32(kCardHeight) + le16(1) + le16(4) + le32(2) + le32(uint32_t(rows.size())) + le32(0)
+        + le32(0) + le32(16) + le32(0) + palette + rows;
     return TBitmap::FromFileBytes(file);
 }
 
@@ -475,8 +478,7 @@ int main(int argc, char **argv)
     const CliRunner::Run checkBig = runner.Cli({u"check"_s, bigSet});
     const CliRunner::Run renderBig = runner.Cli({u"render"_s, bigSet, previews.filePath(u"big"_s)});
     const CliRunner::Run checkSmall = runner.Cli({u"check"_s, smallSet});
-    const CliRunner::Run renderSmall =
-        runner.Cli({u"render"_s, smallSet, previews.filePath(u"small"_s)});
+    const CliRunner::Run renderSmall = runner.Cli({u"render"_s, smallSet, previews.filePath(u"small"_s)});
     previews.remove();
 
     g_cliRuns = quick ? 2 : 4;
@@ -492,24 +494,24 @@ int main(int argc, char **argv)
         const double seconds = collector.Time(name);
         return seconds > 0 ? seconds : g_cliSeconds.count(name) ? g_cliSeconds.at(name) : 0.0;
     };
-    auto timed = [&](const std::string &what, const char *name, const std::string &limitText,
-                     const char *limitName, const char *goal) {
+    auto timed = [&](const std::string &what, const char *name, const std::string &limitText, const char *limitName,
+                     const char *goal) {
         const double limit = time(limitName);
         row(what, Human(time(name)), limitText + Human(limit), limit > 0 ? time(name) / limit : 0.0, goal);
     };
     benchtable::Header();
-    timed("load a set of " + std::to_string(g_cards) + " cards", "BM_LoadSet", "read the file's bytes: ",
-          "BM_ReadFileBytes", "<= 1.5x");
-    timed("  (the same load against a warm buffer)", "BM_LoadSet", "read into mapped memory: ",
-          "BM_ReadFileBytesWarm", "(for information)");
+    timed("load a set of " + std::to_string(g_cards) + " cards", "BM_LoadSet",
+          "read the file's bytes: ", "BM_ReadFileBytes", "<= 1.5x");
+    timed("  (the same load against a warm buffer)", "BM_LoadSet", "read into mapped memory: ", "BM_ReadFileBytesWarm",
+          "(for information)");
     timed("save that set (safe save)", "BM_SaveSet", "write + sync the bytes: ", "BM_WriteFileBytes", "<= 1.5x");
-    timed("render a preview (400 x 300 picture)", "BM_RenderPreview", "fill + copy + two lines: ",
-          "BM_RenderBaseline", "<= 1.5x");
+    timed("render a preview (400 x 300 picture)", "BM_RenderPreview", "fill + copy + two lines: ", "BM_RenderBaseline",
+          "<= 1.5x");
     timed("cli: dump --format csv --pictures, that set", "dump csv", "dump --pictures (JSON): ", "dump json",
           "<= 1.5x");
     timed("cli: build of that sheet", "build csv", "build of that JSON: ", "build json", "<= 1.5x");
-    timed("  (dump --format csv without pictures)", "dump csv values", "dump without pictures: ",
-          "dump json values", "(for information)");
+    timed("  (dump --format csv without pictures)", "dump csv values", "dump without pictures: ", "dump json values",
+          "(for information)");
     timed("cli: sheet of that set, 10 x 7 cells", "sheet", "render of the same cards: ", "render", "<= 1.5x");
     const double fileSize = double(g_setBytes.size());
     const double memoryLimit = 1.1 * fileSize + 1024.0 * g_cards;

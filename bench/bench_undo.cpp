@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     const double one = double(pictureBytes);
     benchtable::Row("1,000 loads + clears of 1 MB: pictures held", Megabytes(double(heldBytes)),
                     "one picture: " + Megabytes(one), double(heldBytes) / one, "<= 1.00x");
-    benchtable::Row("  the same history: heap in use", Megabytes(double(heap)),
-                    "one picture: " + Megabytes(one), double(heap) / one, "<= 2.00x");
+    benchtable::Row("  the same history: heap in use", Megabytes(double(heap)), "one picture: " + Megabytes(one),
+                    double(heap) / one, "<= 2.00x");
     return 0;
 }

@@ -308,8 +308,8 @@ int main(int argc, char **argv)
          "<= 3x"},
         {"list a kind of " + large + " cards", "BM_ListKind/" + large, large + " plain rows: ", "BM_PlainRows/" + large,
          "<= 2x, and < 50 ms"},
-        {"switch between two kinds of " + large, "BM_SwitchKinds", "replace " + large + " plain rows: ",
-         "BM_PlainRowsReplaced/" + large, "<= 2x"},
+        {"switch between two kinds of " + large, "BM_SwitchKinds",
+         "replace " + large + " plain rows: ", "BM_PlainRowsReplaced/" + large, "<= 2x"},
         {"memo keystroke to a fresh preview", "BM_MemoKeystroke", "plain text box + render: ", "BM_PlainKeystroke",
          "<= 1.5x"},
     };

@@ -88,7 +88,7 @@ inline void FillRich(TCardManager &set)
     first->SetSage(1);
     first->SetMsg(AnsiFromUtf8(u8"一行目\r\n二行目 \"引用\" \\"));
     auto *second = new TCard(people);
-    second->SetName(Bytes(Hex("81")));             // a lone lead byte
+    second->SetName(Bytes(Hex("81"))); // a lone lead byte
     const TBitmap rle = Picture(u"rle4"_s, 41, 23);
     second->Bitmap.Assign(&rle);
     second->AddRes = -1;

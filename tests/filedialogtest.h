@@ -24,7 +24,6 @@ inline void EnterFileName(QFileDialog *dialog, const QString &name)
     QTRY_VERIFY(edit->hasFocus());
     edit->setText(name);
     QTest::keyClick(edit, Qt::Key_Return);
-
 }
 
 } // namespace testutil

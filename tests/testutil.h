@@ -48,8 +48,7 @@ inline QString BmpSuiteMissing()
     if (QFileInfo(suite).isDir())
         return {};
     return u"needs the BMP conformance suite, which is not at %1: put it there, or configure with "
-                          u"-DKARTELO_SHARED_TESTDATA=<folder holding bmpsuite/>, to run it"_s
-        .arg(suite);
+           u"-DKARTELO_SHARED_TESTDATA=<folder holding bmpsuite/>, to run it"_s.arg(suite);
 }
 
 // Little-endian 32-bit value as 4 bytes.
@@ -91,11 +90,11 @@ inline void Idle()
 // Skips the running test function (a whole data-driven one when used in its _data function)
 // with one line that says why and how to run it, when the BMP suite is not there; fails it
 // instead when the build names the suite's folder and so demands it.
-#define KARTELO_NEEDS_BMPSUITE()                                                                                   \
-    do {                                                                                                            \
-        if (const QString missing = testutil::BmpSuiteMissing(); !missing.isEmpty()) {                              \
-            if (KARTELO_SHARED_DATA_REQUIRED)                                                                        \
-                QFAIL(qPrintable(missing));                                                                         \
-            QSKIP(qPrintable(missing));                                                                             \
-        }                                                                                                           \
+#define KARTELO_NEEDS_BMPSUITE()                                                                                       \
+    do {                                                                                                               \
+        if (const QString missing = testutil::BmpSuiteMissing(); !missing.isEmpty()) {                                 \
+            if (KARTELO_SHARED_DATA_REQUIRED)                                                                          \
+                QFAIL(qPrintable(missing));                                                                            \
+            QSKIP(qPrintable(missing));                                                                                \
+        }                                                                                                              \
     } while (false)

@@ -1,7 +1,7 @@
 #include "action.h"
 #include "actionlist.h"
-#include "fileexit.h"
 #include "filedialogtest.h"
+#include "fileexit.h"
 #include "fileopen.h"
 #include "filesaveas.h"
 #include "ownerlessbox.h"
@@ -39,9 +39,9 @@ struct Window
     QPlainTextEdit *memo;
     QPushButton *button;
     TActionList *list;
-    TAction *add;       // Ctrl+A, available while `available`
-    TAction *remove;    // Ctrl+D, no handlers
-    TAction *plain;     // OnExecute only
+    TAction *add;    // Ctrl+A, available while `available`
+    TAction *remove; // Ctrl+D, no handlers
+    TAction *plain;  // OnExecute only
     QMenu *menu;
     bool available = true;
     int added = 0;
@@ -176,9 +176,7 @@ private slots:
         QFETCH(bool, inMemo);
         Window w;
         QWidget *target = inMemo ? static_cast<QWidget *>(w.memo) : w.field;
-        auto selected = [&] {
-            return inMemo ? w.memo->textCursor().selectedText() : w.field->selectedText();
-        };
+        auto selected = [&] { return inMemo ? w.memo->textCursor().selectedText() : w.field->selectedText(); };
         auto text = [&] { return inMemo ? w.memo->toPlainText() : w.field->text(); };
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
@@ -235,7 +233,8 @@ private slots:
         WriteFile(existing, "old");
         TFileOpen open(w.list, u"Open"_s, u"開く(&O)..."_s, &w.window);
         TFileSaveAs saveAs(w.list, u"SaveAs"_s, u"保存"_s, &w.window);
-        for (TFileDialogAction *action : {static_cast<TFileDialogAction *>(&open), static_cast<TFileDialogAction *>(&saveAs)}) {
+        for (TFileDialogAction *action :
+             {static_cast<TFileDialogAction *>(&open), static_cast<TFileDialogAction *>(&saveAs)}) {
             QFileDialog *dialog = action->Dialog();
             QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
             QCOMPARE(dialog->nameFilters(), QStringList{QFileDialog::tr("All Files (*)")});
@@ -355,4 +354,3 @@ private slots:
 
 QTEST_MAIN(TestActionList)
 #include "tst_actionlist.moc"
-

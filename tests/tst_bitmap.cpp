@@ -38,8 +38,8 @@ QByteArray InfoBmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, con
 {
     const uint32_t offset = 54 + uint32_t(extra.size());
     return Hex("424D") + Le32(fileSize ? fileSize : offset + uint32_t(pixels.size())) + Le32(0) + Le32(offset)
-        + Le32(40) + Le32(uint32_t(w)) + Le32(uint32_t(h)) + Le16(1) + Le16(bpp) + Le32(compression)
-        + Le32(imageSize) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + extra + pixels;
+        + Le32(40) + Le32(uint32_t(w)) + Le32(uint32_t(h)) + Le16(1) + Le16(bpp) + Le32(compression) + Le32(imageSize)
+        + Le32(0) + Le32(0) + Le32(0) + Le32(0) + extra + pixels;
 }
 
 int MaxChannelDifference(const QImage &a, const QImage &b)
@@ -48,8 +48,8 @@ int MaxChannelDifference(const QImage &a, const QImage &b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
 }
@@ -124,7 +124,8 @@ private slots:
         const QString read = u"ストリームからの読み込みエラー"_s;
         QTest::newRow("shorter than the file header") << Hex("424D00") << read;
         QTest::newRow("not BM") << QByteArray(60, 'x') << invalid;
-        QTest::newRow("header size 20") << QByteArray(Hex("424D") + QByteArray(12, '\0') + Le32(20) + QByteArray(40, '\0'))
+        QTest::newRow("header size 20") << QByteArray(Hex("424D") + QByteArray(12, '\0') + Le32(20)
+                                                      + QByteArray(40, '\0'))
                                         << invalid;
         QTest::newRow("cut colour table") << InfoBmp(1, 1, 8, 0, QByteArray(100, '\0'), {}).left(154) << read;
         QTest::newRow("30000 bits per pixel") << InfoBmp(1, 1, 30000, 0, {}, Hex("00000000")) << invalid;
@@ -185,8 +186,7 @@ private slots:
         const QByteArray rows = Hex("0000FF00 00FF0000"); // two 1-pixel rows of 24 bits
         QTest::newRow("image size given") << InfoBmp(1, 2, 24, 0, {}, rows, 8, 9999) << 8;
         QTest::newRow("image size 0") << InfoBmp(1, 2, 24, 0, {}, rows, 0, 0) << 8;
-        QTest::newRow("image size larger than the rows")
-            << InfoBmp(1, 2, 24, 0, {}, rows + Hex("AAAA"), 10) << 8;
+        QTest::newRow("image size larger than the rows") << InfoBmp(1, 2, 24, 0, {}, rows + Hex("AAAA"), 10) << 8;
         QByteArray v4 = InfoBmp(1, 2, 24, 0, {}, {});
         v4.replace(14, 4, Le32(108));
         v4.insert(54, QByteArray(68, '\x11'));
@@ -288,11 +288,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<int>("storedSize");
-        QTest::newRow("1000 x 1000, 10 bytes") << QByteArray(InfoBmp(1000, 1000, 24, 0, {}, QByteArray(10, 'x'))) << 54 + 3000;
+        QTest::newRow("1000 x 1000, 10 bytes")
+            << QByteArray(InfoBmp(1000, 1000, 24, 0, {}, QByteArray(10, 'x'))) << 54 + 3000;
         QTest::newRow("1000 x 1000, no pixels") << InfoBmp(1000, 1000, 24, 0, {}, {}) << 54 + 3000;
         QTest::newRow("2 rows and a bit") << InfoBmp(1000, 1000, 24, 0, {}, QByteArray(6001, 'x')) << 54 + 9000;
-        QByteArray core = Hex("424D") + Le32(0) + Le32(0) + Le32(26 + 768) + Le32(12) + Le16(100) + Le16(100)
-            + Le16(1) + Le16(8) + QByteArray(768, '\x01') + QByteArray(250, 'p');
+        QByteArray core = Hex("424D") + Le32(0) + Le32(0) + Le32(26 + 768) + Le32(12) + Le16(100) + Le16(100) + Le16(1)
+            + Le16(8) + QByteArray(768, '\x01') + QByteArray(250, 'p');
         QTest::newRow("core") << core << 54 + 1024 + 300;
     }
     void cutPicturesAreStoredWithTheRowsTheyHave()
@@ -300,11 +301,11 @@ private slots:
         QFETCH(QByteArray, picture);
         QFETCH(int, storedSize);
         for (const TBitmap &read : {TBitmap::FromFileBytes(picture), [&] {
-                 TMemoryStream in(picture);
-                 TBitmap b;
-                 b.ReadFromStream(in);
-                 return b;
-             }()}) {
+                                        TMemoryStream in(picture);
+                                        TBitmap b;
+                                        b.ReadFromStream(in);
+                                        return b;
+                                    }()}) {
             const QByteArray stored = read.ToBytes();
             QCOMPARE(stored.size(), storedSize);
             QCOMPARE(stored.mid(14, 4), Le32(40));
@@ -321,9 +322,9 @@ private slots:
             palette += Le32(uint32_t(i * 0x010101));
         const QByteArray rle = Hex("0305 0000 0209 0000 0001"); // 3 x 2 picture
         const uint32_t offset = 54 + 1024 + 6;
-        QByteArray file = Hex("424D") + Le32(offset + uint32_t(rle.size()) + 2) + Le32(0) + Le32(offset)
-            + Le32(40) + Le32(3) + Le32(2) + Le16(1) + Le16(8) + Le32(1) + Le32(uint32_t(rle.size()))
-            + Le32(0) + Le32(0) + Le32(0) + Le32(0) + palette + QByteArray(6, '\x7F') + rle + Hex("0000");
+        QByteArray file = Hex("424D") + Le32(offset + uint32_t(rle.size()) + 2) + Le32(0) + Le32(offset) + Le32(40)
+            + Le32(3) + Le32(2) + Le16(1) + Le16(8) + Le32(1) + Le32(uint32_t(rle.size())) + Le32(0) + Le32(0) + Le32(0)
+            + Le32(0) + palette + QByteArray(6, '\x7F') + rle + Hex("0000");
         const TBitmap picture = TBitmap::FromFileBytes(file);
         QCOMPARE(picture.Data()->form, BmpForm::Compressed);
         // Stored whole, with an image size that covers the padding, which a reader would
@@ -355,8 +356,7 @@ private slots:
             file.replace(46, 4, Le32(uint32_t(entries)));
             return file;
         };
-        QTest::newRow("8 bits, 300 colours")
-            << withCount(InfoBmp(2, 1, 8, 0, table(300), Hex("00FF0000")), 300) << 256;
+        QTest::newRow("8 bits, 300 colours") << withCount(InfoBmp(2, 1, 8, 0, table(300), Hex("00FF0000")), 300) << 256;
         QTest::newRow("4 bits, 17 colours") << withCount(InfoBmp(2, 1, 4, 0, table(17), Hex("0F000000")), 17) << 16;
         QTest::newRow("1 bit, 16 colours") << withCount(InfoBmp(2, 1, 1, 0, table(16), Hex("40000000")), 16) << 2;
         QTest::newRow("24 bits, 300 colours")
@@ -412,4 +412,3 @@ private slots:
 
 QTEST_MAIN(TestBitmap)
 #include "tst_bitmap.moc"
-

@@ -2,8 +2,8 @@
 #include "cardmanager.h"
 #include "errors.h"
 #include "stream.h"
-#include "text.h"
 #include "testutil.h"
+#include "text.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -140,11 +140,10 @@ private slots:
     {
         // One kind named twice; a card with only a name; a card whose records are repeated
         // and out of order, with an attribute byte 5 and a negative AddRes.
-        const QByteArray bytes = Hex("01") + Hex("01") + Text("first") + Hex("01") + Text("second")
-            + Hex("02") + Hex("01") + Text("only name") + Hex("00")
-            + Hex("02") + Hex("0C") + Text("msg") + Hex("03FFFFFFFF") + Hex("0805") + Hex("0B07000000")
-            + Hex("0401000000") + Hex("0402000000") + Hex("00")
-            + Hex("00") + Hex("00");
+        const QByteArray bytes = Hex("01") + Hex("01") + Text("first") + Hex("01") + Text("second") + Hex("02")
+            + Hex("01") + Text("only name") + Hex("00") + Hex("02") + Hex("0C") + Text("msg") + Hex("03FFFFFFFF")
+            + Hex("0805") + Hex("0B07000000") + Hex("0401000000") + Hex("0402000000") + Hex("00") + Hex("00")
+            + Hex("00");
         TCardManager m;
         Load(m, bytes);
         QCOMPARE(m.Count(), 1);
@@ -171,8 +170,8 @@ private slots:
     {
         // 04 at the set level, 04 at the kind level and 0D at the card level: each skipped,
         // and the byte after it read as the next tag.
-        const QByteArray bytes = Hex("04") + Hex("01") + Hex("04") + Hex("01") + Text("k")
-            + Hex("02") + Hex("0D") + Hex("01") + Text("c") + Hex("FF") + Hex("00") + Hex("00") + Hex("00");
+        const QByteArray bytes = Hex("04") + Hex("01") + Hex("04") + Hex("01") + Text("k") + Hex("02") + Hex("0D")
+            + Hex("01") + Text("c") + Hex("FF") + Hex("00") + Hex("00") + Hex("00");
         TCardManager m;
         Load(m, bytes);
         QCOMPARE(m.Count(), 1);
@@ -187,8 +186,9 @@ private slots:
         // a count of 0 or less gives empty text.
         const QByteArray odd = Hex("8100FFFE41");
         TCardManager m;
-        Load(m, Hex("01") + Hex("01") + Text(odd) + Hex("02") + Hex("0C") + Le32(quint32(-3))
-                 + Hex("01") + Le32(100) + "tail");
+        Load(m,
+             Hex("01") + Hex("01") + Text(odd) + Hex("02") + Hex("0C") + Le32(quint32(-3)) + Hex("01") + Le32(100)
+                 + "tail");
         TCardHolder *kind = m.Items(0);
         QCOMPARE(QByteArray::fromStdString(kind->Name), odd);
         QCOMPARE(kind->Items(0)->Msg, AnsiString());
@@ -232,8 +232,8 @@ private slots:
         QCOMPARE(small.mid(46, 4), Le32(0));  // no colour table
 
         // 1 x 1 at 8 bits with a full colour table, read from a file that gives no count.
-        QByteArray file = Hex("424D") + Le32(0) + Le32(0) + Le32(1078) + Le32(40) + Le32(1) + Le32(1)
-            + Le16(1) + Le16(8) + Le32(0) + Le32(0) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+        QByteArray file = Hex("424D") + Le32(0) + Le32(0) + Le32(1078) + Le32(40) + Le32(1) + Le32(1) + Le16(1)
+            + Le16(8) + Le32(0) + Le32(0) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
         for (int i = 0; i < 256; ++i)
             file += QByteArray(1, char(i)) + QByteArray(1, char(i)) + QByteArray(1, char(i)) + '\0';
         file += Hex("07000000");
@@ -334,20 +334,20 @@ private slots:
         const QByteArray header = Hex("424D") + Le32(0) + Le32(0) + Le32(0);
         QTest::newRow("not BM") << QByteArray("XY" + QByteArray(40, '\0')) << invalid;
         QTest::newRow("planes 2") << QByteArray(header + Le32(40) + Le32(1) + Le32(1) + Le16(2) + Le16(24)
-                                                + QByteArray(24, '\0')) << invalid;
+                                                + QByteArray(24, '\0'))
+                                  << invalid;
         QTest::newRow("cut in file header") << Hex("424D0000") << read;
         QTest::newRow("cut in bitmap header") << QByteArray(header + Le32(40) + Le32(1)) << read;
-        QTest::newRow("cut in colour table") << QByteArray(header + Le32(40) + Le32(1) + Le32(1) + Le16(1)
-                                                       + Le16(8) + QByteArray(24, '\0') + QByteArray(100, 'p'))
+        QTest::newRow("cut in colour table") << QByteArray(header + Le32(40) + Le32(1) + Le32(1) + Le16(1) + Le16(8)
+                                                           + QByteArray(24, '\0') + QByteArray(100, 'p'))
                                              << read;
     }
     void badPicturesStopLoadingAndKeepWhatCameBefore()
     {
         QFETCH(QByteArray, picture);
         QFETCH(QString, message);
-        const QByteArray bytes = Hex("01") + Hex("01") + Text("k") + Hex("02") + Hex("00")
-            + Hex("02") + Hex("01") + Text("broken") + Hex("0309000000") + Hex("02") + picture
-            + Hex("0C") + Text("never read");
+        const QByteArray bytes = Hex("01") + Hex("01") + Text("k") + Hex("02") + Hex("00") + Hex("02") + Hex("01")
+            + Text("broken") + Hex("0309000000") + Hex("02") + picture + Hex("0C") + Text("never read");
         TCardManager m;
         try {
             Load(m, bytes);
@@ -367,4 +367,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestCardFile)
 #include "tst_cardfile.moc"
-

@@ -163,8 +163,9 @@ private slots:
         QVERIFY(!m.SaveToFile(dir.path())); // a folder
         QVERIFY(!m.LoadFromFile(dir.filePath(u"missing.kar"_s)));
         QVERIFY(!m.LoadFromFile(dir.path()));
-        QCOMPARE(reports.captions, (QStringList{u"ファイルの保存"_s, u"ファイルの保存"_s,
-                                                u"ファイルの読み込み"_s, u"ファイルの読み込み"_s}));
+        QCOMPARE(
+            reports.captions,
+            (QStringList{u"ファイルの保存"_s, u"ファイルの保存"_s, u"ファイルの読み込み"_s, u"ファイルの読み込み"_s}));
         QCOMPARE(m.Count(), 1);
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
@@ -272,9 +273,11 @@ private slots:
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther));
         const QString path = folder + u"/set.kar"_s;
-        const bool mount = limit == Limit::FullDisk && InChild([&] { return MountSmallFileSystem(folder) ? 0 : 1; }) == 0;
+        const bool mount =
+            limit == Limit::FullDisk && InChild([&] { return MountSmallFileSystem(folder) ? 0 : 1; }) == 0;
         if (limit == Limit::FullDisk)
-            qInfo(mount ? "full disk: a 64 KB file system" : "full disk: writes fail with ENOSPC (mounting not allowed)");
+            qInfo(mount ? "full disk: a 64 KB file system"
+                        : "full disk: writes fail with ENOSPC (mounting not allowed)");
         TCardManager m;
         Fill(m, 20); // about 2.5 MB
         const int status = InChild([&] {
@@ -284,10 +287,12 @@ private slots:
             WriteFile(path, old);
             if (mount)
                 fulldisk::FillUp(folder);
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
-                                            | QFileDevice::WriteOther);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                              | QFileDevice::ExeOther);
+            QFile::setPermissions(path,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                      | QFileDevice::WriteOther);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther);
             const QStringList entries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
             if (!DropPrivileges())
                 return 21;
@@ -341,7 +346,7 @@ private slots:
         if (kind == u"pipe"_s) {
             QCOMPARE(mkfifo(name.constData(), 0666), 0);
         } else if (mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) { // as /dev/null
-            QCOMPARE(geteuid(), uid_t(0)); // only root makes devices
+            QCOMPARE(geteuid(), uid_t(0));                                        // only root makes devices
             QSKIP("making a device needs root");
         }
         const QString path = throughLink ? dir.filePath(u"link.kar"_s) : special;
@@ -356,8 +361,9 @@ private slots:
         struct stat st;
         QCOMPARE(lstat(name.constData(), &st), 0);
         QCOMPARE(st.st_mode & S_IFMT, kind == u"pipe"_s ? mode_t(S_IFIFO) : mode_t(S_IFCHR));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).size(),
-                 throughLink ? 2 : 1);
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).size(),
+            throughLink ? 2 : 1);
     }
 
     // A file replaced by a save keeps its owner, group and mode where the user may set them:
@@ -437,4 +443,3 @@ private slots:
 
 QTEST_MAIN(TestCardFileIo)
 #include "tst_cardfileio.moc"
-

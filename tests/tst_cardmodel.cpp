@@ -387,8 +387,8 @@ private slots:
         QCOMPARE(kindB->Count(), 1); // still an item of its own kind only
         QCOMPARE(kindA->Count(), 1);
         QCOMPARE(target->Bitmap.ToBytes(), picture.ToBytes());
-        QCOMPARE((std::vector<int32_t>{target->AddRes, target->Serious, target->Arashi, target->Dqn,
-                                       target->Aori, target->Matari}),
+        QCOMPARE((std::vector<int32_t>{target->AddRes, target->Serious, target->Arashi, target->Dqn, target->Aori,
+                                       target->Matari}),
                  (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
         QCOMPARE(target->Trip, uint8_t(7));
         QCOMPARE(target->Msg, source->Msg);
@@ -453,4 +453,3 @@ private slots:
 
 QTEST_MAIN(TestCardModel)
 #include "tst_cardmodel.moc"
-

@@ -85,13 +85,10 @@ private slots:
         QTest::newRow("unknown verb") << QStringList{u"show"_s, u"x"_s} << 64;
         QTest::newRow("check without set") << QStringList{u"check"_s} << 64;
         QTest::newRow("check two sets") << QStringList{u"check"_s, u"a"_s, u"b"_s} << 64;
-        QTest::newRow("dump --pictures without folder")
-            << QStringList{u"dump"_s, u"a"_s, u"--pictures"_s} << 64;
-        QTest::newRow("dump unknown option")
-            << QStringList{u"dump"_s, u"a"_s, u"--all"_s} << 64;
+        QTest::newRow("dump --pictures without folder") << QStringList{u"dump"_s, u"a"_s, u"--pictures"_s} << 64;
+        QTest::newRow("dump unknown option") << QStringList{u"dump"_s, u"a"_s, u"--all"_s} << 64;
         QTest::newRow("render without folder") << QStringList{u"render"_s, u"a"_s} << 64;
-        QTest::newRow("dump --output without file")
-            << QStringList{u"dump"_s, u"a"_s, u"--output"_s} << 64;
+        QTest::newRow("dump --output without file") << QStringList{u"dump"_s, u"a"_s, u"--output"_s} << 64;
         QTest::newRow("help") << QStringList{u"--help"_s} << 0;
     }
     // A usage error prints the usage alone, even for a verb that draws: nothing of what Qt's
@@ -106,8 +103,7 @@ private slots:
         if (code != 0) {
             QCOMPARE(r.out, QByteArray());
             for (const QString &line : r.ErrorLines())
-                QVERIFY2(line.startsWith(u"usage: kartelo-cli "_s)
-                             || line.startsWith(u"       kartelo-cli "_s),
+                QVERIFY2(line.startsWith(u"usage: kartelo-cli "_s) || line.startsWith(u"       kartelo-cli "_s),
                          qPrintable(line));
         }
     }
@@ -127,11 +123,11 @@ private slots:
         QTest::newRow("empty set") << Hex("00") << 0 << u"0 kinds, 0 cards"_s << none;
         QTest::newRow("zero bytes") << QByteArray("") << 0 << u"0 kinds, 0 cards"_s << none;
         QTest::newRow("rich set") << richBytes << 0 << u"3 kinds, 3 cards"_s << none;
-        QTest::newRow("picture without BM") << Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x') << 1
-                                            << none << u"ビットマップイメージが不正です"_s;
+        QTest::newRow("picture without BM") << Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x') << 1 << none
+                                            << u"ビットマップイメージが不正です"_s;
         const qsizetype inHeader = richBytes.indexOf("BM", 10) + 20;
-        QTest::newRow("cut in a picture header") << richBytes.left(inHeader) << 1 << none
-                                                 << u"ストリームからの読み込みエラー"_s;
+        QTest::newRow("cut in a picture header")
+            << richBytes.left(inHeader) << 1 << none << u"ストリームからの読み込みエラー"_s;
     }
     void check()
     {
@@ -183,24 +179,29 @@ private slots:
 
         QCOMPARE(json[u"BackBitmap"_s].toObject(),
                  Describe(30, 20, 24, u"uncompressed", set.BackBitmap.ToBytes().size()));
-        QCOMPARE(json[u"MaskBitmap"_s].toObject(),
-                 Describe(17, 9, 1, u"core", 14 + 12 + 6 + 4 * 9));
+        QCOMPARE(json[u"MaskBitmap"_s].toObject(), Describe(17, 9, 1, u"core", 14 + 12 + 6 + 4 * 9));
         const QJsonArray holders = json[u"Holders"_s].toArray();
         QCOMPARE(holders.size(), 3);
         QCOMPARE(holders[0][u"Name"_s].toString(), u"コテハン"_s);
-        QCOMPARE(holders[1][u"Name"_s].toObject(),
-                 Hexed(u"fffe41"));
+        QCOMPARE(holders[1][u"Name"_s].toObject(), Hexed(u"fffe41"));
         QCOMPARE(holders[2][u"Cards"_s].toArray(), QJsonArray());
 
         const QJsonObject first = CardAt(json, 0, 0);
-        QCOMPARE(first, (QJsonObject{
-            {u"Name"_s, u"新規カード"_s},
-            {u"Bitmap"_s, Describe(130, 180, 8, u"uncompressed", 14 + 40 + 1024 + 132 * 180)},
-            {u"AddRes"_s, 1}, {u"Serious"_s, 2}, {u"Arashi"_s, 3},
-            {u"Dqn"_s, 4}, {u"Aori"_s, 5}, {u"Matari"_s, 6},
-            {u"Sage"_s, 1}, {u"Trip"_s, 0}, {u"Kotehan"_s, 0},
-            {u"Msg"_s, u"一行目\r\n二行目 \"引用\" \\"_s},
-        }));
+        QCOMPARE(first,
+                 (QJsonObject{
+                     {u"Name"_s, u"新規カード"_s},
+                     {u"Bitmap"_s, Describe(130, 180, 8, u"uncompressed", 14 + 40 + 1024 + 132 * 180)},
+                     {u"AddRes"_s, 1},
+                     {u"Serious"_s, 2},
+                     {u"Arashi"_s, 3},
+                     {u"Dqn"_s, 4},
+                     {u"Aori"_s, 5},
+                     {u"Matari"_s, 6},
+                     {u"Sage"_s, 1},
+                     {u"Trip"_s, 0},
+                     {u"Kotehan"_s, 0},
+                     {u"Msg"_s, u"一行目\r\n二行目 \"引用\" \\"_s},
+                 }));
         const QJsonObject second = CardAt(json, 0, 1);
         QCOMPARE(second[u"Name"_s].toObject(), Hexed(u"81"));
         QCOMPARE(second[u"Bitmap"_s][u"form"_s].toString(), u"compressed"_s);
@@ -230,8 +231,7 @@ private slots:
             {CardAt(json, 0, 1)[u"Bitmap"_s], &set.Items(0)->Items(1)->Bitmap},
             {CardAt(json, 1, 0)[u"Bitmap"_s], &set.Items(1)->Items(0)->Bitmap},
         };
-        const QStringList names{u"back"_s, u"mask"_s, u"1-1"_s,
-                                u"1-2"_s, u"2-1"_s};
+        const QStringList names{u"back"_s, u"mask"_s, u"1-1"_s, u"1-2"_s, u"2-1"_s};
         for (int i = 0; i < 5; ++i) {
             QCOMPARE(pictures[i].first.toString(), folder + u'/' + names[i] + u".bmp"_s);
             QCOMPARE(ReadFile(pictures[i].first.toString()), pictures[i].second->ToBytes());
@@ -291,8 +291,7 @@ private slots:
         QVERIFY(QDir(work.path()).mkpath(u"dumped"_s));
         QProcess dump;
         dump.setWorkingDirectory(work.filePath(u"dumped"_s));
-        dump.start(QString::fromUtf8(KARTELO_CLI),
-                   {u"dump"_s, original, u"--pictures"_s, u"pics"_s});
+        dump.start(QString::fromUtf8(KARTELO_CLI), {u"dump"_s, original, u"--pictures"_s, u"pics"_s});
         QVERIFY(dump.waitForFinished(60000));
         QCOMPARE(dump.exitCode(), 0);
         const QString json = work.filePath(u"dumped/set.json"_s);
@@ -335,8 +334,7 @@ private slots:
         QString json = work.filePath(u"tree/sub/x.json"_s);
         if (toFile) {
             QCOMPARE(dump.readAllStandardOutput(), QByteArray());
-            QCOMPARE(ParseObject(ReadFile(json))[u"BackBitmap"_s].toString(),
-                     u"../pics/back.bmp"_s);
+            QCOMPARE(ParseObject(ReadFile(json))[u"BackBitmap"_s].toString(), u"../pics/back.bmp"_s);
         } else {
             WriteFile(json, dump.readAllStandardOutput());
         }
@@ -377,11 +375,12 @@ private slots:
         // An icon is read and checked, and gives an empty picture.
         WriteFile(folder + u"/icon.ico"_s, Hex("000001000000"));
         const QString json = folder + u"/set.json"_s;
-        WriteFile(json, uR"({"BackBitmap": "sub/P.BMP", "MaskBitmap": "%1",
+        WriteFile(json,
+                  uR"({"BackBitmap": "sub/P.BMP", "MaskBitmap": "%1",
             "Holders": [{"Name": {"hex": "8140"}, "Cards": [{"Name": "ＡＢ", "Bitmap": "icon.ico",
             "AddRes": -3, "Matari": 2147483647, "Aori": -2147483648, "Kotehan": 200, "Msg": "a\r\nb"}]}]})"_s
-                            .arg(folder + u"/sub/P.BMP"_s)
-                            .toUtf8());
+                      .arg(folder + u"/sub/P.BMP"_s)
+                      .toUtf8());
         const QString out = Path(u"given.kar"_s);
         const Result r = Run({u"build"_s, json, out});
         QVERIFY2(r.code == 0, r.err.constData());
@@ -409,10 +408,10 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message"); // a whole line of standard error; empty: any
         const QString any;
-        QTest::newRow("unknown extension") << QByteArray(R"({"BackBitmap": "picture.jpg"})") << 1
-                                           << u"拡張子 .jpg の画像形式は処理できません"_s;
-        QTest::newRow("broken bitmap") << QByteArray(R"({"Holders": [{"Cards": [{"Bitmap": "broken.bmp"}]}]})")
-                                       << 1 << u"ビットマップイメージが不正です"_s;
+        QTest::newRow("unknown extension")
+            << QByteArray(R"({"BackBitmap": "picture.jpg"})") << 1 << u"拡張子 .jpg の画像形式は処理できません"_s;
+        QTest::newRow("broken bitmap") << QByteArray(R"({"Holders": [{"Cards": [{"Bitmap": "broken.bmp"}]}]})") << 1
+                                       << u"ビットマップイメージが不正です"_s;
         QTest::newRow("broken icon") << QByteArray(R"({"MaskBitmap": "broken.ico"})") << 1
                                      << u"アイコンイメージが不正です"_s;
         QTest::newRow("missing picture") << QByteArray(R"({"BackBitmap": "missing.bmp"})") << 1
@@ -421,24 +420,21 @@ private slots:
         QTest::newRow("not an object") << QByteArray("[]") << 1 << any;
         QTest::newRow("unknown key") << QByteArray(R"({"Holders": [{"Cards": [{"Addres": 1}]}]})") << 1
                                      << u"Holders[0].Cards[0].Addres: unknown key"_s;
-        QTest::newRow("fraction")
-            << QByteArray(R"({"Holders": [{"Cards": [{}, {"Dqn": 1.5}]}]})") << 1
-            << u"Holders[0].Cards[1].Dqn: a signed 32-bit integer is expected"_s;
-        QTest::newRow("beyond 32 bits")
-            << QByteArray(R"({"Holders": [{"Cards": [{"AddRes": 2147483648}]}]})") << 1
-            << u"Holders[0].Cards[0].AddRes: a signed 32-bit integer is expected"_s;
-        QTest::newRow("attribute 256")
-            << QByteArray(R"({"Holders": [{"Cards": [{"Sage": 256}]}]})") << 1
-            << u"Holders[0].Cards[0].Sage: an attribute byte from 0 to 255 is expected"_s;
+        QTest::newRow("fraction") << QByteArray(R"({"Holders": [{"Cards": [{}, {"Dqn": 1.5}]}]})") << 1
+                                  << u"Holders[0].Cards[1].Dqn: a signed 32-bit integer is expected"_s;
+        QTest::newRow("beyond 32 bits") << QByteArray(R"({"Holders": [{"Cards": [{"AddRes": 2147483648}]}]})") << 1
+                                        << u"Holders[0].Cards[0].AddRes: a signed 32-bit integer is expected"_s;
+        QTest::newRow("attribute 256") << QByteArray(R"({"Holders": [{"Cards": [{"Sage": 256}]}]})") << 1
+                                       << u"Holders[0].Cards[0].Sage: an attribute byte from 0 to 255 is expected"_s;
         QTest::newRow("attribute true") << QByteArray(R"({"Holders": [{"Cards": [{"Trip": true}]}]})") << 1 << any;
         QTest::newRow("text outside code page 932")
             << QByteArray(R"({"Holders": [{"Name": "\ud83d\ude00"}]})") << 1 << any;
         QTest::newRow("odd hex") << QByteArray(R"({"Holders": [{"Name": {"hex": "814"}}]})") << 1 << any;
         QTest::newRow("hex with another key")
             << QByteArray(R"({"Holders": [{"Name": {"hex": "81", "x": 1}}]})") << 1 << any;
-        QTest::newRow("picture by its description")
-            << QByteArray(R"({"BackBitmap": {"width": 1, "height": 1, "bitsPerPixel": 24, "form": "uncompressed", "size": 58}})")
-            << 1 << any;
+        QTest::newRow("picture by its description") << QByteArray(
+            R"({"BackBitmap": {"width": 1, "height": 1, "bitsPerPixel": 24, "form": "uncompressed", "size": 58}})")
+                                                    << 1 << any;
         QTest::newRow("Holders not an array") << QByteArray(R"({"Holders": {}})") << 1 << any;
     }
     void buildReportsWhatStopsIt()
@@ -457,9 +453,7 @@ private slots:
         QCOMPARE(r.code, code);
         QVERIFY(!r.err.isEmpty());
         if (!message.isEmpty()) {
-            const QString line = message.contains(u"%1"_s)
-                ? message.arg(work.filePath(u"missing.bmp"_s))
-                : message;
+            const QString line = message.contains(u"%1"_s) ? message.arg(work.filePath(u"missing.bmp"_s)) : message;
             QVERIFY2(r.ErrorLines().contains(line), r.err.constData());
         }
         QVERIFY(!QFileInfo::exists(out)); // nothing written
@@ -531,28 +525,23 @@ private slots:
     void writeErrorsAreReported_data()
     {
         QTest::addColumn<QStringList>("args"); // %SET, %OUT: the set and a folder on a full disk
-        QTest::addColumn<bool>("fullOutput"); // standard output goes to /dev/full
+        QTest::addColumn<bool>("fullOutput");  // standard output goes to /dev/full
         const QString set = u"%SET"_s, out = u"%OUT"_s;
         QTest::newRow("check to a full standard output") << QStringList{u"check"_s, set} << true;
         QTest::newRow("dump to a full standard output") << QStringList{u"dump"_s, set} << true;
         QTest::newRow("help to a full standard output") << QStringList{u"--help"_s} << true;
-        QTest::newRow("dump pictures to a full disk")
-            << QStringList{u"dump"_s, set, u"--pictures"_s, out} << false;
+        QTest::newRow("dump pictures to a full disk") << QStringList{u"dump"_s, set, u"--pictures"_s, out} << false;
         QTest::newRow("dump output to a full disk")
-            << QStringList{u"dump"_s, set, u"--output"_s, out + u"/x.json"_s}
-            << false;
+            << QStringList{u"dump"_s, set, u"--output"_s, out + u"/x.json"_s} << false;
         QTest::newRow("render to a full disk") << QStringList{u"render"_s, set, out} << false;
         const QString csv = u"csv"_s, format = u"--format"_s;
-        QTest::newRow("sheet dump to a full standard output")
-            << QStringList{u"dump"_s, set, format, csv} << true;
+        QTest::newRow("sheet dump to a full standard output") << QStringList{u"dump"_s, set, format, csv} << true;
         QTest::newRow("sheet dump pictures to a full disk")
             << QStringList{u"dump"_s, set, format, csv, u"--pictures"_s, out} << false;
         QTest::newRow("sheet dump output to a full disk")
-            << QStringList{u"dump"_s, set, format, csv, u"--output"_s, out + u"/x.csv"_s}
-            << false;
+            << QStringList{u"dump"_s, set, format, csv, u"--output"_s, out + u"/x.csv"_s} << false;
         QTest::newRow("deck sheets to a full disk") << QStringList{u"sheet"_s, set, out} << false;
-        QTest::newRow("print to a full disk")
-            << QStringList{u"print"_s, set, out + u"/x.pdf"_s} << false;
+        QTest::newRow("print to a full disk") << QStringList{u"print"_s, set, out + u"/x.pdf"_s} << false;
         QTest::newRow("differences to a full standard output")
             << QStringList{u"diff"_s, set, DataPath(u"one-kind-one-card.kar"_s)} << true;
     }
@@ -607,12 +596,9 @@ private slots:
         const QString path = SaveSet(set, Path(u"render.kar"_s));
         const QString out = Path(u"previews/deeper"_s);
         // No display and no platform chosen: the tool picks the offscreen one itself.
-        const Result r = Run({u"render"_s, path, out},
-                             {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s,
-                              u"WAYLAND_DISPLAY"_s});
+        const Result r = Run({u"render"_s, path, out}, {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s});
         QCOMPARE(r.code, 0);
-        QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name),
-                 (QStringList{u"1-1.png"_s, u"1-2.png"_s, u"2-1.png"_s}));
+        QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList{u"1-1.png"_s, u"1-2.png"_s, u"2-1.png"_s}));
 
         TCardManager loaded;
         QVERIFY(loaded.LoadFromFile(path));
@@ -669,4 +655,3 @@ private slots:
 
 QTEST_MAIN(TestCli)
 #include "tst_cli.moc"
-

@@ -102,9 +102,9 @@ bool AllWhite(const QImage &image, const QRect &rect)
 // from each page's inflated contents.
 struct PdfPage
 {
-    QSizeF mediaBox;            // points
-    QList<QSizeF> images;       // the size each picture is drawn at, millimetres
-    qsizetype strokes = 0;      // lines drawn (the cut marks)
+    QSizeF mediaBox;       // points
+    QList<QSizeF> images;  // the size each picture is drawn at, millimetres
+    qsizetype strokes = 0; // lines drawn (the cut marks)
 };
 
 QByteArray Inflate(const QByteArray &zlib)
@@ -165,8 +165,18 @@ QList<PdfPage> ReadPdf(const QByteArray &pdf)
 
 // One change each, made to the second of two rich sets.
 enum class Change {
-    None, AddRes, Msg, Attribute, KindName, HexName, Pixels, SamePixelsStoredOtherwise, PictureSize,
-    BackRemoved, CardAdded, KindAdded
+    None,
+    AddRes,
+    Msg,
+    Attribute,
+    KindName,
+    HexName,
+    Pixels,
+    SamePixelsStoredOtherwise,
+    PictureSize,
+    BackRemoved,
+    CardAdded,
+    KindAdded
 };
 
 } // namespace
@@ -264,16 +274,14 @@ private slots:
         // relatively; build runs from elsewhere and finds the pictures from the sheet.
         QVERIFY(QDir(work.path()).mkpath(u"dumped"_s));
         const QString csv = work.filePath(u"dumped/set.csv"_s);
-        const Result dump = RunIn(work.path(), {u"dump"_s, original, u"--format"_s,
-                                                u"csv"_s, u"--encoding"_s, encoding,
-                                                u"--pictures"_s, u"pics"_s,
-                                                u"--output"_s, u"dumped/set.csv"_s});
+        const Result dump = RunIn(work.path(),
+                                  {u"dump"_s, original, u"--format"_s, u"csv"_s, u"--encoding"_s, encoding,
+                                   u"--pictures"_s, u"pics"_s, u"--output"_s, u"dumped/set.csv"_s});
         QVERIFY2(dump.code == 0, dump.err.constData());
         QCOMPARE(dump.out, QByteArray());
         QCOMPARE(ReadFile(csv).startsWith("\xEF\xBB\xBF"), encoding == u"utf-8"_s);
 
-        QStringList build{u"build"_s, csv, work.filePath(u"rebuilt.kar"_s),
-                          u"--encoding"_s, encoding};
+        QStringList build{u"build"_s, csv, work.filePath(u"rebuilt.kar"_s), u"--encoding"_s, encoding};
         if (!set.BackBitmap.Empty())
             build << u"--back"_s << work.filePath(u"pics/back.bmp"_s);
         if (!set.MaskBitmap.Empty())
@@ -301,9 +309,9 @@ private slots:
         FillRich(set);
         QTemporaryDir work;
         const QString original = SaveSet(set, work.filePath(u"original.kar"_s));
-        const Result dump = RunIn(work.path(), {u"dump"_s, original, u"--format"_s,
-                                                u"csv"_s, u"--encoding"_s, encoding,
-                                                u"--pictures"_s, u"pics"_s});
+        const Result dump = RunIn(
+            work.path(),
+            {u"dump"_s, original, u"--format"_s, u"csv"_s, u"--encoding"_s, encoding, u"--pictures"_s, u"pics"_s});
         QCOMPARE(dump.code, 0);
         const QString sheet = work.filePath(u"set.csv"_s);
         QVERIFY(QDir(work.path()).mkpath(u"moved"_s));
@@ -374,13 +382,16 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message"); // %1: the sheet's path
         const QByteArray header = "Kind,Name,AddRes,Serious,Arashi,Dqn,Aori,Matari,Sage,Trip,Kotehan,Msg,Bitmap\r\n";
-        QTest::newRow("number") << header + "K,N,0,0,0,0,0,0,0,0,0,,\r\nK,N,0,0,0,x,0,0,0,0,0,,\r\n" << QStringList() << 1
-                                << u"%1: row 3, column F (Dqn): a whole number from -2147483648 to 2147483647 is expected"_s;
+        QTest::newRow("number")
+            << header + "K,N,0,0,0,0,0,0,0,0,0,,\r\nK,N,0,0,0,x,0,0,0,0,0,,\r\n"
+            << QStringList() << 1
+            << u"%1: row 3, column F (Dqn): a whole number from -2147483648 to 2147483647 is expected"_s;
         QTest::newRow("missing picture, relative to the sheet")
-            << header + "K,N,0,0,0,0,0,0,0,0,0,,no.bmp\r\n" << QStringList() << 1
-            << u"%1: row 2, column M (Bitmap): ファイル %2/no.bmp は開けません"_s;
+            << header + "K,N,0,0,0,0,0,0,0,0,0,,no.bmp\r\n"
+            << QStringList() << 1 << u"%1: row 2, column M (Bitmap): ファイル %2/no.bmp は開けません"_s;
         QTest::newRow("Shift-JIS without the option")
-            << header + "K," + Hex("8341") + ",0,0,0,0,0,0,0,0,0,,\r\n" << QStringList() << 1
+            << header + "K," + Hex("8341") + ",0,0,0,0,0,0,0,0,0,,\r\n"
+            << QStringList() << 1
             << u"%1: row 2, column B: the bytes are not UTF-8; a sheet saved in Shift-JIS is read with --encoding cp932"_s;
         QTest::newRow("missing back picture") << header << QStringList{u"--back"_s, u"no-back.bmp"_s} << 1
                                               << u"--back no-back.bmp: ファイル no-back.bmp は開けません"_s;
@@ -434,8 +445,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         const QString path = SaveSet(set, Path(u"sheets.kar"_s));
 
         const QString out = Path(u"sheets/deeper"_s);
-        Result r = Run({u"sheet"_s, path, out, u"--columns"_s, u"2"_s,
-                        u"--rows"_s, u"2"_s});
+        Result r = Run({u"sheet"_s, path, out, u"--columns"_s, u"2"_s, u"--rows"_s, u"2"_s});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QByteArray("sheet-1.png: 4 cards\nsheet-2.png: 1 card\nback.png\n"));
         QVERIFY(!r.err.contains("sheet")); // no progress when standard error is no terminal
@@ -445,10 +455,8 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QCOMPARE(second.size(), QSize(240, 340));
         // The fourth card (the first of the last kind) in the second row's second cell, the
         // fifth alone on the next sheet, the rest of that sheet blank.
-        QCOMPARE(first.copy(120, 170, 120, 170).convertToFormat(QImage::Format_RGB32),
-                 Preview(*last->Items(0)));
-        QCOMPARE(first.copy(120, 0, 120, 170).convertToFormat(QImage::Format_RGB32),
-                 Preview(*set.Items(0)->Items(1)));
+        QCOMPARE(first.copy(120, 170, 120, 170).convertToFormat(QImage::Format_RGB32), Preview(*last->Items(0)));
+        QCOMPARE(first.copy(120, 0, 120, 170).convertToFormat(QImage::Format_RGB32), Preview(*set.Items(0)->Items(1)));
         QCOMPARE(second.copy(0, 0, 120, 170).convertToFormat(QImage::Format_RGB32), Preview(*last->Items(1)));
         QVERIFY(AllWhite(second, QRect(120, 0, 120, 340)));
         QVERIFY(AllWhite(second, QRect(0, 170, 120, 170)));
@@ -476,8 +484,9 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         const QString path = SaveSet(set, Path(u"progress.kar"_s));
         // Python gives the tool a terminal for its output and passes on what it shows.
         QProcess python;
-        python.start(Python(), {u"-c"_s, u"import pty, sys; pty.spawn(sys.argv[1:])"_s,
-                                kCli, u"sheet"_s, path, Path(u"progress"_s)});
+        python.start(
+            Python(),
+            {u"-c"_s, u"import pty, sys; pty.spawn(sys.argv[1:])"_s, kCli, u"sheet"_s, path, Path(u"progress"_s)});
         QVERIFY(python.waitForFinished(60000));
         const QByteArray shown = python.readAllStandardOutput();
         QVERIFY2(shown.contains("\rsheet 1: 60 of 60 cards"), shown.constData());
@@ -517,8 +526,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
             std::signal(SIGXFSZ, SIG_DFL);
         });
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.ErrorLines().contains(QDir::toNativeSeparators(old) + u": File too large"_s),
-                 r.err.constData());
+        QVERIFY2(r.ErrorLines().contains(QDir::toNativeSeparators(old) + u": File too large"_s), r.err.constData());
         QCOMPARE(ReadFile(old), QByteArray("old"));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
     }
@@ -541,11 +549,9 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QTest::addColumn<QSizeF>("card"); // millimetres
         QTest::addColumn<QList<int>>("cardsPerPage");
         QTest::newRow("poker size by default") << QStringList() << QSizeF(63, 88) << QList<int>{9, 1};
-        QTest::newRow("59 x 86") << QStringList{u"--size"_s, u"59x86"_s} << QSizeF(59, 86)
-                                 << QList<int>{9, 1};
+        QTest::newRow("59 x 86") << QStringList{u"--size"_s, u"59x86"_s} << QSizeF(59, 86) << QList<int>{9, 1};
         QTest::newRow("large, millimetres named")
-            << QStringList{u"--size"_s, u"90.5x130mm"_s} << QSizeF(90.5, 130)
-            << QList<int>{4, 4, 2};
+            << QStringList{u"--size"_s, u"90.5x130mm"_s} << QSizeF(90.5, 130) << QList<int>{4, 4, 2};
     }
     void printLaysCardsOutOnA4()
     {
@@ -567,7 +573,8 @@ with open(dst, 'w', encoding=enc, newline='') as f:
             QCOMPARE(pages[p].mediaBox, QSizeF(595, 842)); // A4 in points
             QCOMPARE(pages[p].images.size(), cardsPerPage[p]);
             for (const QSizeF &drawn : pages[p].images) {
-                QVERIFY2(std::abs(drawn.width() - card.width()) < 0.05 && std::abs(drawn.height() - card.height()) < 0.05,
+                QVERIFY2(std::abs(drawn.width() - card.width()) < 0.05
+                             && std::abs(drawn.height() - card.height()) < 0.05,
                          qPrintable(u"%1 x %2 mm"_s.arg(drawn.width()).arg(drawn.height())));
             }
             // Cut marks at both ends of each line between and around the used columns and rows.
@@ -612,24 +619,26 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QTest::newRow("the same") << int(Change::None) << false << QString();
         QTest::newRow("ability") << int(Change::AddRes) << false << kind1 + card1 + u"    AddRes: 1 -> 9\n"_s;
         QTest::newRow("message") << int(Change::Msg) << false
-                                 << kind1 + card1 + u"    Msg: \"一行目\\r\\n二行目 \\\"引用\\\" \\\\\" -> \"\\t\\x01\"\n"_s;
-        QTest::newRow("attribute byte, on both times") << int(Change::Attribute) << false
-                                                       << kind1 + card1 + u"    Sage: 1 -> 5\n"_s;
+                                 << kind1 + card1
+                + u"    Msg: \"一行目\\r\\n二行目 \\\"引用\\\" \\\\\" -> \"\\t\\x01\"\n"_s;
+        QTest::newRow("attribute byte, on both times")
+            << int(Change::Attribute) << false << kind1 + card1 + u"    Sage: 1 -> 5\n"_s;
         QTest::newRow("kind name") << int(Change::KindName) << false << kind1 + u"  Name: \"コテハン\" -> \"固定\"\n"_s;
-        QTest::newRow("name that does not convert") << int(Change::HexName) << false
-                                                    << kind1 + u"  card 2 {hex:81}\n    Name: {hex:81} -> {hex:82}\n"_s;
+        QTest::newRow("name that does not convert")
+            << int(Change::HexName) << false << kind1 + u"  card 2 {hex:81}\n    Name: {hex:81} -> {hex:82}\n"_s;
         QTest::newRow("pixels") << int(Change::Pixels) << false
                                 << kind1 + card1
                 + u"    Bitmap: 130x180, 8 bpp, uncompressed, 24838 bytes -> 130x180, 24 bpp, uncompressed, 70614 bytes (2 of 23400 pixels differ)\n"_s;
         QTest::newRow("same pixels stored otherwise") << int(Change::SamePixelsStoredOtherwise) << false
                                                       << kind1 + card1
                 + u"    Bitmap: 130x180, 8 bpp, uncompressed, 24838 bytes -> 130x180, 24 bpp, uncompressed, 70614 bytes (the same pixels)\n"_s;
-        QTest::newRow("picture size") << int(Change::PictureSize) << false
-                                      << u"kind 2 {hex:fffe41}\n  card 1 \"新規カード\"\n    Bitmap: 9x7, 16 bpp, uncompressed, 206 bytes -> 9x8, 16 bpp, uncompressed, 226 bytes\n"_s;
-        QTest::newRow("back picture removed") << int(Change::BackRemoved) << false
-                                              << u"BackBitmap: 30x20, 24 bpp, uncompressed, 1894 bytes -> none\n"_s;
-        QTest::newRow("back picture added") << int(Change::BackRemoved) << true
-                                            << u"BackBitmap: none -> 30x20, 24 bpp, uncompressed, 1894 bytes\n"_s;
+        QTest::newRow("picture size")
+            << int(Change::PictureSize) << false
+            << u"kind 2 {hex:fffe41}\n  card 1 \"新規カード\"\n    Bitmap: 9x7, 16 bpp, uncompressed, 206 bytes -> 9x8, 16 bpp, uncompressed, 226 bytes\n"_s;
+        QTest::newRow("back picture removed")
+            << int(Change::BackRemoved) << false << u"BackBitmap: 30x20, 24 bpp, uncompressed, 1894 bytes -> none\n"_s;
+        QTest::newRow("back picture added")
+            << int(Change::BackRemoved) << true << u"BackBitmap: none -> 30x20, 24 bpp, uncompressed, 1894 bytes\n"_s;
         QTest::newRow("card added") << int(Change::CardAdded) << false
                                     << u"kind 3 \"新規種類\"\n  card 1 \"新\": added\n"_s;
         QTest::newRow("card removed") << int(Change::CardAdded) << true
@@ -719,4 +728,3 @@ with open(dst, 'w', encoding=enc, newline='') as f:
 
 QTEST_MAIN(TestCliBatch)
 #include "tst_clibatch.moc"
-

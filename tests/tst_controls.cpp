@@ -92,8 +92,7 @@ void TestControls::errorBoxText_data()
     QTest::newRow("bracket sorts before") << u"(card.cpp, 12 行)"_s << u"(card.cpp, 12 行)"_s;
     QTest::newRow("bang sorts before") << u"no!"_s << u"no!"_s;
     QTest::newRow("space sorts before") << u"x "_s << u"x "_s;
-    QTest::newRow("japanese") << u"ストリームからの読み込みエラー"_s
-                              << u"ストリームからの読み込みエラー."_s;
+    QTest::newRow("japanese") << u"ストリームからの読み込みエラー"_s << u"ストリームからの読み込みエラー."_s;
     QTest::newRow("ideographic full stop") << u"できません。"_s << u"できません。."_s;
     QTest::newRow("half-width kana") << u"ｴﾗｰ"_s << u"ｴﾗｰ."_s;
     QTest::newRow("outside the BMP") << u"𠀋"_s << u"𠀋."_s;
@@ -173,4 +172,3 @@ void TestControls::japaneseFontsMapToIpa()
 
 QTEST_MAIN(TestControls)
 #include "tst_controls.moc"
-

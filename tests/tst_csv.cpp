@@ -59,29 +59,21 @@ private slots:
         QTest::newRow("plain") << QByteArray("abc") << u"abc"_s << u"abc\r\n"_s;
         QTest::newRow("Japanese") << ToAnsiBytes(u"新規カード") << Utf16(u"新規カード") << Utf16(u"新規カード\r\n");
         QTest::newRow("comma") << QByteArray("a,b") << u"a,b"_s << u"\"a,b\"\r\n"_s;
-        QTest::newRow("quotes") << QByteArray("say \"hi\"") << u"say \"hi\""_s
-                                << u"\"say \"\"hi\"\"\"\r\n"_s;
-        QTest::newRow("CR LF") << QByteArray("one\r\ntwo") << u"one\r\ntwo"_s
-                               << u"\"one\r\ntwo\"\r\n"_s;
-        QTest::newRow("spaces and a tab kept") << QByteArray(" a\tb ") << u" a\tb "_s
-                                               << u" a\tb \r\n"_s;
+        QTest::newRow("quotes") << QByteArray("say \"hi\"") << u"say \"hi\""_s << u"\"say \"\"hi\"\"\"\r\n"_s;
+        QTest::newRow("CR LF") << QByteArray("one\r\ntwo") << u"one\r\ntwo"_s << u"\"one\r\ntwo\"\r\n"_s;
+        QTest::newRow("spaces and a tab kept") << QByteArray(" a\tb ") << u" a\tb "_s << u" a\tb \r\n"_s;
         QTest::newRow("backslash") << QByteArray("C:\\x") << u"C:\\x"_s << u"C:\\x\r\n"_s;
         // Texts a cell of characters cannot carry exactly.
         QTest::newRow("lone lead byte") << Hex("81") << u"{hex:81}"_s << u"{hex:81}\r\n"_s;
         QTest::newRow("NEC-selected IBM code, written back as another")
             << Hex("ed40") << u"{hex:ed40}"_s << u"{hex:ed40}\r\n"_s;
-        QTest::newRow("lone LF") << QByteArray("a\nb") << u"{hex:610a62}"_s
-                                 << u"{hex:610a62}\r\n"_s;
+        QTest::newRow("lone LF") << QByteArray("a\nb") << u"{hex:610a62}"_s << u"{hex:610a62}\r\n"_s;
         QTest::newRow("lone CR") << QByteArray("a\r") << u"{hex:610d}"_s << u"{hex:610d}\r\n"_s;
-        QTest::newRow("control character") << QByteArray("a\x01") << u"{hex:6101}"_s
-                                           << u"{hex:6101}\r\n"_s;
-        QTest::newRow("NUL") << QByteArray("a\0b", 3) << u"{hex:610062}"_s
-                             << u"{hex:610062}\r\n"_s;
+        QTest::newRow("control character") << QByteArray("a\x01") << u"{hex:6101}"_s << u"{hex:6101}\r\n"_s;
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << u"{hex:610062}"_s << u"{hex:610062}\r\n"_s;
         QTest::newRow("a text that reads as an escape")
-            << QByteArray("{hex:41}") << u"{hex:7b6865783a34317d}"_s
-            << u"{hex:7b6865783a34317d}\r\n"_s;
-        QTest::newRow("braces that are no escape") << QByteArray("{hex:41") << u"{hex:41"_s
-                                                   << u"{hex:41\r\n"_s;
+            << QByteArray("{hex:41}") << u"{hex:7b6865783a34317d}"_s << u"{hex:7b6865783a34317d}\r\n"_s;
+        QTest::newRow("braces that are no escape") << QByteArray("{hex:41") << u"{hex:41"_s << u"{hex:41\r\n"_s;
     }
     void textCell()
     {
@@ -138,14 +130,12 @@ private slots:
         using L = QList<QStringList>;
         QTest::newRow("nothing") << QString() << L{};
         QTest::newRow("no line break at the end") << u"a,b\r\nc,d"_s << L{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}};
-        QTest::newRow("LF and CR line ends")
-            << u"a\nb\rc\r\n"_s << L{{u"a"_s}, {u"b"_s}, {u"c"_s}};
+        QTest::newRow("LF and CR line ends") << u"a\nb\rc\r\n"_s << L{{u"a"_s}, {u"b"_s}, {u"c"_s}};
         QTest::newRow("empty cells") << u",,\r\n"_s << L{{QString(), QString(), QString()}};
         QTest::newRow("comma at the very end") << u"a,"_s << L{{u"a"_s, QString()}};
         QTest::newRow("blank line") << u"a\r\n\r\nb\r\n"_s << L{{u"a"_s}, {QString()}, {u"b"_s}};
         QTest::newRow("quoted empty cell") << u"\"\",x"_s << L{{QString(), u"x"_s}};
-        QTest::newRow("quoted line breaks kept as they are")
-            << u"\"a\nb\r\nc\",d"_s << L{{u"a\nb\r\nc"_s, u"d"_s}};
+        QTest::newRow("quoted line breaks kept as they are") << u"\"a\nb\r\nc\",d"_s << L{{u"a\nb\r\nc"_s, u"d"_s}};
         QTest::newRow("doubled quotes at the ends") << u"\"\"\"x\"\"\""_s << L{{u"\"x\""_s}};
     }
     void parse()
@@ -164,8 +154,7 @@ private slots:
         QTest::newRow("text after the closing quote") << u"a,b,\"c\"d"_s << 1 << 3;
         QTest::newRow("quoted cell that never ends, reported where it began")
             << u"a\r\nb\r\nx,y,\"z\r\n\r\n"_s << 3 << 3;
-        QTest::newRow("after a multi-line cell, rows count records")
-            << u"\"1\r\n2\r\n3\"\r\nx\""_s << 2 << 1;
+        QTest::newRow("after a multi-line cell, rows count records") << u"\"1\r\n2\r\n3\"\r\nx\""_s << 2 << 1;
     }
     void parseNamesTheFaultsPlace()
     {
@@ -204,7 +193,8 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::newRow("Shift-JIS read as UTF-8")
             << QByteArray("a,b\r\nc,\"x\r\ny\",") + Hex("9056") << int(Encoding::Utf8) << 2 << 3;
-        QTest::newRow("UTF-8 cut inside a character") << QByteArray("a,b\r\nc,") + Hex("e696") << int(Encoding::Utf8) << 2 << 2;
+        QTest::newRow("UTF-8 cut inside a character")
+            << QByteArray("a,b\r\nc,") + Hex("e696") << int(Encoding::Utf8) << 2 << 2;
         QTest::newRow("no Shift-JIS") << QByteArray("a\r\nb,c,") + Hex("81ff") << int(Encoding::Cp932) << 2 << 3;
     }
     void encodingFaultsNameTheirPlace()
@@ -252,10 +242,10 @@ private slots:
         const TBitmap picture = TBitmap::FromImage(image);
         card->Bitmap.Assign(&picture);
         new TCard(kind);
-        new TCardHolder(&set);                              // no cards
-        new TCard(new TCardHolder(&set));                   // the same name again
-        (new TCardHolder(&set))->SetName(AnsiString());     // empty name, no cards
-        (new TCardHolder(&set))->SetName("x {#2}");         // reads as a kind's number
+        new TCardHolder(&set);                          // no cards
+        new TCard(new TCardHolder(&set));               // the same name again
+        (new TCardHolder(&set))->SetName(AnsiString()); // empty name, no cards
+        (new TCardHolder(&set))->SetName("x {#2}");     // reads as a kind's number
         new TCard(set.Items(4));
 
         QStringList named;
@@ -264,12 +254,14 @@ private slots:
             return u"pics/%1.bmp"_s.arg(name);
         });
         QCOMPARE(named, QStringList{u"1-1"_s});
-        QCOMPARE(sheet, kHeader + Utf16(u"新規種類,新規カード,1,-2,2147483647,-2147483648,5,6,1,200,0,\"a,\r\nb\",pics/1-1.bmp\r\n"
-                                        u"新規種類,新規カード,0,0,0,0,0,0,0,0,0,,\r\n"
-                                        u"新規種類 {#2},,,,,,,,,,,,\r\n"
-                                        u"新規種類 {#3},新規カード,0,0,0,0,0,0,0,0,0,,\r\n"
-                                        u"{hex:},,,,,,,,,,,,\r\n"
-                                        u"{hex:78207b23327d},新規カード,0,0,0,0,0,0,0,0,0,,\r\n"));
+        QCOMPARE(sheet,
+                 kHeader
+                     + Utf16(u"新規種類,新規カード,1,-2,2147483647,-2147483648,5,6,1,200,0,\"a,\r\nb\",pics/1-1.bmp\r\n"
+                             u"新規種類,新規カード,0,0,0,0,0,0,0,0,0,,\r\n"
+                             u"新規種類 {#2},,,,,,,,,,,,\r\n"
+                             u"新規種類 {#3},新規カード,0,0,0,0,0,0,0,0,0,,\r\n"
+                             u"{hex:},,,,,,,,,,,,\r\n"
+                             u"{hex:78207b23327d},新規カード,0,0,0,0,0,0,0,0,0,,\r\n"));
         QCOMPARE(DescribePicture(picture), u"{3x2, 24 bpp, uncompressed, 78 bytes}"_s);
 
         // And back: the same kinds, names and values.
@@ -344,8 +336,7 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString row = u"K,N,0,0,0,0,0,0,0,0,0,,"_s;
         QTest::newRow("no header") << QString() << u"row 1: the header row is missing"_s;
-        QTest::newRow("unknown column") << u"Kind,Nmae\r\n"_s
-                                        << u"row 1, column B (Nmae): unknown column"_s;
+        QTest::newRow("unknown column") << u"Kind,Nmae\r\n"_s << u"row 1, column B (Nmae): unknown column"_s;
         QTest::newRow("column twice") << u"Kind,Name,Kind\r\n"_s
                                       << u"row 1, column C (Kind): the column appears twice"_s;
         QTest::newRow("not a number") << kHeader + row + Utf16(u"\r\nK,N,0,0,0,x1,0,0,0,0,0,,\r\n")
@@ -356,8 +347,8 @@ private slots:
                                         << u"row 2, column H (Matari): a whole number"_s;
         QTest::newRow("attribute 256") << kHeader + u"K,N,0,0,0,0,0,0,0,0,256,,\r\n"_s
                                        << u"row 2, column K (Kotehan): an attribute byte"_s;
-        QTest::newRow("odd hex in a name") << kHeader + u"K,{hex:814},0,0,0,0,0,0,0,0,0,,\r\n"_s
-                                           << u"row 2, column B (Name): an even number"_s;
+        QTest::newRow("odd hex in a name")
+            << kHeader + u"K,{hex:814},0,0,0,0,0,0,0,0,0,,\r\n"_s << u"row 2, column B (Name): an even number"_s;
         QTest::newRow("kind name the code page lacks")
             << kHeader + row + Utf16(u"\r\n") + Utf16(u"😀,N,0,0,0,0,0,0,0,0,0,,\r\n")
             << u"row 3, column A (Kind): the text has characters code page 932 lacks"_s;
@@ -367,13 +358,12 @@ private slots:
         QTest::newRow("picture by its description")
             << kHeader + u"K,N,0,0,0,0,0,0,0,0,0,,\"{3x2, 24 bpp, uncompressed, 78 bytes}\"\r\n"_s
             << u"row 2, column M (Bitmap): a picture given by its description cannot be built"_s;
-        QTest::newRow("picture that cannot be opened")
-            << kHeader + row + Utf16(u"\r\n") + row + Utf16(u"missing.bmp\r\n")
-            << u"row 3, column M (Bitmap): ファイル missing.bmp は開けません"_s;
-        QTest::newRow("cell beyond the header") << u"Kind,Name\r\nK,N,,x\r\n"_s
-                                                << u"row 2, column D: a value in a column the header"_s;
-        QTest::newRow("cell under an empty header cell") << u"Kind,,Name\r\nK,x,N\r\n"_s
-                                                         << u"row 2, column B: a value in a column the header"_s;
+        QTest::newRow("picture that cannot be opened") << kHeader + row + Utf16(u"\r\n") + row
+                + Utf16(u"missing.bmp\r\n") << u"row 3, column M (Bitmap): ファイル missing.bmp は開けません"_s;
+        QTest::newRow("cell beyond the header")
+            << u"Kind,Name\r\nK,N,,x\r\n"_s << u"row 2, column D: a value in a column the header"_s;
+        QTest::newRow("cell under an empty header cell")
+            << u"Kind,,Name\r\nK,x,N\r\n"_s << u"row 2, column B: a value in a column the header"_s;
         QTest::newRow("broken quoting") << kHeader + u"K,N,0,0,0,0,0,0,0,0,0,\"a\"b,\r\n"_s
                                         << u"row 2, column L: text after the closing quote"_s;
     }
@@ -389,9 +379,7 @@ private slots:
             QVERIFY2(e.Message().startsWith(message), qPrintable(e.Message()));
         }
     }
-
 };
 
 QTEST_MAIN(TestCsv)
 #include "tst_csv.moc"
-

@@ -112,7 +112,8 @@ void TestDesktop::programs_data()
 
     const QString editor = QString::fromUtf8(KARTELO_EDITOR), cli = QString::fromUtf8(KARTELO_CLI);
     const QString usage = EditorUsage();
-    QTest::newRow("version") << editor << QStringList{u"--version"_s} << 0 << u"kartelo " KARTELO_VERSION "\n"_s << QString();
+    QTest::newRow("version") << editor << QStringList{u"--version"_s} << 0 << u"kartelo " KARTELO_VERSION "\n"_s
+                             << QString();
     QTest::newRow("help") << editor << QStringList{u"--help"_s} << 0 << usage + u'\n' << QString();
     QTest::newRow("unknown option") << editor << QStringList{u"--bogus"_s} << kExitUsage << QString()
                                     << u"kartelo: unknown option --bogus\n"_s + usage + u'\n';
@@ -202,4 +203,3 @@ void TestDesktop::windowIcon()
 
 QTEST_MAIN(kartelo::TestDesktop)
 #include "tst_desktop.moc"
-

@@ -105,8 +105,8 @@ private slots:
         QVERIFY(set.SaveToFile(Path(u"set.kar"_s)));
         QVERIFY(QFile::copy(Path(u"set.kar"_s), Path(u"deck"_s)));
         // A kind, then a picture record that is no picture: loading stops with an error.
-        WriteFile(Path(u"damaged.kar"_s), QByteArray("\x01\x01", 2) + Text("k") + QByteArray("\0\x02", 2)
-                                               + QByteArray(64, 'X'));
+        WriteFile(Path(u"damaged.kar"_s),
+                  QByteArray("\x01\x01", 2) + Text("k") + QByteArray("\0\x02", 2) + QByteArray(64, 'X'));
         WriteFile(Path(u"song.kar"_s), QByteArray("MThd\0\0\0\x06\0\x01\0\x01\0\x60MTrk\0\0\0\0", 22));
         WriteFile(Path(u"notes.txt"_s), "sage\n");
         QImage picture(150, 200, QImage::Format_RGB32);
@@ -158,7 +158,10 @@ void TestFileDrop::setFileStarts_data()
         new TCard(holder);
     };
     QTest::newRow("empty set") << written([](TCardManager &) {}) << true;
-    QTest::newRow("back picture") << written([&](TCardManager &set) { set.BackBitmap.Assign(&picture); kind(set, u"k"); }) << true;
+    QTest::newRow("back picture") << written([&](TCardManager &set) {
+        set.BackBitmap.Assign(&picture);
+        kind(set, u"k");
+    }) << true;
     QTest::newRow("mask picture only") << written([&](TCardManager &set) { set.MaskBitmap.Assign(&picture); }) << true;
     // A one-letter first kind: desktops' content rules take this start for a TGA picture.
     QTest::newRow("kinds, one-letter name") << written([&](TCardManager &set) { kind(set, u"k"); }) << true;
@@ -191,10 +194,10 @@ void TestFileDrop::setFileStarts()
 void TestFileDrop::dropOnMainWindow_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("target");   // the control dropped on, by name
-    QTest::addColumn<bool>("cardShown");    // a card is current
-    QTest::addColumn<QString>("outcome");  // "open", "picture W" (the card's picture's width), "refused"
-    QTest::addColumn<QString>("error");    // the error box's text, empty for none
+    QTest::addColumn<QString>("target");  // the control dropped on, by name
+    QTest::addColumn<bool>("cardShown");  // a card is current
+    QTest::addColumn<QString>("outcome"); // "open", "picture W" (the card's picture's width), "refused"
+    QTest::addColumn<QString>("error");   // the error box's text, empty for none
 
     struct Row
     {
@@ -222,7 +225,8 @@ void TestFileDrop::dropOnMainWindow_data()
         {"upper-case BMP", u"UPPER.BMP", u"CardBitmapImage", true, u"picture 150", u""},
         {"icon", u"../data/picture/icon16.ico", u"CardBitmapImage", true, u"picture 0", u""},
         {"zero-byte bmp", u"../data/picture/empty.bmp", u"CardPreviewImage", true, u"picture 0", u""},
-        {"damaged bmp", u"../data/picture/planes.bmp", u"CardBitmapImage", true, u"picture 30", u"ビットマップイメージが不正です."},
+        {"damaged bmp", u"../data/picture/planes.bmp", u"CardBitmapImage", true, u"picture 30",
+         u"ビットマップイメージが不正です."},
         {"bmp outside the boxes", u"picture.bmp", u"CardListView", true, u"refused", u""},
         {"bmp on box, no card", u"picture.bmp", u"CardBitmapImage", false, u"refused", u""},
         {"metafile on preview", u"../data/picture/sheet.wmf", u"CardPreviewImage", true, u"picture 0", u""},
@@ -416,4 +420,3 @@ void TestFileDrop::setPropertiesBoxes()
 
 QTEST_MAIN(kartelo::TestFileDrop)
 #include "tst_filedrop.moc"
-

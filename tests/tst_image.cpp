@@ -118,8 +118,11 @@ private slots:
             for (int y = 0; y < region.height(); ++y)
                 for (int x = 0; x < region.width(); ++x)
                     if (!Near(shown.pixel(x, y), qt.pixel(x, y)))
-                        QFAIL(qPrintable(u"%1 at %2,%3: %4 for %5"_s.arg(name).arg(x).arg(y)
-                                             .arg(shown.pixel(x, y), 8, 16).arg(qt.pixel(x, y), 8, 16)));
+                        QFAIL(qPrintable(u"%1 at %2,%3: %4 for %5"_s.arg(name)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(shown.pixel(x, y), 8, 16)
+                                             .arg(qt.pixel(x, y), 8, 16)));
         }
         // Pictures claiming huge sizes are refused or shown without trouble.
         for (const QString &folder : {u"q"_s, u"b"_s}) {
@@ -261,4 +264,3 @@ private slots:
 
 QTEST_MAIN(TestImage)
 #include "tst_image.moc"
-

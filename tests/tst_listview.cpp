@@ -226,10 +226,7 @@ void TestListView::rowIndexesOutsideTheListAreRefused()
 }
 
 // What a drag of the list's row carries.
-QMimeData *RowDrag(TListView *list, int row)
-{
-    return list->model()->mimeData({list->model()->index(row, 0)});
-}
+QMimeData *RowDrag(TListView *list, int row) { return list->model()->mimeData({list->model()->index(row, 0)}); }
 
 // A point over row `row` of the list, in its upper or lower half; below the last row for -1.
 QPoint Over(TListView *list, int row, bool upper = true)
@@ -305,7 +302,8 @@ void TestListView::droppingOntoARowOfAnotherList()
         for (const char *name : {"x", "y", "z"})
             list->AddItem(name, nullptr);
     f.list->AcceptRowsFrom(&cards);
-    new kartelo::TFileDrop(&f.window, [](const QString &) { return true; }, [](const QString &) {});
+    new kartelo::TFileDrop(
+        &f.window, [](const QString &) { return true; }, [](const QString &) {});
     QStringList drops;
     connect(f.list, &TListView::OnDropRow, f.list, [&](TListView *source, int row, QTreeWidgetItem *target) {
         drops << u"%1 %2 %3"_s.arg(source == &cards ? u"cards" : u"?").arg(row).arg(target->text(0));
@@ -440,9 +438,7 @@ void TestListView::handlerMayRebuildAnotherList()
     cards.Select(cards.Item(1));
     log.clear();
     kinds.Select(b);
-    QCOMPARE(log, (QStringList{u"kind A-"_s, u"end kind"_s,
-                               u"kind B+"_s, u"card Bx+"_s,
-                               u"end kind"_s}));
+    QCOMPARE(log, (QStringList{u"kind A-"_s, u"end kind"_s, u"kind B+"_s, u"card Bx+"_s, u"end kind"_s}));
     QCOMPARE(TListView::Caption(cards.Selected()), AnsiString("Bx"));
 }
 

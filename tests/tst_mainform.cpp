@@ -244,11 +244,10 @@ void TestMainForm::tabOrder()
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    const QStringList expected = {
-        u"HolderListView"_s,  u"LoadImageButton"_s, u"Button1"_s,        u"AddResSpinEdit"_s,
-        u"SeriousSpinEdit"_s, u"ArashiSpinEdit"_s,  u"AoriSpinEdit"_s,   u"DqnSpinEdit"_s,
-        u"MatariSpinEdit"_s,  u"SageCheckBox"_s,    u"TripCheckBox"_s,   u"KotehanCheckBox"_s,
-        u"CardMsgMemo"_s,     u"CardListView"_s,    u"HolderListView"_s};
+    const QStringList expected = {u"HolderListView"_s,  u"LoadImageButton"_s, u"Button1"_s,       u"AddResSpinEdit"_s,
+                                  u"SeriousSpinEdit"_s, u"ArashiSpinEdit"_s,  u"AoriSpinEdit"_s,  u"DqnSpinEdit"_s,
+                                  u"MatariSpinEdit"_s,  u"SageCheckBox"_s,    u"TripCheckBox"_s,  u"KotehanCheckBox"_s,
+                                  u"CardMsgMemo"_s,     u"CardListView"_s,    u"HolderListView"_s};
     QCOMPARE(visited, expected);
 }
 
@@ -321,9 +320,8 @@ void TestMainForm::kindChangePassesThroughNoKind()
         seen.append({selected, Holder(), Card(), CardListView()->Count()});
     });
     QStringList cardEvents;
-    connect(CardListView(), &TListView::OnSelectItem, this, [&](QTreeWidgetItem *item, bool selected) {
-        cardEvents << item->text(0) + (selected ? u'+' : u'-');
-    });
+    connect(CardListView(), &TListView::OnSelectItem, this,
+            [&](QTreeWidgetItem *item, bool selected) { cardEvents << item->text(0) + (selected ? u'+' : u'-'); });
     ClickRow(HolderListView(), 2);
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].selected, false);

@@ -143,9 +143,10 @@ void TestMainFormCards::actions()
     QStringList order;
     for (int i = 0; i < list->Count(); ++i)
         order << list->Items(i)->objectName();
-    QCOMPARE(order, (QStringList{u"FileExit"_s, u"FileOpen"_s, u"FileSaveAs"_s, u"FileSave"_s, u"FileNew"_s,
-                                 u"AddCard"_s, u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s,
-                                 u"OpenCardBitmap"_s, u"ManagerProperty"_s, u"DeleteCardBitmap"_s}));
+    QCOMPARE(order,
+             (QStringList{u"FileExit"_s, u"FileOpen"_s, u"FileSaveAs"_s, u"FileSave"_s, u"FileNew"_s, u"AddCard"_s,
+                          u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s, u"OpenCardBitmap"_s,
+                          u"ManagerProperty"_s, u"DeleteCardBitmap"_s}));
     // Hints show nowhere: no status bar, no tool tips in the menus.
     QVERIFY(!form->findChild<QStatusBar *>());
     QVERIFY(!Menu(u"File1"_s)->toolTipsVisible());
@@ -247,7 +248,8 @@ void TestMainFormCards::deleteCommandsGreyedInBothMenus()
     QVERIFY(!Action(u"DeleteCardHolder"_s)->isEnabled());
     popup->hide();
 
-    QTest::mouseClick(HolderListView()->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCenter(HolderListView(), 0));
+    QTest::mouseClick(HolderListView()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      RowCenter(HolderListView(), 0));
     QVERIFY(Action(u"AddCard"_s)->isEnabled());
     OpenMenu(card);
     QVERIFY(!Action(u"AddCard"_s)->isEnabled());

@@ -194,7 +194,7 @@ void TestMainFormFile::openStoppedByErrorBelongsToNoFile()
     OpenSampleSet();
     QVERIFY(!FileName().isEmpty());
     const QByteArray kind = A(u"読めた").c_str(), card = A(u"カード").c_str();
-    const QByteArray broken = QByteArray("\x01\x01") + Le32(quint32(kind.size())) + kind  // a kind, named
+    const QByteArray broken = QByteArray("\x01\x01") + Le32(quint32(kind.size())) + kind     // a kind, named
         + QByteArray("\x02\x01") + Le32(quint32(card.size())) + card + QByteArray("\0\0", 2) // one card
         + QByteArray("\x02") + QByteArray(64, 'X');                                          // a bad back picture
     const QString path = Path(u"broken.kar");

@@ -1,12 +1,12 @@
 #include "bitmap.h"
 #include "cardholder.h"
 #include "cardmanager.h"
+#include "filedialogtest.h"
 #include "fontsubstitutes.h"
 #include "image.h"
-#include "managerpropform.h"
 #include "managerproperty.h"
+#include "managerpropform.h"
 #include "openpicturedialog.h"
-#include "filedialogtest.h"
 #include "testutil.h"
 #include "widgettest.h"
 
@@ -84,7 +84,9 @@ bool Run(QWidget &owner, TCardManager &manager, const std::function<void(Form *)
 // What a picture box shows, as part of its dialog.
 QImage Shown(Form *form, TImage *box)
 {
-    return form->grab().toImage().convertToFormat(QImage::Format_RGB32)
+    return form->grab()
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32)
         .copy(QRect(box->mapTo(form, QPoint()), box->size()));
 }
 
@@ -162,13 +164,15 @@ private slots:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("GroupBox1") << u"GroupBox1"_s << u"ManagerPropForm"_s << QRect(8, 24, 153, 233) << u"カード裏画像"_s;
+        QTest::newRow("GroupBox1") << u"GroupBox1"_s << u"ManagerPropForm"_s << QRect(8, 24, 153, 233)
+                                   << u"カード裏画像"_s;
         QTest::newRow("CardBackImage") << u"CardBackImage"_s << u"GroupBox1"_s << QRect(17, 16, 120, 170) << QString();
         QTest::newRow("Button1") << u"Button1"_s << u"GroupBox1"_s << QRect(8, 200, 65, 25) << u"げとー"_s;
         QTest::newRow("Button2") << u"Button2"_s << u"GroupBox1"_s << QRect(80, 200, 65, 25) << u"いってよし"_s;
         QTest::newRow("Button3") << u"Button3"_s << u"ManagerPropForm"_s << QRect(128, 288, 75, 25) << u"けてー"_s;
         QTest::newRow("Button4") << u"Button4"_s << u"ManagerPropForm"_s << QRect(224, 288, 75, 25) << u"やめ"_s;
-        QTest::newRow("GroupBox2") << u"GroupBox2"_s << u"ManagerPropForm"_s << QRect(184, 24, 153, 233) << u"カードマスク"_s;
+        QTest::newRow("GroupBox2") << u"GroupBox2"_s << u"ManagerPropForm"_s << QRect(184, 24, 153, 233)
+                                   << u"カードマスク"_s;
         QTest::newRow("CardMaskImage") << u"CardMaskImage"_s << u"GroupBox2"_s << QRect(17, 16, 120, 170) << QString();
         QTest::newRow("Button5") << u"Button5"_s << u"GroupBox2"_s << QRect(8, 200, 65, 25) << u"げとー"_s;
         QTest::newRow("Button6") << u"Button6"_s << u"GroupBox2"_s << QRect(80, 200, 65, 25) << u"いってよし"_s;
@@ -239,8 +243,8 @@ private slots:
                     QFAIL(qPrintable(w->objectName()));
             Button(form, 4)->click();
         }));
-        QCOMPARE(order, (QStringList{u"Button2"_s, u"Button3"_s, u"Button4"_s, u"Button5"_s,
-                                     u"Button6"_s, u"Button1"_s}));
+        QCOMPARE(order,
+                 (QStringList{u"Button2"_s, u"Button3"_s, u"Button4"_s, u"Button5"_s, u"Button6"_s, u"Button1"_s}));
     }
 
     void newSetShowsTwoEmptyBoxes()
@@ -376,7 +380,8 @@ private slots:
         const QString path = dir_.filePath(u"saved.kar"_s);
         QVERIFY(manager.SaveToFile(path));
         QCOMPARE(ReadFile(path),
-                 QByteArray("\x02") + ReadFile(newBack_) + QByteArray("\x03") + ReadFile(newMask_) + QByteArray(1, '\0'));
+                 QByteArray("\x02") + ReadFile(newBack_) + QByteArray("\x03") + ReadFile(newMask_)
+                     + QByteArray(1, '\0'));
 
         // The next opening starts with a fresh picture dialog.
         QVERIFY(Run(owner_, manager, [&](Form *form) {
@@ -486,4 +491,3 @@ private slots:
 
 QTEST_MAIN(TestManagerPropForm)
 #include "tst_managerpropform.moc"
-

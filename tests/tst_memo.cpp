@@ -106,9 +106,7 @@ void TestMemo::everyKeystrokeRaisesOnce()
     QTest::keyClick(f.memo, Qt::Key_C);
     QTest::keyClick(f.memo, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClick(f.memo, Qt::Key_Backspace);
-    QCOMPARE(f.texts, (QStringList{u"a"_s, u"ab"_s, u"ab\r\n"_s,
-                                   u"ab\r\nc"_s, u"ab\r\nc\r\n"_s,
-                                   u"ab\r\nc"_s}));
+    QCOMPARE(f.texts, (QStringList{u"a"_s, u"ab"_s, u"ab\r\n"_s, u"ab\r\nc"_s, u"ab\r\nc\r\n"_s, u"ab\r\nc"_s}));
     // Tab is no character here: it moves the focus.
     QTest::keyClick(f.memo, Qt::Key_Tab);
     QVERIFY(f.other->hasFocus());
@@ -119,7 +117,7 @@ void TestMemo::wrapsWithoutScrollBars()
 {
     MemoFixture f;
     f.memo->SetText(u"lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod "
-                                   u"tempor incididunt ut labore et dolore magna aliqua"_s);
+                    u"tempor incididunt ut labore et dolore magna aliqua"_s);
     QCOMPARE(f.memo->blockCount(), 1);
     QVERIFY(f.memo->document()->firstBlock().layout()->lineCount() > 2);
     QVERIFY(!f.memo->horizontalScrollBar()->isVisible());
@@ -134,4 +132,3 @@ void TestMemo::wrapsWithoutScrollBars()
 
 QTEST_MAIN(TestMemo)
 #include "tst_memo.moc"
-

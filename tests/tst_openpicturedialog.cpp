@@ -1,9 +1,9 @@
 #include "bitmap.h"
+#include "filedialogtest.h"
 #include "openpicturedialog.h"
 #include "picturepreviewpane.h"
 #include "picturepreviewwindow.h"
 #include "picturescaledview.h"
-#include "filedialogtest.h"
 #include "testutil.h"
 
 #include <QApplication>
@@ -115,17 +115,18 @@ private slots:
     {
         TOpenPictureDialog dialog(&owner_);
         const bool confirmed = Drive(dialog, [&](QFileDialog *d) {
-            QCOMPARE(d->nameFilters(),
-                     (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_s, u"ビットマップ (*.bmp)"_s,
-                                  u"アイコン (*.ico)"_s, u"エンハンス メタファイル (*.emf)"_s,
-                                  u"メタファイル (*.wmf)"_s}));
+            QCOMPARE(
+                d->nameFilters(),
+                (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_s, u"ビットマップ (*.bmp)"_s,
+                             u"アイコン (*.ico)"_s, u"エンハンス メタファイル (*.emf)"_s, u"メタファイル (*.wmf)"_s}));
             QCOMPARE(d->selectedNameFilter(), d->nameFilters().first());
             QVERIFY(d->testOption(QFileDialog::DontUseNativeDialog));
             QCOMPARE(d->fileMode(), QFileDialog::AnyFile);
             QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
             QCOMPARE(d->parentWidget(), &owner_);
-            QTRY_COMPARE(Listed(d), (QStringList{u"a.bmp"_s, u"b.ico"_s, u"big.bmp"_s, u"broken.bmp"_s,
-                                                 u"c.emf"_s, u"d.wmf"_s, u"f.BMP"_s, u"sheet.emf"_s}));
+            QTRY_COMPARE(Listed(d),
+                         (QStringList{u"a.bmp"_s, u"b.ico"_s, u"big.bmp"_s, u"broken.bmp"_s, u"c.emf"_s, u"d.wmf"_s,
+                                      u"f.BMP"_s, u"sheet.emf"_s}));
             ChooseFilter(d, 2);
             QTRY_COMPARE(Listed(d), QStringList{u"b.ico"_s});
             d->reject();
@@ -218,4 +219,3 @@ private slots:
 
 QTEST_MAIN(TestOpenPictureDialog)
 #include "tst_openpicturedialog.moc"
-

@@ -45,9 +45,9 @@ QByteArray RleRows(int width, int height)
     for (int i = 0; i < 256; ++i)
         palette.append(char(i)).append(char(i)).append(char(i)).append('\0');
     const quint32 offset = 14 + 40 + 1024;
-    return QByteArray("BM") + Le32(offset + quint32(rows.size())) + Le32(0) + Le32(offset)
-        + Le32(40) + Le32(quint32(width)) + Le32(quint32(height)) + Le16(1) + Le16(8) + Le32(1)
-        + Le32(quint32(rows.size())) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + palette + rows;
+    return QByteArray("BM") + Le32(offset + quint32(rows.size())) + Le32(0) + Le32(offset) + Le32(40)
+        + Le32(quint32(width)) + Le32(quint32(height)) + Le16(1) + Le16(8) + Le32(1) + Le32(quint32(rows.size()))
+        + Le32(0) + Le32(0) + Le32(0) + Le32(0) + palette + rows;
 }
 
 } // namespace
@@ -80,11 +80,10 @@ private slots:
             texts << f.Text;
             patterns << f.Pattern;
         }
-        QCOMPARE(texts, (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_s, u"ビットマップ (*.bmp)"_s,
-                                     u"アイコン (*.ico)"_s, u"エンハンス メタファイル (*.emf)"_s,
-                                     u"メタファイル (*.wmf)"_s}));
-        QCOMPARE(patterns, (QStringList{u"*.bmp;*.ico;*.emf;*.wmf"_s, u"*.bmp"_s, u"*.ico"_s,
-                                        u"*.emf"_s, u"*.wmf"_s}));
+        QCOMPARE(texts,
+                 (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_s, u"ビットマップ (*.bmp)"_s,
+                              u"アイコン (*.ico)"_s, u"エンハンス メタファイル (*.emf)"_s, u"メタファイル (*.wmf)"_s}));
+        QCOMPARE(patterns, (QStringList{u"*.bmp;*.ico;*.emf;*.wmf"_s, u"*.bmp"_s, u"*.ico"_s, u"*.emf"_s, u"*.wmf"_s}));
     }
 
     // Which format a file name selects, by the part after the last dot of the file name.
@@ -106,14 +105,13 @@ private slots:
                                       << u"拡張子 . の画像形式は処理できません"_s;
         QTest::newRow("trailing dot") << u"bitmap."_s << u"small.bmp"_s << -1
                                       << u"拡張子 . の画像形式は処理できません"_s;
-        QTest::newRow("jpg") << u"photo.jpg"_s << u"small.bmp"_s << -1
-                             << u"拡張子 .jpg の画像形式は処理できません"_s;
-        QTest::newRow("case kept in message") << u"photo.PnG"_s << u"small.bmp"_s << -1
-                                              << u"拡張子 .PnG の画像形式は処理できません"_s;
-        QTest::newRow("dot in folder name") << u"pics.bmp/bitmap"_s << u"small.bmp"_s << -1
-                                            << u"拡張子 . の画像形式は処理できません"_s;
-        QTest::newRow("unknown before a missing file") << u"missing.gif"_s << QString() << -1
-                                                       << u"拡張子 .gif の画像形式は処理できません"_s;
+        QTest::newRow("jpg") << u"photo.jpg"_s << u"small.bmp"_s << -1 << u"拡張子 .jpg の画像形式は処理できません"_s;
+        QTest::newRow("case kept in message")
+            << u"photo.PnG"_s << u"small.bmp"_s << -1 << u"拡張子 .PnG の画像形式は処理できません"_s;
+        QTest::newRow("dot in folder name")
+            << u"pics.bmp/bitmap"_s << u"small.bmp"_s << -1 << u"拡張子 . の画像形式は処理できません"_s;
+        QTest::newRow("unknown before a missing file")
+            << u"missing.gif"_s << QString() << -1 << u"拡張子 .gif の画像形式は処理できません"_s;
     }
     void extensionRule()
     {
@@ -122,8 +120,8 @@ private slots:
         QFETCH(int, kind);
         QFETCH(QString, error);
         const QByteArray bytes = source == u"small.bmp"_s ? TBitmap::FromImage(Gradient(3, 2)).ToBytes()
-            : source.isEmpty()                           ? QByteArray()
-                                                         : ReadFile(Fixture(source));
+            : source.isEmpty()                            ? QByteArray()
+                                                          : ReadFile(Fixture(source));
         const QString path = source.isEmpty() ? dir_.filePath(name) : Write(name, bytes);
 
         TPicture picture;
@@ -322,7 +320,9 @@ private slots:
             return;
         }
         // Corners and centre come from the matching places of the picture.
-        const QList<QPoint> points = {{0, 0}, {expected.width() - 1, 0}, {0, expected.height() - 1},
+        const QList<QPoint> points = {{0, 0},
+                                      {expected.width() - 1, 0},
+                                      {0, expected.height() - 1},
                                       {expected.width() - 1, expected.height() - 1},
                                       {expected.width() / 2, expected.height() / 2}};
         for (const QPoint &p : points) {
@@ -348,4 +348,3 @@ private slots:
 
 QTEST_GUILESS_MAIN(TestPicture)
 #include "tst_picture.moc"
-

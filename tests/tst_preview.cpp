@@ -62,8 +62,8 @@ QString FirstDifference(const QImage &actual, const QImage &expected, const QRec
             for (const QRect &r : excluded)
                 skip = skip || r.contains(x, y);
             if (!skip && actual.pixel(x, y) != expected.pixel(x, y))
-                return u"(%1, %2): %3 instead of %4"_s
-                    .arg(x).arg(y)
+                return u"(%1, %2): %3 instead of %4"_s.arg(x)
+                    .arg(y)
                     .arg(actual.pixel(x, y), 8, 16, QChar(u'0'))
                     .arg(expected.pixel(x, y), 8, 16, QChar(u'0'));
         }
@@ -82,8 +82,7 @@ void CheckLine(const QImage &preview, int top, const QString &text)
         bool white = false;
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const QRgb c = preview.pixel(x, y);
-            QVERIFY2(c == kWhite || c == kBlack,
-                     qPrintable(u"(%1, %2) is %3"_s.arg(x).arg(y).arg(c, 8, 16)));
+            QVERIFY2(c == kWhite || c == kBlack, qPrintable(u"(%1, %2) is %3"_s.arg(x).arg(y).arg(c, 8, 16)));
             white = white || c == kWhite;
         }
         QVERIFY2(white, qPrintable(u"column %1 of the box has no background"_s.arg(x)));
@@ -103,12 +102,11 @@ void CheckLine(const QImage &preview, int top, const QString &text)
 
 // The whole rule of a preview: the picture's top-left on white outside the two text
 // boxes, and the two lines inside them.
-void CheckPreview(const QImage &preview, const QImage &picture, const QString &line1,
-                  const QString &line2)
+void CheckPreview(const QImage &preview, const QImage &picture, const QString &line1, const QString &line2)
 {
     QCOMPARE(preview.size(), QSize(kCardWidth, kCardHeight));
-    const QString diff = FirstDifference(preview, Background(picture), kPreviewRect,
-                                         {TextBox(120, line1), TextBox(132, line2)});
+    const QString diff =
+        FirstDifference(preview, Background(picture), kPreviewRect, {TextBox(120, line1), TextBox(132, line2)});
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     CheckLine(preview, 120, line1);
     CheckLine(preview, 132, line2);
@@ -137,8 +135,7 @@ private slots:
         QCOMPARE(QFontInfo(font.Font()).family(), u"IPAGothic"_s);
         QCOMPARE(QFontMetrics(font.Font()).height(), 12);
         QCOMPARE(font.Font().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
-        QVERIFY(!font.Font().bold() && !font.Font().italic() && !font.Font().underline()
-                && !font.Font().strikeOut());
+        QVERIFY(!font.Font().bold() && !font.Font().italic() && !font.Font().underline() && !font.Font().strikeOut());
         const QFontMetrics metrics(font.Font());
         for (const QChar c : QString::fromUtf16(PreviewFont::kPrinted))
             QCOMPARE(metrics.horizontalAdvance(c), font.Advance());
@@ -150,11 +147,9 @@ private slots:
         QVERIFY(missing.Advance() > 0);
         QVERIFY(missing.CellHeight() <= 12);
         const QFontMetrics metrics(missing.Font());
-        QCOMPARE(metrics.horizontalAdvance(u"R:-1"_s),
-                 metrics.horizontalAdvance(u"M:  "_s));
+        QCOMPARE(metrics.horizontalAdvance(u"R:-1"_s), metrics.horizontalAdvance(u"M:  "_s));
 
-        const PreviewFont second =
-            PreviewFont::Choose({u"No Such Family Here"_s, u"IPAGothic"_s});
+        const PreviewFont second = PreviewFont::Choose({u"No Such Family Here"_s, u"IPAGothic"_s});
         QVERIFY(second.Exact());
         QCOMPARE(QFontInfo(second.Font()).family(), u"IPAGothic"_s);
     }
@@ -177,8 +172,7 @@ private slots:
         const QList<bmpfixture::Form> forms = bmpfixture::AllForms();
         for (int i = 0; i < forms.size(); ++i)
             for (const QSize size : {QSize(50, 50), QSize(120, 170), QSize(400, 300)})
-                QTest::addRow("%s-%dx%d", qPrintable(forms[i].name), size.width(), size.height())
-                    << i << size;
+                QTest::addRow("%s-%dx%d", qPrintable(forms[i].name), size.width(), size.height()) << i << size;
     }
     void pictureForms()
     {
@@ -195,8 +189,7 @@ private slots:
         QCOMPARE(fx.card->Bitmap.Width(), size.width());
         QCOMPARE(fx.card->Bitmap.Height(), size.height());
 
-        const QString decodeDiff =
-            FirstDifference(fx.card->Bitmap.ToImage(), expected, QRect(QPoint(0, 0), size));
+        const QString decodeDiff = FirstDifference(fx.card->Bitmap.ToImage(), expected, QRect(QPoint(0, 0), size));
         QVERIFY2(decodeDiff.isEmpty(), qPrintable(u"decode: "_s + decodeDiff));
 
         const QImage preview = Render(*fx.card);
@@ -262,8 +255,7 @@ private slots:
                     const QRgb a = decoded.pixel(x, y), b = qt.pixel(x, y);
                     if (std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance
                         || std::abs(qBlue(a) - qBlue(b)) > tolerance)
-                        QFAIL(qPrintable(u"(%1, %2): %3, Qt reads %4"_s
-                                             .arg(x).arg(y).arg(a, 8, 16).arg(b, 8, 16)));
+                        QFAIL(qPrintable(u"(%1, %2): %3, Qt reads %4"_s.arg(x).arg(y).arg(a, 8, 16).arg(b, 8, 16)));
                 }
         }
 
@@ -275,19 +267,14 @@ private slots:
         QTest::addColumn<QList<int>>("values"); // AddRes, Serious, Arashi, Aori, Dqn, Matari
         QTest::addColumn<QString>("line1");
         QTest::addColumn<QString>("line2");
-        QTest::newRow("order") << QList<int>{1, 2, 3, 4, 5, 6} << u"R:  1 M:  2 I:  3"_s
-                               << u"G:  4 D:  5 C:  6"_s;
-        QTest::newRow("1000") << QList<int>{1000, 0, 999, 0, 1000, 0}
-                              << u"R:1000 M:  0 I:999"_s
+        QTest::newRow("order") << QList<int>{1, 2, 3, 4, 5, 6} << u"R:  1 M:  2 I:  3"_s << u"G:  4 D:  5 C:  6"_s;
+        QTest::newRow("1000") << QList<int>{1000, 0, 999, 0, 1000, 0} << u"R:1000 M:  0 I:999"_s
                               << u"G:  0 D:1000 C:  0"_s;
-        QTest::newRow("-5") << QList<int>{-5, -5, 0, -5, 0, -5} << u"R: -5 M: -5 I:  0"_s
-                            << u"G: -5 D:  0 C: -5"_s;
-        QTest::newRow("INT_MAX") << QList<int>{INT_MAX, 0, 0, 0, INT_MAX, 0}
-                                 << u"R:2147483647 M:  0 I:  0"_s
+        QTest::newRow("-5") << QList<int>{-5, -5, 0, -5, 0, -5} << u"R: -5 M: -5 I:  0"_s << u"G: -5 D:  0 C: -5"_s;
+        QTest::newRow("INT_MAX") << QList<int>{INT_MAX, 0, 0, 0, INT_MAX, 0} << u"R:2147483647 M:  0 I:  0"_s
                                  << u"G:  0 D:2147483647 C:  0"_s;
         QTest::newRow("INT_MIN") << QList<int>{INT_MIN, INT_MIN, INT_MIN, 0, 0, INT_MIN}
-                                 << u"R:-2147483648 M:-2147483648 I:-2147483648"_s
-                                 << u"G:  0 D:  0 C:-2147483648"_s;
+                                 << u"R:-2147483648 M:-2147483648 I:-2147483648"_s << u"G:  0 D:  0 C:-2147483648"_s;
     }
     void values()
     {
@@ -311,8 +298,8 @@ private slots:
     void fieldsOutsideTheValuesLeaveThePixels()
     {
         Fixture f;
-        const TBitmap bitmap = TBitmap::FromImage(bmpfixture::ExpectedImage(
-            bmpfixture::FormNamed(u"rgb24"_s), 130, 180));
+        const TBitmap bitmap =
+            TBitmap::FromImage(bmpfixture::ExpectedImage(bmpfixture::FormNamed(u"rgb24"_s), 130, 180));
         f.card->Bitmap.Assign(&bitmap);
         f.card->SetAddRes(12);
         f.card->SetDqn(-7);
@@ -345,8 +332,7 @@ private slots:
     void rendersReuseTheirPixelsAndThePictureDecode()
     {
         Fixture f;
-        const TBitmap bitmap = TBitmap::FromFileBytes(
-            bmpfixture::File(bmpfixture::FormNamed(u"rgb8"_s), 400, 300));
+        const TBitmap bitmap = TBitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(u"rgb8"_s), 400, 300));
         f.card->Bitmap.Assign(&bitmap);
         const uchar *pixels = f.card->RenderPreview().Image().constBits();
         const qint64 decoded = f.card->Bitmap.TopLeft().cacheKey();
@@ -369,4 +355,3 @@ private slots:
 
 QTEST_MAIN(TestPreview)
 #include "tst_preview.moc"
-

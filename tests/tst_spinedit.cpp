@@ -124,15 +124,12 @@ void TestSpinEdit::typing_data()
     QTest::addColumn<int>("beeps");
     QTest::newRow("minus") << u"-"_s << u"-"_s << QList<int>{0} << 0;
     QTest::newRow("minus five") << u"-5"_s << u"-5"_s << QList<int>{0, -5} << 0;
-    QTest::newRow("1500 digit by digit")
-        << u"1500"_s << u"1500"_s << QList<int>{1, 15, 150, 1500} << 0;
+    QTest::newRow("1500 digit by digit") << u"1500"_s << u"1500"_s << QList<int>{1, 15, 150, 1500} << 0;
     QTest::newRow("letter refused") << u"a"_s << QString() << QList<int>{} << 1;
-    QTest::newRow("letter between digits")
-        << u"1x2"_s << u"12"_s << QList<int>{1, 12} << 1;
+    QTest::newRow("letter between digits") << u"1x2"_s << u"12"_s << QList<int>{1, 12} << 1;
     QTest::newRow("blank refused") << u" "_s << QString() << QList<int>{} << 1;
     QTest::newRow("plus taken") << u"+7"_s << u"+7"_s << QList<int>{0, 7} << 0;
-    QTest::newRow("decimal separator taken")
-        << u"1.5"_s << u"1.5"_s << QList<int>{1, 0, 0} << 0;
+    QTest::newRow("decimal separator taken") << u"1.5"_s << u"1.5"_s << QList<int>{1, 0, 0} << 0;
     QTest::newRow("kana refused") << u"あ"_s << QString() << QList<int>{} << 1;
 }
 
@@ -330,4 +327,3 @@ void TestSpinEdit::heldSpinButtonRepeats()
 
 QTEST_MAIN(TestSpinEdit)
 #include "tst_spinedit.moc"
-

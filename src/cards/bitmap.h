@@ -32,7 +32,7 @@ struct BmpImage
     int32_t width = 0;
     int32_t height = 0; // as stored: negative for rows stored top-down
     uint16_t bitsPerPixel = 0;
-    uint32_t compression = 0; // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
+    uint32_t compression = 0;      // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
     uint32_t masks[3] = {0, 0, 0}; // red, green, blue when compression is 3; 0 = the defaults
     int32_t xPelsPerMeter = 0;
     int32_t yPelsPerMeter = 0;

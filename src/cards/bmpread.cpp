@@ -285,8 +285,8 @@ void TBitmap::ReadFromStream(TStream &stream)
     if (h.MasksFollow())
         for (int i = 0; i < 3; ++i)
             image->masks[i] = U32(head.constData() + headEnd - kMasksSize + 4 * i);
-    image->palette = ParsePalette(QByteArrayView(head).sliced(headEnd), std::min(entries, h.UsableEntries()),
-                                  h.EntrySize());
+    image->palette =
+        ParsePalette(QByteArrayView(head).sliced(headEnd), std::min(entries, h.UsableEntries()), h.EntrySize());
 
     if (h.Rle()) {
         // The picture file's own bytes: any gap up to its pixel offset, the run-length data
@@ -337,8 +337,7 @@ TBitmap TBitmap::FromFileBytes(QByteArrayView bytes)
     if (tableStart > size)
         throw EReadError();
     qint64 entries = h.ColourEntries();
-    if (h.Core() && entries > 0 && h.pixelOffset >= tableStart
-        && h.pixelOffset < tableStart + entries * 3)
+    if (h.Core() && entries > 0 && h.pixelOffset >= tableStart && h.pixelOffset < tableStart + entries * 3)
         entries = (h.pixelOffset - tableStart) / 3; // a core file with a short colour table
     const qint64 tableEnd = tableStart + entries * h.EntrySize();
     if (tableEnd > size)

@@ -60,8 +60,8 @@ void TBitmap::WriteToStream(TStream &stream) const
     if (core && image.bitsPerPixel > 8)
         entries = 0;
     const int entrySize = core ? 3 : 4;
-    const qint64 offset = kFileHeaderSize + (core ? kCoreHeaderSize : kInfoHeaderSize)
-        + (withMasks ? kMasksSize : 0) + entries * entrySize;
+    const qint64 offset = kFileHeaderSize + (core ? kCoreHeaderSize : kInfoHeaderSize) + (withMasks ? kMasksSize : 0)
+        + entries * entrySize;
 
     Writer w;
     w.Bytes({'B', 'M'});

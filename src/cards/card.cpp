@@ -14,15 +14,23 @@ namespace {
 const char kNewCardName[] = "\x90\x56\x8B\x4B\x83\x4A\x81\x5B\x83\x68";
 
 enum CardTag : uint8_t {
-    kEnd = 0, kName, kBitmap, kAddRes, kSerious, kArashi, kDqn, kAori, kSage, kTrip, kKotehan,
-    kMatari, kMsg,
+    kEnd = 0,
+    kName,
+    kBitmap,
+    kAddRes,
+    kSerious,
+    kArashi,
+    kDqn,
+    kAori,
+    kSage,
+    kTrip,
+    kKotehan,
+    kMatari,
+    kMsg,
 };
 } // namespace
 
-TCard::TCard(TCardHolder *owner) : Name(kNewCardName), Holder(owner)
-{
-    owner->Add(this);
-}
+TCard::TCard(TCardHolder *owner) : Name(kNewCardName), Holder(owner) { owner->Add(this); }
 
 QString TCard::ClassName() const { return u"TCard"_s; }
 

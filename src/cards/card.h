@@ -54,7 +54,7 @@ public:
 
     AnsiString Name;
     TCardHolder *Holder = nullptr; // the kind it was created in or moved to; Assign copies the source's
-    TBitmap Bitmap;        // the card's picture, any size, possibly empty
+    TBitmap Bitmap;                // the card's picture, any size, possibly empty
     int32_t AddRes = 0;            // replies added to the opponent
     int32_t Serious = 0;
     int32_t Arashi = 0;

@@ -4,10 +4,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
-KarteloError::KarteloError(const QString &message)
-    : std::runtime_error(message.toStdString()), message_(message)
-{
-}
+KarteloError::KarteloError(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
 
 static QString BaseName(const char *file)
 {
@@ -21,10 +18,7 @@ EAssertionFailed::EAssertionFailed(const QString &text, const char *file, int li
 {
 }
 
-EListError::EListError(qsizetype index)
-    : KarteloError(u"リストのインデックスが範囲を超えています (%1)"_s.arg(index))
-{
-}
+EListError::EListError(qsizetype index) : KarteloError(u"リストのインデックスが範囲を超えています (%1)"_s.arg(index)) {}
 
 EConvertError::EConvertError(const QString &sourceClass, const QString &targetClass)
     : KarteloError(u"%1 を %2 に代入することはできません"_s.arg(sourceClass, targetClass))
@@ -35,29 +29,17 @@ EReadError::EReadError() : KarteloError(u"ストリームからの読み込み�
 
 EWriteError::EWriteError() : KarteloError(u"ストリームへの書き込みエラー"_s) {}
 
-EInvalidGraphic EInvalidGraphic::Bitmap()
-{
-    return EInvalidGraphic(u"ビットマップイメージが不正です"_s);
-}
+EInvalidGraphic EInvalidGraphic::Bitmap() { return EInvalidGraphic(u"ビットマップイメージが不正です"_s); }
 
-EInvalidGraphic EInvalidGraphic::Icon()
-{
-    return EInvalidGraphic(u"アイコンイメージが不正です"_s);
-}
+EInvalidGraphic EInvalidGraphic::Icon() { return EInvalidGraphic(u"アイコンイメージが不正です"_s); }
 
-EInvalidGraphic EInvalidGraphic::Metafile()
-{
-    return EInvalidGraphic(u"メタファイルが不正です"_s);
-}
+EInvalidGraphic EInvalidGraphic::Metafile() { return EInvalidGraphic(u"メタファイルが不正です"_s); }
 
 EInvalidGraphic EInvalidGraphic::UnknownExtension(const QString &extension)
 {
     return EInvalidGraphic(u"拡張子 .%1 の画像形式は処理できません"_s.arg(extension));
 }
 
-EFOpenError::EFOpenError(const QString &path)
-    : KarteloError(u"ファイル %1 は開けません"_s.arg(path))
-{
-}
+EFOpenError::EFOpenError(const QString &path) : KarteloError(u"ファイル %1 は開けません"_s.arg(path)) {}
 
 } // namespace kartelo

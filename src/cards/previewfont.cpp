@@ -93,8 +93,7 @@ PreviewFont PreviewFont::Choose(const QStringList &families)
 
 const PreviewFont &PreviewFont::Instance()
 {
-    static const PreviewFont font =
-        Choose({u"ＭＳ ゴシック"_s, u"IPAGothic"_s});
+    static const PreviewFont font = Choose({u"ＭＳ ゴシック"_s, u"IPAGothic"_s});
     return font;
 }
 

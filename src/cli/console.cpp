@@ -14,8 +14,7 @@ int outputError = 0; // the error of the first write to standard output that fai
 void WriteOut(QByteArrayView bytes)
 {
     errno = 0;
-    if ((std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-         || std::fflush(stdout) != 0)
+    if ((std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) || std::fflush(stdout) != 0)
         && outputError == 0)
         outputError = errno != 0 ? errno : EIO;
 }

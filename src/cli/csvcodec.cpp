@@ -100,14 +100,14 @@ QList<QStringList> Parse(QStringView text)
             if (i < n && text[i] != u',' && !IsLineBreak(text[i]))
                 throw ECsvError(row, column, QString(),
                                 u"text after the closing quote; a quoted cell ends at a comma "
-                                               u"or the end of the row, and a quote inside it is written \"\""_s);
+                                u"or the end of the row, and a quote inside it is written \"\""_s);
         } else {
             const qsizetype start = i;
             while (i < n && text[i] != u',' && !IsLineBreak(text[i])) {
                 if (text[i] == u'"')
                     throw ECsvError(row, column, QString(),
                                     u"a quote in a cell that does not begin with one; put the "
-                                                   u"cell in quotes and write the quote as \"\""_s);
+                                    u"cell in quotes and write the quote as \"\""_s);
                 ++i;
             }
             cell = text.sliced(start, i - start).toString();
@@ -218,8 +218,8 @@ QByteArray Encode(const QString &text, Encoding encoding)
         if (!encode(QStringView(text).sliced(i, length), one)) {
             const auto [row, column] = Locate(text, i);
             throw ECsvError(row, column, QString(),
-                            u"\"%1\" cannot be written in code page 932; write the sheet in UTF-8"_s
-                                .arg(QStringView(text).sliced(i, length)));
+                            u"\"%1\" cannot be written in code page 932; write the sheet in UTF-8"_s.arg(
+                                QStringView(text).sliced(i, length)));
         }
         i += length;
     }
@@ -253,10 +253,9 @@ QString Decode(const QByteArray &bytes, Encoding encoding)
     }
     const auto [row, column] = Locate(text, decoded);
     throw ECsvError(row, column, QString(),
-                    encoding == Encoding::Utf8
-                        ? u"the bytes are not UTF-8; a sheet saved in Shift-JIS is read with "
-                                         u"--encoding cp932"_s
-                        : u"the bytes are not code page 932 (Shift-JIS)"_s);
+                    encoding == Encoding::Utf8 ? u"the bytes are not UTF-8; a sheet saved in Shift-JIS is read with "
+                                                 u"--encoding cp932"_s
+                                               : u"the bytes are not code page 932 (Shift-JIS)"_s);
 }
 
 QString HexCell(const AnsiString &text)
@@ -291,7 +290,7 @@ AnsiString CellToText(const QString &cell)
         }
         if (!valid)
             throw KarteloError(u"an even number of hexadecimal digits is expected between "
-                                              u"{hex: and }"_s);
+                               u"{hex: and }"_s);
         return bytes;
     }
     QString text;
@@ -309,7 +308,7 @@ AnsiString CellToText(const QString &cell)
     AnsiString bytes = ToAnsi(text);
     if (FromAnsi(bytes) != text)
         throw KarteloError(u"the text has characters code page 932 lacks; give its bytes as "
-                                          u"{hex:...}"_s);
+                           u"{hex:...}"_s);
     return bytes;
 }
 

@@ -15,11 +15,26 @@ namespace kartelo::cli::csv {
 
 namespace {
 
-enum Column : int { kKind, kName, kAddRes, kSerious, kArashi, kDqn, kAori, kMatari, kSage, kTrip, kKotehan, kMsg, kBitmap, kColumnCount };
+enum Column : int {
+    kKind,
+    kName,
+    kAddRes,
+    kSerious,
+    kArashi,
+    kDqn,
+    kAori,
+    kMatari,
+    kSage,
+    kTrip,
+    kKotehan,
+    kMsg,
+    kBitmap,
+    kColumnCount
+};
 
-constexpr std::pair<Column, int32_t TCard::*> kNumbers[] = {
-    {kAddRes, &TCard::AddRes}, {kSerious, &TCard::Serious}, {kArashi, &TCard::Arashi},
-    {kDqn, &TCard::Dqn},       {kAori, &TCard::Aori},       {kMatari, &TCard::Matari}};
+constexpr std::pair<Column, int32_t TCard::*> kNumbers[] = {{kAddRes, &TCard::AddRes}, {kSerious, &TCard::Serious},
+                                                            {kArashi, &TCard::Arashi}, {kDqn, &TCard::Dqn},
+                                                            {kAori, &TCard::Aori},     {kMatari, &TCard::Matari}};
 constexpr std::pair<Column, uint8_t TCard::*> kAttributes[] = {
     {kSage, &TCard::Sage}, {kTrip, &TCard::Trip}, {kKotehan, &TCard::Kotehan}};
 
@@ -117,8 +132,7 @@ QList<qsizetype> ReadHeader(const QStringList &header)
             continue;
         const qsizetype field = Columns().indexOf(header[i]);
         if (field < 0)
-            throw ECsvError(1, i + 1, header[i],
-                            u"unknown column; the columns are %1"_s.arg(Columns().join(u", ")));
+            throw ECsvError(1, i + 1, header[i], u"unknown column; the columns are %1"_s.arg(Columns().join(u", ")));
         if (columnOf[field] >= 0)
             throw ECsvError(1, i + 1, header[i], u"the column appears twice"_s);
         columnOf[field] = i;
@@ -130,12 +144,9 @@ QList<qsizetype> ReadHeader(const QStringList &header)
 
 const QStringList &Columns()
 {
-    static const QStringList columns{
-        u"Kind"_s,   u"Name"_s,    u"AddRes"_s,
-        u"Serious"_s, u"Arashi"_s, u"Dqn"_s,
-        u"Aori"_s,   u"Matari"_s,  u"Sage"_s,
-        u"Trip"_s,   u"Kotehan"_s, u"Msg"_s,
-        u"Bitmap"_s};
+    static const QStringList columns{u"Kind"_s,    u"Name"_s, u"AddRes"_s, u"Serious"_s, u"Arashi"_s,
+                                     u"Dqn"_s,     u"Aori"_s, u"Matari"_s, u"Sage"_s,    u"Trip"_s,
+                                     u"Kotehan"_s, u"Msg"_s,  u"Bitmap"_s};
     return columns;
 }
 
@@ -143,10 +154,9 @@ QString DescribePicture(const TBitmap &picture)
 {
     const BmpImage &image = *picture.Data();
     const QString form = image.form == BmpForm::Core ? u"core"_s
-        : image.form == BmpForm::Compressed         ? u"compressed"_s
-                                                    : u"uncompressed"_s;
-    return u"{%1x%2, %3 bpp, %4, %5 bytes}"_s
-        .arg(picture.Width())
+        : image.form == BmpForm::Compressed          ? u"compressed"_s
+                                                     : u"uncompressed"_s;
+    return u"{%1x%2, %3 bpp, %4, %5 bytes}"_s.arg(picture.Width())
         .arg(picture.Height())
         .arg(picture.BitsPerPixel())
         .arg(form)
@@ -178,9 +188,7 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
             for (const auto &[column, field] : kAttributes)
                 row[column] = QString::number(card.*field);
             row[kMsg] = TextToCell(card.Msg);
-            row[kBitmap] = card.Bitmap.Empty()
-                ? QString()
-                : picture(card.Bitmap, u"%1-%2"_s.arg(k + 1).arg(c + 1));
+            row[kBitmap] = card.Bitmap.Empty() ? QString() : picture(card.Bitmap, u"%1-%2"_s.arg(k + 1).arg(c + 1));
             AppendRecord(out, row);
         }
     }
@@ -191,8 +199,8 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
 {
     const QList<QStringList> records = Parse(text);
     if (records.isEmpty())
-        throw ECsvError(1, 0, QString(), u"the header row is missing; its cells name the columns %1"_s
-                                             .arg(Columns().join(u", ")));
+        throw ECsvError(1, 0, QString(),
+                        u"the header row is missing; its cells name the columns %1"_s.arg(Columns().join(u", ")));
     const QStringList &header = records[0];
     const QList<qsizetype> columnOf = ReadHeader(header);
 
@@ -206,8 +214,7 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
             if (cells[i].isEmpty())
                 continue;
             if (i >= header.size() || header[i].isEmpty())
-                throw ECsvError(r + 1, i + 1, QString(),
-                                u"a value in a column the header row does not name"_s);
+                throw ECsvError(r + 1, i + 1, QString(), u"a value in a column the header row does not name"_s);
             blank = false;
             onlyKindCell = onlyKindCell && i == columnOf[kKind];
         }
@@ -238,20 +245,21 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
             if (!row.Cell(column).isEmpty())
                 card.*field = int32_t(row.Integer(column, INT32_MIN, INT32_MAX,
                                                   u"a whole number from -2147483648 to "
-                                                                 u"2147483647 is expected"_s));
+                                                  u"2147483647 is expected"_s));
         for (const auto &[column, field] : kAttributes)
             if (!row.Cell(column).isEmpty())
                 card.*field = uint8_t(row.Integer(column, 0, 255,
                                                   u"an attribute byte from 0 to 255 (or TRUE, "
-                                                                 u"FALSE) is expected"_s));
+                                                  u"FALSE) is expected"_s));
         if (row.Has(kMsg))
             card.Msg = row.Text(kMsg, row.Cell(kMsg));
         const QString bitmap = row.Cell(kBitmap);
         if (bitmap.isEmpty())
             continue;
         if (Description().match(bitmap).hasMatch())
-            row.Fail(kBitmap, u"a picture given by its description cannot be built; dump the "
-                                             u"set with --pictures"_s);
+            row.Fail(kBitmap,
+                     u"a picture given by its description cannot be built; dump the "
+                     u"set with --pictures"_s);
         try {
             const TBitmap loaded = picture(bitmap);
             card.Bitmap.Assign(&loaded);

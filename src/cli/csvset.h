@@ -10,7 +10,7 @@
 namespace kartelo {
 class TBitmap;
 class TCardManager;
-}
+} // namespace kartelo
 
 namespace kartelo::cli::csv {
 

@@ -79,8 +79,7 @@ bool BuildWantsCsv(const QStringList &args)
     const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kBack, kMask});
     if (arguments.values.contains(kFormat))
         return arguments.Value(kFormat) == u"csv"_s;
-    return !arguments.positional.isEmpty()
-        && arguments.positional[0].endsWith(u".csv"_s, Qt::CaseInsensitive);
+    return !arguments.positional.isEmpty() && arguments.positional[0].endsWith(u".csv"_s, Qt::CaseInsensitive);
 }
 
 int DumpCsv(const QStringList &args)
@@ -88,9 +87,8 @@ int DumpCsv(const QStringList &args)
     const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kPictures, kOutput});
     const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
     const bool withPictures = arguments.values.contains(kPictures), toFile = arguments.values.contains(kOutput);
-    if (!arguments.valid || arguments.positional.size() != 1 || arguments.Value(kFormat) != u"csv"_s
-        || !encoding || (withPictures && arguments.Value(kPictures).isEmpty())
-        || (toFile && arguments.Value(kOutput).isEmpty()))
+    if (!arguments.valid || arguments.positional.size() != 1 || arguments.Value(kFormat) != u"csv"_s || !encoding
+        || (withPictures && arguments.Value(kPictures).isEmpty()) || (toFile && arguments.Value(kOutput).isEmpty()))
         return UsageError();
 
     TCardManager set;

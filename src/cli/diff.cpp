@@ -25,11 +25,21 @@ QString Shown(const AnsiString &text)
     QString shown = u"\""_s;
     for (const QChar c : FromAnsi(text)) {
         switch (c.unicode()) {
-        case u'"': shown += u"\\\""_s; break;
-        case u'\\': shown += u"\\\\"_s; break;
-        case u'\r': shown += u"\\r"_s; break;
-        case u'\n': shown += u"\\n"_s; break;
-        case u'\t': shown += u"\\t"_s; break;
+        case u'"':
+            shown += u"\\\""_s;
+            break;
+        case u'\\':
+            shown += u"\\\\"_s;
+            break;
+        case u'\r':
+            shown += u"\\r"_s;
+            break;
+        case u'\n':
+            shown += u"\\n"_s;
+            break;
+        case u'\t':
+            shown += u"\\t"_s;
+            break;
         default:
             if (c.unicode() < 0x20)
                 shown += u"\\x%1"_s.arg(c.unicode(), 2, 16, QChar(u'0'));
@@ -132,10 +142,7 @@ void CompareCards(Report &report, const TCard &a, const TCard &b)
         report.Change(2, u"Msg"_s, Shown(a.Msg), Shown(b.Msg));
 }
 
-QString CardCount(qsizetype cards)
-{
-    return cards == 1 ? u"1 card"_s : u"%1 cards"_s.arg(cards);
-}
+QString CardCount(qsizetype cards) { return cards == 1 ? u"1 card"_s : u"%1 cards"_s.arg(cards); }
 
 void CompareKinds(Report &report, const TCardHolder &a, const TCardHolder &b)
 {
@@ -172,13 +179,12 @@ int Diff(const QStringList &args)
     report.Picture(0, u"MaskBitmap"_s, a.MaskBitmap, b.MaskBitmap);
     for (qsizetype k = 0; k < std::max(a.Count(), b.Count()); ++k) {
         if (k >= b.Count()) {
-            report.Line(0, u"kind %1 %2: removed, %3"_s
-                               .arg(k + 1)
-                               .arg(Shown(a.Items(k)->Name), CardCount(a.Items(k)->Count())));
+            report.Line(
+                0,
+                u"kind %1 %2: removed, %3"_s.arg(k + 1).arg(Shown(a.Items(k)->Name), CardCount(a.Items(k)->Count())));
         } else if (k >= a.Count()) {
-            report.Line(0, u"kind %1 %2: added, %3"_s
-                               .arg(k + 1)
-                               .arg(Shown(b.Items(k)->Name), CardCount(b.Items(k)->Count())));
+            report.Line(
+                0, u"kind %1 %2: added, %3"_s.arg(k + 1).arg(Shown(b.Items(k)->Name), CardCount(b.Items(k)->Count())));
         } else {
             report.Heading(0, u"kind %1 %2"_s.arg(k + 1).arg(Shown(a.Items(k)->Name)));
             CompareKinds(report, *a.Items(k), *b.Items(k));

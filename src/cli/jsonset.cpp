@@ -20,15 +20,9 @@ EJsonSchemaError::EJsonSchemaError(const QString &where, const QString &problem)
 
 namespace {
 
-QString Member(const QString &where, const QString &key)
-{
-    return where.isEmpty() ? key : where + u'.' + key;
-}
+QString Member(const QString &where, const QString &key) { return where.isEmpty() ? key : where + u'.' + key; }
 
-QString Element(const QString &where, qsizetype index)
-{
-    return where + u"[%1]"_s.arg(index);
-}
+QString Element(const QString &where, qsizetype index) { return where + u"[%1]"_s.arg(index); }
 
 void CheckKeys(const QJsonObject &object, const QString &where, std::initializer_list<const char16_t *> keys)
 {
@@ -65,8 +59,7 @@ int64_t Integer(const QJsonValue &value, const QString &where, int64_t min, int6
 
 int32_t Int32(const QJsonValue &value, const QString &where)
 {
-    return int32_t(Integer(value, where, INT32_MIN, INT32_MAX,
-                           u"a signed 32-bit integer is expected"_s));
+    return int32_t(Integer(value, where, INT32_MIN, INT32_MAX, u"a signed 32-bit integer is expected"_s));
 }
 
 uint8_t Attribute(const QJsonValue &value, const QString &where)
@@ -80,8 +73,9 @@ AnsiString Text(const QJsonValue &value, const QString &where)
         const QString text = value.toString();
         AnsiString bytes = ToAnsi(text);
         if (FromAnsi(bytes) != text)
-            throw EJsonSchemaError(where, u"the text has characters code page 932 lacks; "
-                                                         u"give its bytes as {\"hex\": \"...\"}"_s);
+            throw EJsonSchemaError(where,
+                                   u"the text has characters code page 932 lacks; "
+                                   u"give its bytes as {\"hex\": \"...\"}"_s);
         return bytes;
     }
     if (!value.isObject())
@@ -96,8 +90,7 @@ AnsiString Text(const QJsonValue &value, const QString &where)
         valid = valid && ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'));
     }
     if (!valid)
-        throw EJsonSchemaError(Member(where, u"hex"_s),
-                               u"an even number of hexadecimal digits is expected"_s);
+        throw EJsonSchemaError(Member(where, u"hex"_s), u"an even number of hexadecimal digits is expected"_s);
     const QByteArray bytes = QByteArray::fromHex(digits.toLatin1());
     return AnsiString(bytes.constData(), size_t(bytes.size()));
 }
@@ -115,8 +108,9 @@ void ReadPicture(const QJsonObject &object, const QString &key, const QString &w
         const TBitmap bitmap = picture(value.toString());
         target.Assign(&bitmap);
     } else if (value.isObject()) {
-        throw EJsonSchemaError(at, u"a picture given by its description cannot be built; "
-                                                  u"dump the set with --pictures"_s);
+        throw EJsonSchemaError(at,
+                               u"a picture given by its description cannot be built; "
+                               u"dump the set with --pictures"_s);
     } else {
         throw EJsonSchemaError(at, u"a picture path or null is expected"_s);
     }
@@ -125,8 +119,8 @@ void ReadPicture(const QJsonObject &object, const QString &key, const QString &w
 void ReadCard(const QJsonObject &json, const QString &where, TCard &card, const PictureFromPath &picture)
 {
     CheckKeys(json, where,
-              {u"Name", u"Bitmap", u"AddRes", u"Serious", u"Arashi", u"Dqn", u"Aori", u"Matari", u"Sage",
-               u"Trip", u"Kotehan", u"Msg"});
+              {u"Name", u"Bitmap", u"AddRes", u"Serious", u"Arashi", u"Dqn", u"Aori", u"Matari", u"Sage", u"Trip",
+               u"Kotehan", u"Msg"});
     auto has = [&](const char16_t *key) { return json.contains(QStringView(key)); };
     auto at = [&](const char16_t *key) { return Member(where, QString::fromUtf16(key)); };
     auto value = [&](const char16_t *key) { return json.value(QStringView(key)); };
@@ -148,8 +142,7 @@ void ReadCard(const QJsonObject &json, const QString &where, TCard &card, const 
         card.Msg = Text(value(u"Msg"), at(u"Msg"));
 }
 
-void ReadHolder(const QJsonObject &json, const QString &where, TCardHolder &holder,
-                const PictureFromPath &picture)
+void ReadHolder(const QJsonObject &json, const QString &where, TCardHolder &holder, const PictureFromPath &picture)
 {
     CheckKeys(json, where, {u"Name", u"Cards"});
     if (json.contains(u"Name"_s))

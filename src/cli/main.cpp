@@ -44,42 +44,41 @@ constexpr Verb kVerbs[] = {
 QString kartelo::cli::Usage()
 {
     return u"usage: kartelo-cli check SET\n"
-                          u"       kartelo-cli dump SET [--pictures DIR] [--output FILE]\n"
-                          u"       kartelo-cli dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]\n"
-                          u"       kartelo-cli build JSON OUT\n"
-                          u"       kartelo-cli build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] "
-                          u"[--mask PICTURE]\n"
-                          u"       kartelo-cli render SET OUTDIR\n"
-                          u"       kartelo-cli sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]\n"
-                          u"       kartelo-cli print SET OUT.pdf [--size WxH]\n"
-                          u"       kartelo-cli diff A B"_s;
+           u"       kartelo-cli dump SET [--pictures DIR] [--output FILE]\n"
+           u"       kartelo-cli dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]\n"
+           u"       kartelo-cli build JSON OUT\n"
+           u"       kartelo-cli build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] "
+           u"[--mask PICTURE]\n"
+           u"       kartelo-cli render SET OUTDIR\n"
+           u"       kartelo-cli sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]\n"
+           u"       kartelo-cli print SET OUT.pdf [--size WxH]\n"
+           u"       kartelo-cli diff A B"_s;
 }
 
 QString kartelo::cli::Help()
 {
     return Usage()
-        + 
-            u"\n\n"
-            u"  check    loads SET as the editor opens it and prints \"N kinds, M cards\"\n"
-            u"  dump     prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
-            u"           with a byte order mark, or Shift-JIS with --encoding cp932); --pictures writes\n"
-            u"           every picture into DIR as the bytes the set stores and names the files, by\n"
-            u"           their absolute paths, or relative to the folder of FILE with --output FILE\n"
-            u"  build    writes the card set file OUT from a dump's JSON or sheet (a .csv input); picture\n"
-            u"           paths are taken relative to the input's folder, so that it finds them again\n"
-            u"           wherever the dump was written; --back and --mask give the set's pictures for\n"
-            u"           a sheet\n"
-            u"  render   writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)\n"
-            u"  sheet    lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells\n"
-            u"           (10 x 7 unless given), in set order or with --by-kind one kind after another\n"
-            u"           (sheet-K-S.png), and writes the set's back picture as OUTDIR/back.png\n"
-            u"  print    writes the previews at card size (63x88 mm unless --size gives W x H mm) on\n"
-            u"           A4 pages with cut marks into a PDF file\n"
-            u"  diff     lists what differs from set A to set B, kind by kind and card by card\n"
-            u"\n"
-            u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or\n"
-            u"writing stopped with an error; 2 a card set or input file could not be opened or\n"
-            u"created; 3 diff found differences; 64 a wrong command line"_s;
+        + u"\n\n"
+          u"  check    loads SET as the editor opens it and prints \"N kinds, M cards\"\n"
+          u"  dump     prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
+          u"           with a byte order mark, or Shift-JIS with --encoding cp932); --pictures writes\n"
+          u"           every picture into DIR as the bytes the set stores and names the files, by\n"
+          u"           their absolute paths, or relative to the folder of FILE with --output FILE\n"
+          u"  build    writes the card set file OUT from a dump's JSON or sheet (a .csv input); picture\n"
+          u"           paths are taken relative to the input's folder, so that it finds them again\n"
+          u"           wherever the dump was written; --back and --mask give the set's pictures for\n"
+          u"           a sheet\n"
+          u"  render   writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)\n"
+          u"  sheet    lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells\n"
+          u"           (10 x 7 unless given), in set order or with --by-kind one kind after another\n"
+          u"           (sheet-K-S.png), and writes the set's back picture as OUTDIR/back.png\n"
+          u"  print    writes the previews at card size (63x88 mm unless --size gives W x H mm) on\n"
+          u"           A4 pages with cut marks into a PDF file\n"
+          u"  diff     lists what differs from set A to set B, kind by kind and card by card\n"
+          u"\n"
+          u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or\n"
+          u"writing stopped with an error; 2 a card set or input file could not be opened or\n"
+          u"created; 3 diff found differences; 64 a wrong command line"_s;
 }
 
 int main(int argc, char **argv)

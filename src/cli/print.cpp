@@ -40,8 +40,7 @@ constexpr int kDotsPerInch = 1200;
 // "WxH" in millimetres ("63x88", "63.5x88mm", "59×86").
 std::optional<QSizeF> ParseSize(const QString &text)
 {
-    static const QRegularExpression re(
-        u"^([0-9]+(?:\\.[0-9]+)?)[x×X]([0-9]+(?:\\.[0-9]+)?)(?:mm)?$"_s);
+    static const QRegularExpression re(u"^([0-9]+(?:\\.[0-9]+)?)[x×X]([0-9]+(?:\\.[0-9]+)?)(?:mm)?$"_s);
     const QRegularExpressionMatch match = re.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -110,8 +109,7 @@ std::optional<PrintRequest> RequestOf(const QStringList &args)
         return std::nullopt;
     const Layout layout = PageLayout(*card);
     if (layout.columns < 1 || layout.rows < 1) {
-        PrintError(u"a card of %1 x %2 mm does not fit on an A4 page with %3 mm margins"_s
-                       .arg(card->width())
+        PrintError(u"a card of %1 x %2 mm does not fit on an A4 page with %3 mm margins"_s.arg(card->width())
                        .arg(card->height())
                        .arg(kMargin));
         return std::nullopt;
@@ -146,8 +144,8 @@ int Print(const QStringList &args)
     // The document goes to the file page by page as it is made (outputfile.h).
     const QString failure = WriteOutputFile(request->pdf, [&](QIODevice &device) -> QString {
         QPdfWriter writer(&device);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
-                                         QPageLayout::Millimeter));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
         writer.setResolution(kDotsPerInch);
         writer.setTitle(QFileInfo(request->set).completeBaseName());
         writer.setCreator(u"kartelo-cli"_s);

@@ -50,8 +50,8 @@ QJsonObject DescribePicture(const TBitmap &picture)
 {
     const BmpImage &image = *picture.Data();
     const QString form = image.form == BmpForm::Core ? u"core"_s
-        : image.form == BmpForm::Compressed         ? u"compressed"_s
-                                                    : u"uncompressed"_s;
+        : image.form == BmpForm::Compressed          ? u"compressed"_s
+                                                     : u"uncompressed"_s;
     return QJsonObject{
         {u"width"_s, picture.Width()},
         {u"height"_s, picture.Height()},
@@ -72,8 +72,7 @@ QJsonObject SetToJson(const TCardManager &set, const PictureToJson &picture)
             const QString name = u"%1-%2"_s.arg(k + 1).arg(c + 1);
             cards.append(CardToJson(card, Picture(card.Bitmap, name, picture)));
         }
-        holders.append(QJsonObject{{u"Name"_s, TextToJson(holder.Name)},
-                                   {u"Cards"_s, cards}});
+        holders.append(QJsonObject{{u"Name"_s, TextToJson(holder.Name)}, {u"Cards"_s, cards}});
     }
     return QJsonObject{
         {u"BackBitmap"_s, Picture(set.BackBitmap, u"back"_s, picture)},

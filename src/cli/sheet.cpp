@@ -120,8 +120,7 @@ std::optional<SheetRequest> RequestOf(const QStringList &args)
     if (!arguments.valid || arguments.positional.size() != 2 || request.columns == 0 || request.rows == 0)
         return std::nullopt;
     if (request.columns * request.rows > kMostCells) {
-        PrintError(u"a sheet holds at most %1 cells; %2 x %3 is too many"_s
-                       .arg(kMostCells)
+        PrintError(u"a sheet holds at most %1 cells; %2 x %3 is too many"_s.arg(kMostCells)
                        .arg(request.columns)
                        .arg(request.rows));
         return std::nullopt;
@@ -183,8 +182,7 @@ int Sheet(const QStringList &args)
                                         : u"sheet-%1.png"_s.arg(first / perSheet + 1);
             if (!WritePng(out.filePath(name), sheet))
                 return kExitFailed;
-            written.append(u"%1: %2"_s.arg(name, count == 1 ? u"1 card"_s
-                                                                          : u"%1 cards"_s.arg(count)));
+            written.append(u"%1: %2"_s.arg(name, count == 1 ? u"1 card"_s : u"%1 cards"_s.arg(count)));
         }
     }
     if (!set.BackBitmap.Empty()) {

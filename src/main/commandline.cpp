@@ -11,8 +11,10 @@ namespace {
 // Options QApplication takes out of the command line for itself, named without their
 // leading dash. Qt accepts them with one dash or two.
 const char *const kQtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "name", "style", "stylesheet",
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "name",          "style",
+    "stylesheet",
 };
 const char *const kQtSwitches[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
 
@@ -82,10 +84,10 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
 QString EditorUsage()
 {
     return u"usage: kartelo [FILE]\n"
-                          u"       kartelo --help | --version\n"
-                          u"\n"
-                          u"Starts the card set editor. With FILE, opens that card set file as File > Open does.\n"
-                          u"Qt's own options (-style NAME, -platform NAME, ...) are accepted as well."_s;
+           u"       kartelo --help | --version\n"
+           u"\n"
+           u"Starts the card set editor. With FILE, opens that card set file as File > Open does.\n"
+           u"Qt's own options (-style NAME, -platform NAME, ...) are accepted as well."_s;
 }
 
 QString EditorVersion() { return u"kartelo "_s + QString::fromUtf8(KARTELO_VERSION); }

@@ -77,12 +77,16 @@ void TMainForm::ConnectEvents()
     });
 
     const std::pair<TSpinEdit *, void (TMainForm::*)(QObject *)> spinEdits[] = {
-        {ui->AddResSpinEdit, &TMainForm::AddResSpinEditChange}, {ui->SeriousSpinEdit, &TMainForm::SeriousSpinEditChange},
-        {ui->ArashiSpinEdit, &TMainForm::ArashiSpinEditChange}, {ui->AoriSpinEdit, &TMainForm::AoriSpinEditChange},
-        {ui->DqnSpinEdit, &TMainForm::DqnSpinEditChange},       {ui->MatariSpinEdit, &TMainForm::MatariSpinEditChange},
+        {ui->AddResSpinEdit, &TMainForm::AddResSpinEditChange},
+        {ui->SeriousSpinEdit, &TMainForm::SeriousSpinEditChange},
+        {ui->ArashiSpinEdit, &TMainForm::ArashiSpinEditChange},
+        {ui->AoriSpinEdit, &TMainForm::AoriSpinEditChange},
+        {ui->DqnSpinEdit, &TMainForm::DqnSpinEditChange},
+        {ui->MatariSpinEdit, &TMainForm::MatariSpinEditChange},
     };
     for (auto [edit, handler] : spinEdits)
-        connect(edit, &TSpinEdit::OnChange, this, [this, edit, handler] { RunGuarded([&] { (this->*handler)(edit); }); });
+        connect(edit, &TSpinEdit::OnChange, this,
+                [this, edit, handler] { RunGuarded([&] { (this->*handler)(edit); }); });
 
     const std::pair<TCheckBox *, void (TMainForm::*)(QObject *)> checkBoxes[] = {
         {ui->SageCheckBox, &TMainForm::SageCheckBoxClick},

@@ -13,7 +13,7 @@ namespace kartelo {
 
 namespace Ui {
 class TMainForm;
-}
+} // namespace Ui
 
 class TAction;
 class TActionList;

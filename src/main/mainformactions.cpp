@@ -152,9 +152,8 @@ void TMainForm::CreateMenus()
     CardEditPopupMenu->setObjectName(u"CardEditPopupMenu"_s);
     AddItems(CardEditPopupMenu, cardItems, action);
     for (TListView *list : {ui->HolderListView, ui->CardListView}) {
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &pos) {
-            CardEditPopupMenu->popup(list->viewport()->mapToGlobal(pos));
-        });
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this, list](const QPoint &pos) { CardEditPopupMenu->popup(list->viewport()->mapToGlobal(pos)); });
     }
 
     // Menus are windows of their own and take no font from the window: given the window's.
@@ -172,15 +171,9 @@ TAction *TMainForm::Action(const QString &name) const
     qFatal("TMainForm: no action %s", qPrintable(name));
 }
 
-void TMainForm::FileSaveUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(!FileName.isEmpty());
-}
+void TMainForm::FileSaveUpdate(QObject *Sender) { static_cast<TAction *>(Sender)->setEnabled(!FileName.isEmpty()); }
 
-void TMainForm::AddCardUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentHolder != nullptr);
-}
+void TMainForm::AddCardUpdate(QObject *Sender) { static_cast<TAction *>(Sender)->setEnabled(CurrentHolder != nullptr); }
 
 void TMainForm::OpenCardBitmapUpdate(QObject *Sender)
 {

@@ -85,10 +85,7 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     RefreshHolderList();
 }
 
-void TMainForm::FileSaveExecute(QObject *)
-{
-    Manager->SaveToFile(FileName);
-}
+void TMainForm::FileSaveExecute(QObject *) { Manager->SaveToFile(FileName); }
 
 // When New, Open or Save As ran while the saver's box was shown, the set belongs to the file
 // that command chose, and keeps it.
@@ -139,9 +136,6 @@ void TMainForm::DeleteCardBitmapExecute(QObject *)
 }
 
 // The set properties dialog, over the window, on the set's back and mask pictures.
-void TMainForm::ManagerPropertyExecute(QObject *)
-{
-    kartelo::ManagerPropertyExecute(this, *Manager);
-}
+void TMainForm::ManagerPropertyExecute(QObject *) { kartelo::ManagerPropertyExecute(this, *Manager); }
 
 } // namespace kartelo

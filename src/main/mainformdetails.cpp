@@ -90,10 +90,7 @@ void TMainForm::ShowCurrentCard()
     }
 }
 
-void TMainForm::ShowPreview()
-{
-    ui->CardPreviewImage->CopyPixels(CurrentCard->RenderPreview().Image());
-}
+void TMainForm::ShowPreview() { ui->CardPreviewImage->CopyPixels(CurrentCard->RenderPreview().Image()); }
 
 // Frees what the last render of the card kept before left behind, unless it is this card.
 void TMainForm::KeepPreviewOf(TCard *card)

@@ -80,14 +80,8 @@ void TMainForm::CardListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Se
     ShowCurrentCard();
 }
 
-void TMainForm::HolderListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S)
-{
-    HolderOf(Item)->SetName(S);
-}
+void TMainForm::HolderListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S) { HolderOf(Item)->SetName(S); }
 
-void TMainForm::CardListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S)
-{
-    CardOf(Item)->SetName(S);
-}
+void TMainForm::CardListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S) { CardOf(Item)->SetName(S); }
 
 } // namespace kartelo

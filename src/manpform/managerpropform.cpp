@@ -17,8 +17,9 @@ using namespace Qt::Literals::StringLiterals;
 namespace kartelo {
 
 TManagerPropForm::TManagerPropForm(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
+    : QDialog(owner,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                  | Qt::WindowCloseButtonHint),
       ui(std::make_unique<Ui::TManagerPropForm>())
 {
     // The form gives the outer size to the window itself: no frame is known before the window

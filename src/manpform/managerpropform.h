@@ -10,7 +10,7 @@ namespace kartelo {
 
 namespace Ui {
 class TManagerPropForm;
-}
+} // namespace Ui
 
 class TCardManager;
 class TImage;

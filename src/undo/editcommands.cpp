@@ -21,8 +21,7 @@ bool IsTyped(TSetField field)
 
 } // namespace
 
-TEditFieldCommand::TEditFieldCommand(TSetHistory &history, const TSetPlace &place, TSetField field,
-                                     TFieldValue value)
+TEditFieldCommand::TEditFieldCommand(TSetHistory &history, const TSetPlace &place, TSetField field, TFieldValue value)
     : TSetCommand(history)
 {
     KARTELO_ASSERT(FitsField(field, value), u"TEditFieldCommand ... 項目と値の型が違います"_s);

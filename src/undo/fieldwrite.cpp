@@ -75,10 +75,7 @@ bool SameValue(const TFieldValue &a, const TFieldValue &b)
         a);
 }
 
-TCardHolder &HolderAt(const TCardManager &manager, const TSetPlace &place)
-{
-    return *manager.Items(place.Holder);
-}
+TCardHolder &HolderAt(const TCardManager &manager, const TSetPlace &place) { return *manager.Items(place.Holder); }
 
 TCard &CardAt(const TCardManager &manager, const TSetPlace &place)
 {

@@ -20,9 +20,8 @@ bool TPicturePool::SameContents(const BmpImage &a, const BmpImage &b)
 {
     return a.form == b.form && a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel
         && a.compression == b.compression && std::equal(a.masks, a.masks + 3, b.masks)
-        && a.xPelsPerMeter == b.xPelsPerMeter && a.yPelsPerMeter == b.yPelsPerMeter
-        && a.clrImportant == b.clrImportant && a.rleOffset == b.rleOffset && a.palette == b.palette
-        && a.pixels == b.pixels && a.original == b.original;
+        && a.xPelsPerMeter == b.xPelsPerMeter && a.yPelsPerMeter == b.yPelsPerMeter && a.clrImportant == b.clrImportant
+        && a.rleOffset == b.rleOffset && a.palette == b.palette && a.pixels == b.pixels && a.original == b.original;
 }
 
 TBitmap TPicturePool::Intern(const TBitmap &picture)

@@ -7,8 +7,7 @@
 
 namespace kartelo {
 
-TAction::TAction(TActionList *list, const QString &name, const QString &caption)
-    : QAction(caption, list), list_(list)
+TAction::TAction(TActionList *list, const QString &name, const QString &caption) : QAction(caption, list), list_(list)
 {
     setObjectName(name);
     list->Add(this);

@@ -13,10 +13,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
-QString ApplicationTitle()
-{
-    return QCoreApplication::applicationName();
-}
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
 QString ErrorBoxText(const QString &message)
 {
@@ -46,8 +43,8 @@ QString ExceptionMessage(std::exception_ptr error)
 
 void ShowErrorBox(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }

@@ -86,8 +86,7 @@ void TPicturePreviewPane::ShowFile(const QString &path)
     picture_ = picture;
     view_->SetPicture(picture_);
     button_->setEnabled(bool(picture_));
-    label_->setText(picture_ ? u" (%1x%2)"_s.arg(picture_->Width()).arg(picture_->Height())
-                             : NoPictureLabel());
+    label_->setText(picture_ ? u" (%1x%2)"_s.arg(picture_->Width()).arg(picture_->Height()) : NoPictureLabel());
 }
 
 void TPicturePreviewPane::ShowPreviewWindow()

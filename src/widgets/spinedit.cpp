@@ -17,7 +17,7 @@ namespace kartelo {
 
 namespace {
 constexpr int kButtonWidth = 15;
-}
+} // namespace
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QLineEdit(parent), button_(new TSpinButton(this))
 {
@@ -62,10 +62,7 @@ int TSpinEdit::Value() const
     return TextToInt(text(), &value) ? value : minValue_;
 }
 
-void TSpinEdit::SetValue(int value)
-{
-    setText(QString::number(std::clamp(value, minValue_, maxValue_)));
-}
+void TSpinEdit::SetValue(int value) { setText(QString::number(std::clamp(value, minValue_, maxValue_))); }
 
 void TSpinEdit::Clear()
 {
@@ -87,15 +84,9 @@ void TSpinEdit::Step(qint64 delta)
     SetValue(int(target));
 }
 
-void TSpinEdit::UpClick()
-{
-    Step(increment_);
-}
+void TSpinEdit::UpClick() { Step(increment_); }
 
-void TSpinEdit::DownClick()
-{
-    Step(-qint64(increment_));
-}
+void TSpinEdit::DownClick() { Step(-qint64(increment_)); }
 
 bool TSpinEdit::IsValidChar(QChar c) const
 {
