@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-asan fuzz bench bench-short build setup configure clean format package
+.PHONY: run test test-asan fuzz bench bench-short build setup configure clean format format-check package
 
 setup:
 	@scripts/setup
@@ -46,8 +46,15 @@ bench-short: setup
 	@cmake --build $(BUILD) -j $(JOBS)
 	@scripts/run-bench $(BUILD) --short
 
-format:
-	@find src tests fuzz bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+# The C++ sources in the style of .clang-format: `make format` rewrites them, `make
+# format-check` lists every difference and fails when there is one.
+SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.h' | sort)
+
+format: setup
+	@clang-format -i $(SOURCES)
+
+format-check: setup
+	@clang-format --dry-run -Werror $(SOURCES)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -35,12 +35,14 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string>
 #include <vector>
+
+using namespace Qt::Literals::StringLiterals;
 
 using namespace kartelo;
 
@@ -63,7 +65,7 @@ void FillSet(TCardManager &m, int cards)
             kind = new TCardHolder(&m);
         image.fill(qRgb(i % 256, (i / 256) % 256, 128));
         auto *card = new TCard(kind);
-        const Bitmap picture = Bitmap::FromImage(image);
+        const TBitmap picture = TBitmap::FromImage(image);
         card->Bitmap.Assign(&picture);
         card->SetAddRes(i % 1000);
         card->SetMsg("message\r\nline two");
@@ -132,7 +134,7 @@ struct RenderFixture
         auto *card = new TCard(new TCardHolder(&set));
         QImage picture(400, 300, QImage::Format_RGB32);
         picture.fill(qRgb(40, 80, 120));
-        const Bitmap bitmap = Bitmap::FromImage(picture);
+        const TBitmap bitmap = TBitmap::FromImage(picture);
         card->Bitmap.Assign(&bitmap);
         card->SetAddRes(123);
         this->card = card;
@@ -165,15 +167,15 @@ void BM_RenderBaseline(benchmark::State &state)
         p.setBackgroundMode(Qt::OpaqueMode);
         p.setBackground(Qt::white);
         const QFontMetrics metrics(f.font);
-        p.drawText(10, 120 + metrics.ascent(), QStringLiteral(u"R:123 M:  0 I:  0"));
-        p.drawText(10, 132 + metrics.ascent(), QStringLiteral(u"G:  0 D:  0 C:  0"));
+        p.drawText(10, 120 + metrics.ascent(), u"R:123 M:  0 I:  0"_s);
+        p.drawText(10, 132 + metrics.ascent(), u"G:  0 D:  0 C:  0"_s);
         benchmark::DoNotOptimize(f.canvas.constBits());
     }
 }
 
 // Runs kartelo-cli in the work folder with its standard output into a file there; the
 // seconds it took.
-double RunCli(const QStringList &args, const QString &output = QStringLiteral(u"stdout.txt"))
+double RunCli(const QStringList &args, const QString &output = u"stdout.txt"_s)
 {
     QProcess process;
     process.setWorkingDirectory(g_work);
@@ -181,7 +183,7 @@ double RunCli(const QStringList &args, const QString &output = QStringLiteral(u"
     process.setStandardErrorFile(QProcess::nullDevice());
     QElapsedTimer timer;
     timer.start();
-    process.start(QStringLiteral(KARTELO_CLI), args);
+    process.start(QString::fromUtf8(KARTELO_CLI), args);
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         std::fprintf(stderr, "kartelo-cli %s failed\n", qPrintable(args.join(u' ')));
     return double(timer.nsecsElapsed()) / 1e9;
@@ -210,28 +212,25 @@ void Pair(benchmark::State &state, const char *nameA, const std::function<double
 
 QStringList DumpArgs(bool csv, bool pictures)
 {
-    QStringList args{QStringLiteral(u"dump"), g_setPath};
+    QStringList args{u"dump"_s, g_setPath};
     if (csv)
-        args << QStringLiteral(u"--format") << QStringLiteral(u"csv");
+        args << u"--format"_s << u"csv"_s;
     if (pictures)
-        args << QStringLiteral(u"--pictures") << QStringLiteral(u"pics");
+        args << u"--pictures"_s << u"pics"_s;
     return args;
 }
 
 std::function<double()> Dump(bool csv, bool pictures)
 {
-    return [=] { return RunCli(DumpArgs(csv, pictures), csv ? QStringLiteral(u"set.csv") : QStringLiteral(u"set.json")); };
+    return [=] { return RunCli(DumpArgs(csv, pictures), csv ? u"set.csv"_s : u"set.json"_s); };
 }
 
 std::function<double()> Build(const QString &input)
 {
-    return [input] { return RunCli({QStringLiteral(u"build"), input, QStringLiteral(u"built.kar")}); };
+    return [input] { return RunCli({u"build"_s, input, u"built.kar"_s}); };
 }
 
-void BM_CliDump(benchmark::State &state)
-{
-    Pair(state, "dump json", Dump(false, true), "dump csv", Dump(true, true));
-}
+void BM_CliDump(benchmark::State &state) { Pair(state, "dump json", Dump(false, true), "dump csv", Dump(true, true)); }
 
 void BM_CliDumpValues(benchmark::State &state)
 {
@@ -243,14 +242,20 @@ void BM_CliBuild(benchmark::State &state)
     // Untimed: the dumps with pictures they build from.
     Dump(false, true)();
     Dump(true, true)();
-    Pair(state, "build json", Build(QStringLiteral(u"set.json")), "build csv", Build(QStringLiteral(u"set.csv")));
+    Pair(state, "build json", Build(u"set.json"_s), "build csv", Build(u"set.csv"_s));
 }
 
 void BM_CliRenderAndSheet(benchmark::State &state)
 {
     Pair(
-        state, "render", [] { return RunCli({QStringLiteral(u"render"), g_setPath, QStringLiteral(u"previews")}); },
-        "sheet", [] { return RunCli({QStringLiteral(u"sheet"), g_setPath, QStringLiteral(u"sheets")}); });
+        state, "render",
+        [] {
+            return RunCli({u"render"_s, g_setPath, u"previews"_s});
+        },
+        "sheet",
+        [] {
+            return RunCli({u"sheet"_s, g_setPath, u"sheets"_s});
+        });
 }
 
 BENCHMARK(BM_LoadSet)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -274,7 +279,7 @@ size_t HeapInUse()
 
 // A 120 x 170 picture of 4 bits per pixel in run-length form (about 800 bytes): every row
 // one run of two colours that depend on the seed, so that each card has a picture of its own.
-Bitmap RunLengthPicture(int seed)
+TBitmap RunLengthPicture(int seed)
 {
     const auto le32 = [](uint32_t v) {
         const char b[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
@@ -294,9 +299,9 @@ Bitmap RunLengthPicture(int seed)
     rows += QByteArray("\x00\x01", 2); // end of picture
     const uint32_t offset = 14 + 40 + uint32_t(palette.size());
     const QByteArray file = "BM" + le32(offset + uint32_t(rows.size())) + le32(0) + le32(offset) + le32(40)
-        + le32(kCardWidth) + le32(kCardHeight) + le16(1) + le16(4) + le32(2) + le32(uint32_t(rows.size()))
-        + le32(0) + le32(0) + le32(16) + le32(0) + palette + rows;
-    return Bitmap::FromFileBytes(file);
+        + le32(kCardWidth) + le32(kCardHeight) + le16(1) + le16(4) + le32(2) + le32(uint32_t(rows.size())) + le32(0)
+        + le32(0) + le32(16) + le32(0) + palette + rows;
+    return TBitmap::FromFileBytes(file);
 }
 
 // A set of one kind per 100 cards, each card with its own run-length picture, saved at the path.
@@ -308,7 +313,7 @@ void SaveRenderSet(const QString &path, int cards)
         if (i % 100 == 0)
             kind = new TCardHolder(&m);
         auto *card = new TCard(kind);
-        const Bitmap picture = RunLengthPicture(i);
+        const TBitmap picture = RunLengthPicture(i);
         card->Bitmap.Assign(&picture);
         card->SetAddRes(i % 1000);
     }
@@ -359,7 +364,7 @@ public:
         Run run;
         if (!requests_ || !replies_)
             return run;
-        std::fprintf(requests_, "%s\n", QFile::encodeName(args.join(QLatin1Char('\t'))).constData());
+        std::fprintf(requests_, "%s\n", QFile::encodeName(args.join(u'\t')).constData());
         std::fflush(requests_);
         long peakKb = 0;
         if (std::fscanf(replies_, "%ld %lf", &peakKb, &run.seconds) == 2)
@@ -432,13 +437,13 @@ int main(int argc, char **argv)
     QGuiApplication app(count, args.data());
 
     QTemporaryDir dir;
-    g_setPath = dir.filePath(QStringLiteral(u"bench.kar"));
-    g_outPath = dir.filePath(QStringLiteral(u"out.kar"));
+    g_setPath = dir.filePath(u"bench.kar"_s);
+    g_outPath = dir.filePath(u"out.kar"_s);
     // What kartelo-cli writes goes to memory when there is room: the pairs compare the work of
     // the two forms, not how the disk bears other programs' writes meanwhile.
-    const QString shmFolder = QStringLiteral(u"/dev/shm");
+    const QString shmFolder = u"/dev/shm"_s;
     const bool cliInMemory = QStorageInfo(shmFolder).bytesAvailable() > qint64(g_cards) * 400 * 1024;
-    QTemporaryDir cliDir(cliInMemory ? shmFolder + QStringLiteral(u"/kartelo-cli-bench-XXXXXX") : QString());
+    QTemporaryDir cliDir(cliInMemory ? shmFolder + u"/kartelo-cli-bench-XXXXXX"_s : QString());
     g_work = cliDir.path();
     {
         TCardManager m;
@@ -463,18 +468,17 @@ int main(int argc, char **argv)
     // same set and the extra that render takes over check on a small set. The previews go to
     // memory when there is room, since the disk is not what is measured here.
     constexpr int kSmallRender = 300;
-    const QString bigSet = dir.filePath(QStringLiteral(u"render-big.kar"));
-    const QString smallSet = dir.filePath(QStringLiteral(u"render-small.kar"));
+    const QString bigSet = dir.filePath(u"render-big.kar"_s);
+    const QString smallSet = dir.filePath(u"render-small.kar"_s);
     SaveRenderSet(bigSet, g_renderCards);
     SaveRenderSet(smallSet, kSmallRender);
-    const QString shm = QStringLiteral(u"/dev/shm");
+    const QString shm = u"/dev/shm"_s;
     const bool inMemory = QStorageInfo(shm).bytesAvailable() > qint64(g_renderCards) * 8192 + 64 * 1024 * 1024;
-    QTemporaryDir previews(inMemory ? shm + QStringLiteral(u"/kartelo-bench-XXXXXX") : QString());
-    const CliRunner::Run checkBig = runner.Cli({QStringLiteral(u"check"), bigSet});
-    const CliRunner::Run renderBig = runner.Cli({QStringLiteral(u"render"), bigSet, previews.filePath(QStringLiteral(u"big"))});
-    const CliRunner::Run checkSmall = runner.Cli({QStringLiteral(u"check"), smallSet});
-    const CliRunner::Run renderSmall =
-        runner.Cli({QStringLiteral(u"render"), smallSet, previews.filePath(QStringLiteral(u"small"))});
+    QTemporaryDir previews(inMemory ? shm + u"/kartelo-bench-XXXXXX"_s : QString());
+    const CliRunner::Run checkBig = runner.Cli({u"check"_s, bigSet});
+    const CliRunner::Run renderBig = runner.Cli({u"render"_s, bigSet, previews.filePath(u"big"_s)});
+    const CliRunner::Run checkSmall = runner.Cli({u"check"_s, smallSet});
+    const CliRunner::Run renderSmall = runner.Cli({u"render"_s, smallSet, previews.filePath(u"small"_s)});
     previews.remove();
 
     g_cliRuns = quick ? 2 : 4;
@@ -490,24 +494,24 @@ int main(int argc, char **argv)
         const double seconds = collector.Time(name);
         return seconds > 0 ? seconds : g_cliSeconds.count(name) ? g_cliSeconds.at(name) : 0.0;
     };
-    auto timed = [&](const std::string &what, const char *name, const std::string &limitText,
-                     const char *limitName, const char *goal) {
+    auto timed = [&](const std::string &what, const char *name, const std::string &limitText, const char *limitName,
+                     const char *goal) {
         const double limit = time(limitName);
         row(what, Human(time(name)), limitText + Human(limit), limit > 0 ? time(name) / limit : 0.0, goal);
     };
     benchtable::Header();
-    timed("load a set of " + std::to_string(g_cards) + " cards", "BM_LoadSet", "read the file's bytes: ",
-          "BM_ReadFileBytes", "<= 1.5x");
-    timed("  (the same load against a warm buffer)", "BM_LoadSet", "read into mapped memory: ",
-          "BM_ReadFileBytesWarm", "(for information)");
+    timed("load a set of " + std::to_string(g_cards) + " cards", "BM_LoadSet",
+          "read the file's bytes: ", "BM_ReadFileBytes", "<= 1.5x");
+    timed("  (the same load against a warm buffer)", "BM_LoadSet", "read into mapped memory: ", "BM_ReadFileBytesWarm",
+          "(for information)");
     timed("save that set (safe save)", "BM_SaveSet", "write + sync the bytes: ", "BM_WriteFileBytes", "<= 1.5x");
-    timed("render a preview (400 x 300 picture)", "BM_RenderPreview", "fill + copy + two lines: ",
-          "BM_RenderBaseline", "<= 1.5x");
+    timed("render a preview (400 x 300 picture)", "BM_RenderPreview", "fill + copy + two lines: ", "BM_RenderBaseline",
+          "<= 1.5x");
     timed("cli: dump --format csv --pictures, that set", "dump csv", "dump --pictures (JSON): ", "dump json",
           "<= 1.5x");
     timed("cli: build of that sheet", "build csv", "build of that JSON: ", "build json", "<= 1.5x");
-    timed("  (dump --format csv without pictures)", "dump csv values", "dump without pictures: ",
-          "dump json values", "(for information)");
+    timed("  (dump --format csv without pictures)", "dump csv values", "dump without pictures: ", "dump json values",
+          "(for information)");
     timed("cli: sheet of that set, 10 x 7 cells", "sheet", "render of the same cards: ", "render", "<= 1.5x");
     const double fileSize = double(g_setBytes.size());
     const double memoryLimit = 1.1 * fileSize + 1024.0 * g_cards;

@@ -133,9 +133,9 @@ int main(int argc, char **argv)
     // the same file, measured before any benchmark warms the heap up.
     QImage image(592, 592, QImage::Format_RGB32);
     image.fill(qRgb(30, 120, 210));
-    const QByteArray file = Bitmap::FromImage(image).ToBytes();
+    const QByteArray file = TBitmap::FromImage(image).ToBytes();
     image = QImage();
-    const qint64 pictureBytes = TPictureSet::BytesOf(*Bitmap::FromFileBytes(file).Data());
+    const qint64 pictureBytes = TPictureSet::BytesOf(*TBitmap::FromFileBytes(file).Data());
     malloc_trim(0);
     const size_t heapBefore = HeapInUse();
     qint64 heldBytes = 0;
@@ -145,8 +145,8 @@ int main(int argc, char **argv)
         FillKind(m, 1);
         TSetHistory h(m);
         for (int i = 0; i < 1000; ++i) {
-            h.Push<TEditFieldCommand>(TSetPlace{0, 0}, TSetField::Bitmap, Bitmap::FromFileBytes(file));
-            h.Push<TEditFieldCommand>(TSetPlace{0, 0}, TSetField::Bitmap, Bitmap());
+            h.Push<TEditFieldCommand>(TSetPlace{0, 0}, TSetField::Bitmap, TBitmap::FromFileBytes(file));
+            h.Push<TEditFieldCommand>(TSetPlace{0, 0}, TSetField::Bitmap, TBitmap());
         }
         heldBytes = h.HeldPictures().Bytes();
         malloc_trim(0);
@@ -169,7 +169,7 @@ int main(int argc, char **argv)
     const double one = double(pictureBytes);
     benchtable::Row("1,000 loads + clears of 1 MB: pictures held", Megabytes(double(heldBytes)),
                     "one picture: " + Megabytes(one), double(heldBytes) / one, "<= 1.00x");
-    benchtable::Row("  the same history: heap in use", Megabytes(double(heap)),
-                    "one picture: " + Megabytes(one), double(heap) / one, "<= 2.00x");
+    benchtable::Row("  the same history: heap in use", Megabytes(double(heap)), "one picture: " + Megabytes(one),
+                    double(heap) / one, "<= 2.00x");
     return 0;
 }

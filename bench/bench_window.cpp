@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 
 namespace {
@@ -57,15 +59,15 @@ int CardsOf(int kind)
 
 // A card as users make them: a Japanese name with a number, abilities, a message; the first
 // card of each kind, the one shown when the kind is selected, has a 120 x 170 picture.
-void FillKind(TCardHolder *kind, int cards, const Bitmap &picture)
+void FillKind(TCardHolder *kind, int cards, const TBitmap &picture)
 {
     for (int i = 0; i < cards; ++i) {
         auto *card = new TCard(kind);
-        card->SetName(ToAnsi(QStringLiteral(u"名無しさん%1").arg(i + 1, 5, 10, QLatin1Char('0'))));
+        card->SetName(ToAnsi(u"名無しさん%1"_s.arg(i + 1, 5, 10, QChar(u'0'))));
         card->SetAddRes(i % 10);
         card->SetSerious(i % 7);
         card->SetArashi(i % 5);
-        card->SetMsg(ToAnsi(QStringLiteral(u"ぬるぽ\r\nガッ")));
+        card->SetMsg(ToAnsi(u"ぬるぽ\r\nガッ"_s));
         if (i == 0)
             card->Bitmap.Assign(&picture);
     }
@@ -75,11 +77,11 @@ void SaveBenchSet(const QString &path)
 {
     QImage image(kCardWidth, kCardHeight, QImage::Format_RGB32);
     image.fill(qRgb(40, 80, 120));
-    const Bitmap picture = Bitmap::FromImage(image);
+    const TBitmap picture = TBitmap::FromImage(image);
     TCardManager set;
     for (int kind = 0; kind < kKinds; ++kind) {
         auto *holder = new TCardHolder(&set);
-        holder->SetName(ToAnsi(QStringLiteral(u"種類%1").arg(kind)));
+        holder->SetName(ToAnsi(u"種類%1"_s.arg(kind)));
         FillKind(holder, CardsOf(kind), picture);
     }
     set.SaveToFile(path);
@@ -96,14 +98,14 @@ struct Window
 
     bool Open(const QString &path)
     {
-        kinds = form.findChild<TListView *>(QStringLiteral(u"HolderListView"));
-        cards = form.findChild<TListView *>(QStringLiteral(u"CardListView"));
-        memo = form.findChild<TMemo *>(QStringLiteral(u"CardMsgMemo"));
-        preview = form.findChild<TImage *>(QStringLiteral(u"CardPreviewImage"));
+        kinds = form.findChild<TListView *>(u"HolderListView"_s);
+        cards = form.findChild<TListView *>(u"CardListView"_s);
+        memo = form.findChild<TMemo *>(u"CardMsgMemo"_s);
+        preview = form.findChild<TImage *>(u"CardPreviewImage"_s);
         if (!kinds || !cards || !memo || !preview)
             return false;
         form.show();
-        OpenAtStart(form, path);
+        form.OpenAtStart(path);
         for (int i = 0; i < 1000 && kinds->Count() < kKinds; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         Settle();
@@ -156,7 +158,7 @@ struct PlainTree
         tree.resize(181, 565);
         tree.show();
         for (int i = 0; i < rows; ++i)
-            names.push_back(ToAnsi(QStringLiteral(u"名無しさん%1").arg(i + 1, 5, 10, QLatin1Char('0'))));
+            names.push_back(ToAnsi(u"名無しさん%1"_s.arg(i + 1, 5, 10, QChar(u'0'))));
     }
     // One call that adds every row, each with its caption converted for display.
     void Build()
@@ -198,7 +200,7 @@ void BM_PlainRowsReplaced(benchmark::State &state)
 void TypeKey(QWidget *box, bool typed)
 {
     const Qt::Key key = typed ? Qt::Key_Backspace : Qt::Key_A;
-    const QString text = typed ? QString() : QStringLiteral(u"a");
+    const QString text = typed ? QString() : u"a"_s;
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QCoreApplication::sendEvent(box, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
@@ -229,7 +231,7 @@ void BM_PlainKeystroke(benchmark::State &state)
 {
     QImage image(kCardWidth, kCardHeight, QImage::Format_RGB32);
     image.fill(qRgb(40, 80, 120));
-    const Bitmap picture = Bitmap::FromImage(image);
+    const TBitmap picture = TBitmap::FromImage(image);
     TCardManager set;
     FillKind(new TCardHolder(&set), 1, picture);
     TCard *card = set.Items(0)->Items(0);
@@ -279,7 +281,7 @@ int main(int argc, char **argv)
     InstallFontSubstitutes();
 
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral(u"window.kar"));
+    const QString path = dir.filePath(u"window.kar"_s);
     SaveBenchSet(path);
     Window window;
     if (!window.Open(path)) {
@@ -306,8 +308,8 @@ int main(int argc, char **argv)
          "<= 3x"},
         {"list a kind of " + large + " cards", "BM_ListKind/" + large, large + " plain rows: ", "BM_PlainRows/" + large,
          "<= 2x, and < 50 ms"},
-        {"switch between two kinds of " + large, "BM_SwitchKinds", "replace " + large + " plain rows: ",
-         "BM_PlainRowsReplaced/" + large, "<= 2x"},
+        {"switch between two kinds of " + large, "BM_SwitchKinds",
+         "replace " + large + " plain rows: ", "BM_PlainRowsReplaced/" + large, "<= 2x"},
         {"memo keystroke to a fresh preview", "BM_MemoKeystroke", "plain text box + render: ", "BM_PlainKeystroke",
          "<= 1.5x"},
     };

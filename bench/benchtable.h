@@ -59,8 +59,8 @@ inline void Row(const std::string &what, const std::string &measured, const std:
 }
 
 // A timed figure beside a timed limit, both by benchmark name.
-inline void Timed(const Collector &c, const std::string &what, const std::string &name,
-                  const std::string &limitText, const std::string &limitName, const char *goal)
+inline void Timed(const Collector &c, const std::string &what, const std::string &name, const std::string &limitText,
+                  const std::string &limitName, const char *goal)
 {
     const double measured = c.Time(name), limit = c.Time(limitName);
     Row(what, Human(measured), limitText + Human(limit), limit > 0 ? measured / limit : 0.0, goal);

@@ -11,9 +11,9 @@ using namespace kartelo;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Bitmap picture;
+    TBitmap picture;
     try {
-        picture = Bitmap::FromFileBytes(QByteArrayView(data, qsizetype(size)));
+        picture = TBitmap::FromFileBytes(QByteArrayView(data, qsizetype(size)));
     } catch (const KarteloError &) {
         return 0;
     }
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     (void)picture.TopLeft();
     const QByteArray stored = picture.ToBytes();
     TMemoryStream in(stored + QByteArray("\x0C", 1));
-    Bitmap back;
+    TBitmap back;
     back.ReadFromStream(in);
     if (back.ToBytes() != stored || in.Remaining() != 1) {
         std::fprintf(stderr, "a stored picture does not read back the same\n");

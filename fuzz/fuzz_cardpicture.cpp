@@ -8,7 +8,7 @@ using namespace kartelo;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     TMemoryStream in(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
-    Bitmap picture;
+    TBitmap picture;
     try {
         picture.ReadFromStream(in);
     } catch (const KarteloError &) {

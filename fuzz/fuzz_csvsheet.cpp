@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace kartelo::cli::csv;
 
@@ -22,12 +24,12 @@ QByteArray Save(const TCardManager &m)
 }
 
 // Every picture cell stands for the same small picture.
-Bitmap AnyPicture(const QString &)
+TBitmap AnyPicture(const QString &)
 {
-    static const Bitmap picture = [] {
+    static const TBitmap picture = [] {
         QImage image(3, 2, QImage::Format_RGB32);
         image.fill(Qt::blue);
-        return Bitmap::FromImage(image);
+        return TBitmap::FromImage(image);
     }();
     return picture;
 }
@@ -35,7 +37,7 @@ Bitmap AnyPicture(const QString &)
 void RoundTrip(const TCardManager &set, Encoding encoding)
 {
     const QByteArray sheet =
-        Encode(SetToCsv(set, [](const Bitmap &, const QString &) { return QStringLiteral(u"p.bmp"); }), encoding);
+        Encode(SetToCsv(set, [](const TBitmap &, const QString &) { return u"p.bmp"_s; }), encoding);
     TCardManager again;
     CsvToSet(Decode(sheet, encoding), again, AnyPicture); // must not throw
     if (Save(again) != Save(set)) {

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <utility>
 
+using namespace Qt::Literals::StringLiterals;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 int main(int argc, char **argv)
@@ -17,7 +19,7 @@ int main(int argc, char **argv)
     bool optional = false;
     for (int i = 1; i < argc; ++i) {
         const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg == QLatin1String("--if-present")) {
+        if (arg == u"--if-present"_s) {
             optional = true;
             continue;
         }

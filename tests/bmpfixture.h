@@ -15,6 +15,8 @@
 
 namespace bmpfixture {
 
+using namespace Qt::Literals::StringLiterals;
+
 enum class Layout { Rows, BitFields, Core, Rle };
 
 struct Form
@@ -32,18 +34,16 @@ inline QList<Form> AllForms()
 {
     QList<Form> forms;
     for (const bool topDown : {false, true}) {
-        const QString suffix = topDown ? QStringLiteral(u"-topdown") : QString();
+        const QString suffix = topDown ? u"-topdown"_s : QString();
         for (const int bpp : {1, 4, 8, 16, 24, 32})
-            forms.append({QStringLiteral(u"rgb%1").arg(bpp) + suffix, bpp, Layout::Rows, topDown, {}});
-        forms.append({QStringLiteral(u"bf16-565") + suffix, 16, Layout::BitFields, topDown,
-                      {0xF800, 0x07E0, 0x001F}});
-        forms.append({QStringLiteral(u"bf32-xbgr") + suffix, 32, Layout::BitFields, topDown,
-                      {0x000000FF, 0x0000FF00, 0x00FF0000}});
+            forms.append({u"rgb%1"_s.arg(bpp) + suffix, bpp, Layout::Rows, topDown, {}});
+        forms.append({u"bf16-565"_s + suffix, 16, Layout::BitFields, topDown, {0xF800, 0x07E0, 0x001F}});
+        forms.append({u"bf32-xbgr"_s + suffix, 32, Layout::BitFields, topDown, {0x000000FF, 0x0000FF00, 0x00FF0000}});
     }
     for (const int bpp : {1, 4, 8, 24})
-        forms.append({QStringLiteral(u"core%1").arg(bpp), bpp, Layout::Core, false, {}});
-    forms.append({QStringLiteral(u"rle4"), 4, Layout::Rle, false, {}});
-    forms.append({QStringLiteral(u"rle8"), 8, Layout::Rle, false, {}});
+        forms.append({u"core%1"_s.arg(bpp), bpp, Layout::Core, false, {}});
+    forms.append({u"rle4"_s, 4, Layout::Rle, false, {}});
+    forms.append({u"rle8"_s, 8, Layout::Rle, false, {}});
     return forms;
 }
 
@@ -224,21 +224,19 @@ inline QByteArray File(const Form &f, int width, int height)
     }
     QByteArray header;
     if (core) {
-        header = Le32(12) + Le16(quint16(width)) + Le16(quint16(height)) + Le16(1)
-            + Le16(quint16(f.bitsPerPixel));
+        header = Le32(12) + Le16(quint16(width)) + Le16(quint16(height)) + Le16(1) + Le16(quint16(f.bitsPerPixel));
     } else {
         const quint32 compression = f.layout == Layout::BitFields ? 3
-            : f.layout == Layout::Rle                              ? (f.bitsPerPixel == 8 ? 1 : 2)
-                                                                   : 0;
-        header = Le32(40) + Le32(quint32(width)) + Le32(quint32(f.topDown ? -height : height))
-            + Le16(1) + Le16(quint16(f.bitsPerPixel)) + Le32(compression)
-            + Le32(quint32(pixels.size())) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+            : f.layout == Layout::Rle                             ? (f.bitsPerPixel == 8 ? 1 : 2)
+                                                                  : 0;
+        header = Le32(40) + Le32(quint32(width)) + Le32(quint32(f.topDown ? -height : height)) + Le16(1)
+            + Le16(quint16(f.bitsPerPixel)) + Le32(compression) + Le32(quint32(pixels.size())) + Le32(2835) + Le32(2835)
+            + Le32(0) + Le32(0);
         if (f.layout == Layout::BitFields)
             header += Le32(f.masks[0]) + Le32(f.masks[1]) + Le32(f.masks[2]);
     }
     const quint32 offset = quint32(14 + header.size() + table.size());
-    return QByteArray("BM") + Le32(offset + quint32(pixels.size())) + Le32(0) + Le32(offset)
-        + header + table + pixels;
+    return QByteArray("BM") + Le32(offset + quint32(pixels.size())) + Le32(0) + Le32(offset) + header + table + pixels;
 }
 
 } // namespace bmpfixture

@@ -19,6 +19,8 @@
 
 namespace clitest {
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
@@ -28,7 +30,7 @@ struct Result
     QByteArray out;
     QByteArray err;
     // The lines of standard error (Qt may add warnings of its own around ours).
-    QStringList ErrorLines() const { return QString::fromUtf8(err).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+    QStringList ErrorLines() const { return QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts); }
 };
 
 // Runs the tool; env lists changes to the environment ("NAME=value", or "NAME" to unset);
@@ -39,7 +41,7 @@ inline Result Run(const QStringList &args, const QStringList &env = {}, const st
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const QString &change : env) {
-        const qsizetype eq = change.indexOf(QLatin1Char('='));
+        const qsizetype eq = change.indexOf(u'=');
         if (eq < 0)
             environment.remove(change);
         else
@@ -48,7 +50,7 @@ inline Result Run(const QStringList &args, const QStringList &env = {}, const st
     process.setProcessEnvironment(environment);
     if (inChild)
         process.setChildProcessModifier(inChild);
-    process.start(QStringLiteral(KARTELO_CLI), args);
+    process.start(QString::fromUtf8(KARTELO_CLI), args);
     if (!process.waitForFinished(60000))
         qFatal("kartelo-cli did not finish");
     const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
@@ -57,9 +59,9 @@ inline Result Run(const QStringList &args, const QStringList &env = {}, const st
 
 inline AnsiString Bytes(const QByteArray &bytes) { return AnsiString(bytes.constData(), size_t(bytes.size())); }
 
-inline Bitmap Picture(const QString &form, int width, int height)
+inline TBitmap Picture(const QString &form, int width, int height)
 {
-    return Bitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(form), width, height));
+    return TBitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(form), width, height));
 }
 
 // A set with something of everything the file holds: both set pictures, pictures of the
@@ -67,15 +69,15 @@ inline Bitmap Picture(const QString &form, int width, int height)
 // extreme values, attribute bytes other than 0 and 1, and a kind without cards.
 inline void FillRich(TCardManager &set)
 {
-    const Bitmap back = Picture(QStringLiteral(u"rgb24"), 30, 20);
-    const Bitmap mask = Picture(QStringLiteral(u"core1"), 17, 9);
+    const TBitmap back = Picture(u"rgb24"_s, 30, 20);
+    const TBitmap mask = Picture(u"core1"_s, 17, 9);
     set.BackBitmap.Assign(&back);
     set.MaskBitmap.Assign(&mask);
 
     auto *people = new TCardHolder(&set);
     people->SetName(AnsiFromUtf8(u8"コテハン"));
     auto *first = new TCard(people);
-    const Bitmap rows = Picture(QStringLiteral(u"rgb8"), 130, 180);
+    const TBitmap rows = Picture(u"rgb8"_s, 130, 180);
     first->Bitmap.Assign(&rows);
     first->SetAddRes(1);
     first->SetSerious(2);
@@ -86,8 +88,8 @@ inline void FillRich(TCardManager &set)
     first->SetSage(1);
     first->SetMsg(AnsiFromUtf8(u8"一行目\r\n二行目 \"引用\" \\"));
     auto *second = new TCard(people);
-    second->SetName(Bytes(Hex("81")));             // a lone lead byte
-    const Bitmap rle = Picture(QStringLiteral(u"rle4"), 41, 23);
+    second->SetName(Bytes(Hex("81"))); // a lone lead byte
+    const TBitmap rle = Picture(u"rle4"_s, 41, 23);
     second->Bitmap.Assign(&rle);
     second->AddRes = -1;
     second->SetSerious(INT_MIN);
@@ -98,7 +100,7 @@ inline void FillRich(TCardManager &set)
     auto *odd = new TCardHolder(&set);
     odd->SetName(Bytes(Hex("fffe41")));
     auto *third = new TCard(odd);
-    const Bitmap topDown = Picture(QStringLiteral(u"bf16-565-topdown"), 9, 7);
+    const TBitmap topDown = Picture(u"bf16-565-topdown"_s, 9, 7);
     third->Bitmap.Assign(&topDown);
     third->SetMsg(AnsiString());
     new TCardHolder(&set); // no cards
@@ -130,21 +132,21 @@ inline void Fill(TCardManager &set, SetKind kind)
         auto *holder = new TCardHolder(&set);
         for (const bmpfixture::Form &form : bmpfixture::AllForms())
             for (const QSize size : {QSize(50, 50), QSize(400, 300)}) {
-                const Bitmap picture = Bitmap::FromFileBytes(bmpfixture::File(form, size.width(), size.height()));
+                const TBitmap picture = TBitmap::FromFileBytes(bmpfixture::File(form, size.width(), size.height()));
                 (new TCard(holder))->Bitmap.Assign(&picture);
             }
         break;
     }
     case SetKind::Bmpsuite: {
         // Every file of the suite the reader takes, as a card picture and as the set's.
-        for (const QString &folder : {QStringLiteral(u"g"), QStringLiteral(u"q"), QStringLiteral(u"b")}) {
+        for (const QString &folder : {u"g"_s, u"q"_s, u"b"_s}) {
             auto *holder = new TCardHolder(&set);
             holder->SetName(folder.toStdString());
-            const QDir dir(SharedPath(QStringLiteral(u"bmpsuite/") + folder));
-            for (const QString &name : dir.entryList({QStringLiteral(u"*.bmp")}, QDir::Files, QDir::Name)) {
-                Bitmap picture;
+            const QDir dir(SharedPath(u"bmpsuite/"_s + folder));
+            for (const QString &name : dir.entryList({u"*.bmp"_s}, QDir::Files, QDir::Name)) {
+                TBitmap picture;
                 try {
-                    picture = Bitmap::FromFileBytes(ReadFile(dir.filePath(name)));
+                    picture = TBitmap::FromFileBytes(ReadFile(dir.filePath(name)));
                 } catch (const KarteloError &) {
                     continue;
                 }

@@ -20,7 +20,7 @@ inline QMimeData *FileDrag(const QStringList &paths)
     for (const QString &path : paths)
         urls.append(QUrl::fromLocalFile(path));
     data->setUrls(urls);
-    data->setText(paths.join(QLatin1Char('\n')));
+    data->setText(paths.join(u'\n'));
     return data;
 }
 

@@ -8,6 +8,8 @@
 
 namespace testutil {
 
+using namespace Qt::Literals::StringLiterals;
+
 // Puts a name into the dialog's file name field and presses Enter there, as a user who typed
 // it would. The field must have the focus first, as it has for a user typing: without it the
 // dialog replaces the text with the files its list selects. The text is set at once rather
@@ -15,14 +17,13 @@ namespace testutil {
 // thread and, when it shows in time, takes the Enter for itself.
 inline void EnterFileName(QFileDialog *dialog, const QString &name)
 {
-    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"));
+    auto *edit = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
     QVERIFY(edit);
     dialog->activateWindow();
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     edit->setText(name);
     QTest::keyClick(edit, Qt::Key_Return);
-
 }
 
 } // namespace testutil

@@ -18,6 +18,8 @@
 
 namespace fulldisk {
 
+using namespace Qt::Literals::StringLiterals;
+
 // Mounts a file system of 64 KB on the folder (root only); false when that is not allowed.
 inline bool MountSmall(const QString &folder)
 {
@@ -27,7 +29,7 @@ inline bool MountSmall(const QString &folder)
 // Writes a file named "filler" into the folder until its file system is full.
 inline void FillUp(const QString &folder)
 {
-    QFile filler(folder + QStringLiteral(u"/filler"));
+    QFile filler(folder + u"/filler"_s);
     if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return;
     const QByteArray block(4096, 'f');

@@ -15,6 +15,9 @@
 
 namespace testutil {
 
+using namespace Qt::Literals::StringLiterals;
+
+// The bytes a hex string gives; blanks between groups of digits are skipped.
 inline QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
 
 inline QByteArray ReadFile(const QString &path)
@@ -32,21 +35,20 @@ inline void WriteFile(const QString &path, const QByteArray &bytes)
         qFatal("cannot write %s", qPrintable(path));
 }
 
-inline QString DataPath(const QString &name) { return QStringLiteral(KARTELO_TEST_DATA "/") + name; }
+inline QString DataPath(const QString &name) { return QString::fromUtf8(KARTELO_TEST_DATA "/") + name; }
 
 // The team's shared test data, outside the project: the BMP conformance suite in bmpsuite/.
 // Its folder is the build's KARTELO_SHARED_TESTDATA (see the top CMakeLists.txt).
-inline QString SharedPath(const QString &name) { return QStringLiteral(KARTELO_SHARED_DATA "/") + name; }
+inline QString SharedPath(const QString &name) { return QString::fromUtf8(KARTELO_SHARED_DATA "/") + name; }
 
 // Why a test that reads the BMP suite cannot run, and how to run it; empty when it can.
 inline QString BmpSuiteMissing()
 {
-    const QString suite = SharedPath(QStringLiteral(u"bmpsuite"));
+    const QString suite = SharedPath(u"bmpsuite"_s);
     if (QFileInfo(suite).isDir())
         return {};
-    return QStringLiteral(u"needs the BMP conformance suite, which is not at %1: put it there, or configure with "
-                          u"-DKARTELO_SHARED_TESTDATA=<folder holding bmpsuite/>, to run it")
-        .arg(suite);
+    return u"needs the BMP conformance suite, which is not at %1: put it there, or configure with "
+           u"-DKARTELO_SHARED_TESTDATA=<folder holding bmpsuite/>, to run it"_s.arg(suite);
 }
 
 // Little-endian 32-bit value as 4 bytes.
@@ -88,11 +90,11 @@ inline void Idle()
 // Skips the running test function (a whole data-driven one when used in its _data function)
 // with one line that says why and how to run it, when the BMP suite is not there; fails it
 // instead when the build names the suite's folder and so demands it.
-#define KARTELO_NEEDS_BMPSUITE()                                                                                   \
-    do {                                                                                                            \
-        if (const QString missing = testutil::BmpSuiteMissing(); !missing.isEmpty()) {                              \
-            if (KARTELO_SHARED_DATA_REQUIRED)                                                                        \
-                QFAIL(qPrintable(missing));                                                                         \
-            QSKIP(qPrintable(missing));                                                                             \
-        }                                                                                                           \
+#define KARTELO_NEEDS_BMPSUITE()                                                                                       \
+    do {                                                                                                               \
+        if (const QString missing = testutil::BmpSuiteMissing(); !missing.isEmpty()) {                                 \
+            if (KARTELO_SHARED_DATA_REQUIRED)                                                                          \
+                QFAIL(qPrintable(missing));                                                                            \
+            QSKIP(qPrintable(missing));                                                                                \
+        }                                                                                                              \
     } while (false)

@@ -1,7 +1,7 @@
 #include "action.h"
 #include "actionlist.h"
-#include "fileexit.h"
 #include "filedialogtest.h"
+#include "fileexit.h"
 #include "fileopen.h"
 #include "filesaveas.h"
 #include "ownerlessbox.h"
@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
@@ -37,9 +39,9 @@ struct Window
     QPlainTextEdit *memo;
     QPushButton *button;
     TActionList *list;
-    TAction *add;       // Ctrl+A, available while `available`
-    TAction *remove;    // Ctrl+D, no handlers
-    TAction *plain;     // OnExecute only
+    TAction *add;    // Ctrl+A, available while `available`
+    TAction *remove; // Ctrl+D, no handlers
+    TAction *plain;  // OnExecute only
     QMenu *menu;
     bool available = true;
     int added = 0;
@@ -49,8 +51,8 @@ struct Window
     {
         auto *client = new QWidget;
         auto *layout = new QVBoxLayout(client);
-        field = new QLineEdit(QStringLiteral(u"some text"));
-        memo = new QPlainTextEdit(QStringLiteral(u"memo text"));
+        field = new QLineEdit(u"some text"_s);
+        memo = new QPlainTextEdit(u"memo text"_s);
         button = new QPushButton;
         layout->addWidget(field);
         layout->addWidget(memo);
@@ -58,19 +60,19 @@ struct Window
         window.setCentralWidget(client);
 
         list = new TActionList(&window);
-        add = new TAction(list, QStringLiteral(u"Add"), QStringLiteral(u"追加(&A)"));
+        add = new TAction(list, u"Add"_s, u"追加(&A)"_s);
         add->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
         add->OnExecute = [this](QObject *sender) {
             QCOMPARE(sender, static_cast<QObject *>(add));
             ++added;
         };
         add->OnUpdate = [this](QObject *sender) { static_cast<TAction *>(sender)->setEnabled(available); };
-        remove = new TAction(list, QStringLiteral(u"Remove"), QStringLiteral(u"削除(&D)"));
+        remove = new TAction(list, u"Remove"_s, u"削除(&D)"_s);
         remove->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
-        plain = new TAction(list, QStringLiteral(u"Plain"), QStringLiteral(u"Plain"));
+        plain = new TAction(list, u"Plain"_s, u"Plain"_s);
         plain->OnExecute = [this](QObject *) { ++plainRuns; };
 
-        menu = window.menuBar()->addMenu(QStringLiteral(u"編集(&E)"));
+        menu = window.menuBar()->addMenu(u"編集(&E)"_s);
         menu->addActions({add, remove, plain});
         list->BindMenu(menu);
         BindButton(button, add);
@@ -93,7 +95,7 @@ private slots:
         Window w;
         QCOMPARE(w.list->Count(), 3);
         QCOMPARE(w.list->Items(1), w.remove);
-        TFileExit exit(w.list, QStringLiteral(u"Exit"), QStringLiteral(u"終了(&X)"), &w.window);
+        TFileExit exit(w.list, u"Exit"_s, u"終了(&X)"_s, &w.window);
         w.available = false;
         w.list->UpdateActions();
         QVERIFY(!w.add->isEnabled());
@@ -114,7 +116,7 @@ private slots:
         Idle();
         QVERIFY(w.add->isEnabled());
         QVERIFY(w.button->isEnabled());
-        QCOMPARE(w.button->text(), QStringLiteral(u"追加(&A)"));
+        QCOMPARE(w.button->text(), u"追加(&A)"_s);
 
         w.available = false;
         Idle();
@@ -146,7 +148,7 @@ private slots:
             seen = w.add->isEnabled();
             static_cast<QMessageBox *>(modal)->accept();
         });
-        QMessageBox::information(&w.window, QStringLiteral(u"t"), QStringLiteral(u"m"));
+        QMessageBox::information(&w.window, u"t"_s, u"m"_s);
         QVERIFY(!seen);
         Idle();
         QVERIFY(w.add->isEnabled());
@@ -157,8 +159,8 @@ private slots:
         Window w;
         QTest::mouseClick(w.button, Qt::LeftButton);
         QCOMPARE(w.added, 1);
-        w.add->setText(QStringLiteral(u"別名"));
-        QCOMPARE(w.button->text(), QStringLiteral(u"別名"));
+        w.add->setText(u"別名"_s);
+        QCOMPARE(w.button->text(), u"別名"_s);
     }
 
     // The window's shortcuts win over the focused control's own keys; an unavailable one is
@@ -174,9 +176,7 @@ private slots:
         QFETCH(bool, inMemo);
         Window w;
         QWidget *target = inMemo ? static_cast<QWidget *>(w.memo) : w.field;
-        auto selected = [&] {
-            return inMemo ? w.memo->textCursor().selectedText() : w.field->selectedText();
-        };
+        auto selected = [&] { return inMemo ? w.memo->textCursor().selectedText() : w.field->selectedText(); };
         auto text = [&] { return inMemo ? w.memo->toPlainText() : w.field->text(); };
         target->setFocus();
         QTRY_VERIFY(target->hasFocus());
@@ -196,17 +196,17 @@ private slots:
         QCOMPARE(text(), before);
 
         QTest::keyClick(target, Qt::Key_X);
-        QCOMPARE(text(), QStringLiteral(u"x") + before);
+        QCOMPARE(text(), u"x"_s + before);
 
         // Another window's field keeps its keys.
-        QLineEdit other(QStringLiteral(u"other"));
+        QLineEdit other(u"other"_s);
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
         w.available = true;
         QTest::keyClick(&other, Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(w.added, 1);
-        QCOMPARE(other.selectedText(), QStringLiteral(u"other"));
+        QCOMPARE(other.selectedText(), u"other"_s);
     }
 
     // An error ends the run in the default error handler's box; the program goes on.
@@ -220,7 +220,7 @@ private slots:
             static_cast<QMessageBox *>(modal)->accept();
         });
         QVERIFY(w.plain->Execute());
-        QCOMPARE(shown, QStringLiteral(u"broken."));
+        QCOMPARE(shown, u"broken."_s);
     }
 
     // Qt's own dialogs at their defaults; Save As takes an existing name without asking; the
@@ -229,11 +229,12 @@ private slots:
     {
         Window w;
         QTemporaryDir dir;
-        const QString existing = dir.filePath(QStringLiteral(u"set.kar"));
+        const QString existing = dir.filePath(u"set.kar"_s);
         WriteFile(existing, "old");
-        TFileOpen open(w.list, QStringLiteral(u"Open"), QStringLiteral(u"開く(&O)..."), &w.window);
-        TFileSaveAs saveAs(w.list, QStringLiteral(u"SaveAs"), QStringLiteral(u"保存"), &w.window);
-        for (TFileDialogAction *action : {static_cast<TFileDialogAction *>(&open), static_cast<TFileDialogAction *>(&saveAs)}) {
+        TFileOpen open(w.list, u"Open"_s, u"開く(&O)..."_s, &w.window);
+        TFileSaveAs saveAs(w.list, u"SaveAs"_s, u"保存"_s, &w.window);
+        for (TFileDialogAction *action :
+             {static_cast<TFileDialogAction *>(&open), static_cast<TFileDialogAction *>(&saveAs)}) {
             QFileDialog *dialog = action->Dialog();
             QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
             QCOMPARE(dialog->nameFilters(), QStringList{QFileDialog::tr("All Files (*)")});
@@ -258,11 +259,11 @@ private slots:
         // The next run starts with that name.
         QString offered;
         WhenModal([&](QWidget *modal) {
-            offered = modal->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"))->text();
+            offered = modal->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
             static_cast<QDialog *>(modal)->reject();
         });
         saveAs.Execute();
-        QCOMPARE(offered, QStringLiteral(u"set.kar"));
+        QCOMPARE(offered, u"set.kar"_s);
         QCOMPARE(saveAs.Dialog()->directory().absolutePath(), QFileInfo(existing).absolutePath());
     }
 
@@ -274,16 +275,16 @@ private slots:
     {
         Window w;
         QTemporaryDir dir;
-        const QString existing = dir.filePath(QStringLiteral(u"set.kar"));
+        const QString existing = dir.filePath(u"set.kar"_s);
         WriteFile(existing, "set");
-        TFileOpen open(w.list, QStringLiteral(u"Open"), QStringLiteral(u"開く(&O)..."), &w.window);
+        TFileOpen open(w.list, u"Open"_s, u"開く(&O)..."_s, &w.window);
         QStringList accepted;
         open.OnAccept = [&](QObject *) { accepted << open.FileName(); };
         auto *model = open.Dialog()->findChild<QFileSystemModel *>();
         QVERIFY(model);
         QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
         WhenModal<QFileDialog>([&](QFileDialog *modal) {
-            auto *edit = modal->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"));
+            auto *edit = modal->findChild<QLineEdit *>(u"fileNameEdit"_s);
             modal->activateWindow();
             edit->setFocus();
             QTRY_VERIFY(edit->hasFocus());
@@ -305,19 +306,19 @@ private slots:
         QString offered;
         bool listed = false;
         WhenModal<QFileDialog>([&](QFileDialog *modal) {
-            auto *edit = modal->findChild<QLineEdit *>(QStringLiteral(u"fileNameEdit"));
+            auto *edit = modal->findChild<QLineEdit *>(u"fileNameEdit"_s);
             offered = edit->text();
             modal->activateWindow();
             edit->setFocus();
             QTRY_VERIFY(edit->hasFocus());
             edit->clear();
-            QTest::keyClicks(edit, dir.filePath(QStringLiteral(u"se")));
+            QTest::keyClicks(edit, dir.filePath(u"se"_s));
             QTRY_VERIFY(edit->completer() && edit->completer()->popup()->isVisible());
             listed = true;
             modal->reject();
         });
         QVERIFY(open.Execute());
-        QCOMPARE(offered, QStringLiteral(u"set.kar"));
+        QCOMPARE(offered, u"set.kar"_s);
         QVERIFY(listed);
         QCOMPARE(accepted.size(), 1);
         Idle();
@@ -344,9 +345,9 @@ private slots:
             QTest::mouseClick(w.button, Qt::LeftButton);
             box->button(QMessageBox::Ok)->click();
         });
-        ShowOwnerlessBox(QStringLiteral(u"ファイルの読み込み"), QStringLiteral(u"ファイルがオープンできませんでした。"));
+        ShowOwnerlessBox(u"ファイルの読み込み"_s, u"ファイルがオープンできませんでした。"_s);
         QVERIFY(windowFree);
-        QCOMPARE(caption, QStringLiteral(u"ファイルの読み込み"));
+        QCOMPARE(caption, u"ファイルの読み込み"_s);
         QCOMPARE(w.added, 1);
     }
 };

@@ -7,21 +7,23 @@
 #include <QImage>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
 namespace {
 
-QString Suite(const QString &name) { return SharedPath(QStringLiteral(u"bmpsuite/") + name); }
+QString Suite(const QString &name) { return SharedPath(u"bmpsuite/"_s + name); }
 
 // Writes the picture as the card set file does, follows it with a record, and reads both back.
-Bitmap StoreAndReload(const Bitmap &picture)
+TBitmap StoreAndReload(const TBitmap &picture)
 {
     TMemoryStream out;
     picture.WriteToStream(out);
     out.Write("\x0C\x07", 2);
     TMemoryStream in(out.Bytes());
-    Bitmap back;
+    TBitmap back;
     back.ReadFromStream(in);
     char next[2] = {};
     in.Read(next, 2);
@@ -36,8 +38,8 @@ QByteArray InfoBmp(int32_t w, int32_t h, uint16_t bpp, uint32_t compression, con
 {
     const uint32_t offset = 54 + uint32_t(extra.size());
     return Hex("424D") + Le32(fileSize ? fileSize : offset + uint32_t(pixels.size())) + Le32(0) + Le32(offset)
-        + Le32(40) + Le32(uint32_t(w)) + Le32(uint32_t(h)) + Le16(1) + Le16(bpp) + Le32(compression)
-        + Le32(imageSize) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + extra + pixels;
+        + Le32(40) + Le32(uint32_t(w)) + Le32(uint32_t(h)) + Le16(1) + Le16(bpp) + Le32(compression) + Le32(imageSize)
+        + Le32(0) + Le32(0) + Le32(0) + Le32(0) + extra + pixels;
 }
 
 int MaxChannelDifference(const QImage &a, const QImage &b)
@@ -46,8 +48,8 @@ int MaxChannelDifference(const QImage &a, const QImage &b)
     for (int y = 0; y < a.height(); ++y)
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
+            worst = std::max(
+                {worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
         }
     return worst;
 }
@@ -64,22 +66,22 @@ private slots:
     {
         KARTELO_NEEDS_BMPSUITE();
         QTest::addColumn<QString>("path");
-        const QDir dir(Suite(QStringLiteral(u"g")));
+        const QDir dir(Suite(u"g"_s));
         QVERIFY(dir.exists());
-        for (const QString &name : dir.entryList({QStringLiteral(u"*.bmp")}, QDir::Files))
+        for (const QString &name : dir.entryList({u"*.bmp"_s}, QDir::Files))
             QTest::newRow(qPrintable(name)) << dir.filePath(name);
     }
     void goodFilesImportAndStore()
     {
         QFETCH(QString, path);
-        const Bitmap picture = Bitmap::FromFileBytes(ReadFile(path));
+        const TBitmap picture = TBitmap::FromFileBytes(ReadFile(path));
         const QImage reference = QImage(path).convertToFormat(QImage::Format_RGB32);
         QCOMPARE(QSize(picture.Width(), picture.Height()), reference.size());
         const QImage decoded = picture.ToImage();
         // 16-bit channels are widened to 8 bits with full scaling; the reference shifts.
         QVERIFY(MaxChannelDifference(decoded, reference) <= (picture.BitsPerPixel() == 16 ? 7 : 0));
 
-        const Bitmap back = StoreAndReload(picture);
+        const TBitmap back = StoreAndReload(picture);
         QCOMPARE(back.ToBytes(), picture.ToBytes());
         QCOMPARE(back.ToImage(), decoded);
     }
@@ -90,7 +92,7 @@ private slots:
     {
         KARTELO_NEEDS_BMPSUITE();
         QTest::addColumn<QString>("path");
-        for (const QString &sub : {QStringLiteral(u"q"), QStringLiteral(u"b"), QStringLiteral(u"x")}) {
+        for (const QString &sub : {u"q"_s, u"b"_s, u"x"_s}) {
             const QDir dir(Suite(sub));
             for (const QString &name : dir.entryList(QDir::Files))
                 QTest::newRow(qPrintable(sub + u'/' + name)) << dir.filePath(name);
@@ -100,9 +102,9 @@ private slots:
     {
         QFETCH(QString, path);
         const QByteArray bytes = ReadFile(path);
-        Bitmap picture;
+        TBitmap picture;
         try {
-            picture = Bitmap::FromFileBytes(bytes);
+            picture = TBitmap::FromFileBytes(bytes);
         } catch (const EInvalidGraphic &) {
             return;
         } catch (const EReadError &) {
@@ -118,11 +120,12 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
-        const QString invalid = QStringLiteral(u"ビットマップイメージが不正です");
-        const QString read = QStringLiteral(u"ストリームからの読み込みエラー");
+        const QString invalid = u"ビットマップイメージが不正です"_s;
+        const QString read = u"ストリームからの読み込みエラー"_s;
         QTest::newRow("shorter than the file header") << Hex("424D00") << read;
         QTest::newRow("not BM") << QByteArray(60, 'x') << invalid;
-        QTest::newRow("header size 20") << QByteArray(Hex("424D") + QByteArray(12, '\0') + Le32(20) + QByteArray(40, '\0'))
+        QTest::newRow("header size 20") << QByteArray(Hex("424D") + QByteArray(12, '\0') + Le32(20)
+                                                      + QByteArray(40, '\0'))
                                         << invalid;
         QTest::newRow("cut colour table") << InfoBmp(1, 1, 8, 0, QByteArray(100, '\0'), {}).left(154) << read;
         QTest::newRow("30000 bits per pixel") << InfoBmp(1, 1, 30000, 0, {}, Hex("00000000")) << invalid;
@@ -137,24 +140,24 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, message);
         try {
-            Bitmap::FromFileBytes(bytes);
+            TBitmap::FromFileBytes(bytes);
             QFAIL("accepted");
         } catch (const KarteloError &e) {
             QCOMPARE(e.Message(), message);
         }
     }
 
-    void zeroBytesAreAnEmptyPicture() { QVERIFY(Bitmap::FromFileBytes(QByteArray()).Empty()); }
+    void zeroBytesAreAnEmptyPicture() { QVERIFY(TBitmap::FromFileBytes(QByteArray()).Empty()); }
 
     void coreFormIsKept()
     {
         KARTELO_NEEDS_BMPSUITE();
-        const Bitmap picture = Bitmap::FromFileBytes(ReadFile(Suite(QStringLiteral(u"g/pal8os2.bmp"))));
+        const TBitmap picture = TBitmap::FromFileBytes(ReadFile(Suite(u"g/pal8os2.bmp"_s)));
         QCOMPARE(picture.Data()->form, BmpForm::Core);
         const QByteArray stored = picture.ToBytes();
         QCOMPARE(stored.mid(14, 4), Le32(12));
         QCOMPARE(stored.mid(10, 4), Le32(14 + 12 + 3 * 256));
-        QCOMPARE(stored, ReadFile(Suite(QStringLiteral(u"g/pal8os2.bmp"))));
+        QCOMPARE(stored, ReadFile(Suite(u"g/pal8os2.bmp"_s)));
     }
 
     void bitFieldMasksHeldAsZeroAreWrittenAsDefaults_data()
@@ -169,7 +172,7 @@ private slots:
         QFETCH(int, bpp);
         QFETCH(QByteArray, masks);
         const QByteArray file = InfoBmp(1, 1, uint16_t(bpp), 3, QByteArray(12, '\0'), Hex("FFFFFFFF"));
-        const QByteArray stored = Bitmap::FromFileBytes(file).ToBytes();
+        const QByteArray stored = TBitmap::FromFileBytes(file).ToBytes();
         QCOMPARE(stored.mid(54, 12), masks);
         QCOMPARE(stored.mid(10, 4), Le32(66));
     }
@@ -180,11 +183,10 @@ private slots:
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<int>("storedPixelBytes");
-        const QByteArray rows = Hex("0000FF00" "00FF0000"); // two 1-pixel rows of 24 bits
+        const QByteArray rows = Hex("0000FF00 00FF0000"); // two 1-pixel rows of 24 bits
         QTest::newRow("image size given") << InfoBmp(1, 2, 24, 0, {}, rows, 8, 9999) << 8;
         QTest::newRow("image size 0") << InfoBmp(1, 2, 24, 0, {}, rows, 0, 0) << 8;
-        QTest::newRow("image size larger than the rows")
-            << InfoBmp(1, 2, 24, 0, {}, rows + Hex("AAAA"), 10) << 8;
+        QTest::newRow("image size larger than the rows") << InfoBmp(1, 2, 24, 0, {}, rows + Hex("AAAA"), 10) << 8;
         QByteArray v4 = InfoBmp(1, 2, 24, 0, {}, {});
         v4.replace(14, 4, Le32(108));
         v4.insert(54, QByteArray(68, '\x11'));
@@ -196,7 +198,7 @@ private slots:
         QFETCH(QByteArray, picture);
         QFETCH(int, storedPixelBytes);
         TMemoryStream in(picture + Hex("0C"));
-        Bitmap bitmap;
+        TBitmap bitmap;
         bitmap.ReadFromStream(in);
         QCOMPARE(in.Remaining(), 1);
         QCOMPARE(bitmap.Data()->pixels.size(), storedPixelBytes);
@@ -206,9 +208,9 @@ private slots:
 
     void pixelsCutByTheEndAreTakenAsPresent()
     {
-        const QByteArray file = InfoBmp(2, 2, 24, 0, {}, Hex("0000FF" "0000FF" "0000" "00FF00" "00FF00" "0000"));
+        const QByteArray file = InfoBmp(2, 2, 24, 0, {}, Hex("0000FF 0000FF 0000 00FF00 00FF00 0000"));
         TMemoryStream in(file.left(file.size() - 4)); // the top row loses most of its second pixel
-        Bitmap bitmap;
+        TBitmap bitmap;
         bitmap.ReadFromStream(in);
         const QImage image = bitmap.ToImage();
         QCOMPARE(image.pixel(0, 1), qRgb(0xFF, 0, 0));
@@ -227,7 +229,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<int>("totalLength"); // -1: as the file has it; 1: past the file's end
         QTest::addColumn<int>("storedTotal"); // -1: as given
-        for (const QString &name : {QStringLiteral(u"g/pal8rle.bmp"), QStringLiteral(u"g/pal4rle.bmp")}) {
+        for (const QString &name : {u"g/pal8rle.bmp"_s, u"g/pal4rle.bmp"_s}) {
             const int size = int(ReadFile(Suite(name)).size());
             QTest::addRow("%s as is", qPrintable(name)) << name << -1 << -1;
             QTest::addRow("%s total 0", qPrintable(name)) << name << 0 << -1;
@@ -243,13 +245,13 @@ private slots:
         QByteArray bytes = ReadFile(Suite(file));
         if (totalLength >= 0)
             bytes.replace(2, 4, Le32(totalLength == 1 ? uint32_t(bytes.size() + 50) : uint32_t(totalLength)));
-        const Bitmap picture = Bitmap::FromFileBytes(bytes);
+        const TBitmap picture = TBitmap::FromFileBytes(bytes);
         QCOMPARE(picture.Data()->form, BmpForm::Compressed);
         QByteArray expected = bytes;
         if (storedTotal >= 0)
             expected.replace(2, 4, Le32(uint32_t(storedTotal)));
         QCOMPARE(picture.ToBytes(), expected);
-        const QImage reference = Bitmap::FromFileBytes(ReadFile(Suite(file))).ToImage();
+        const QImage reference = TBitmap::FromFileBytes(ReadFile(Suite(file))).ToImage();
         QCOMPARE(picture.ToImage(), reference);
         QCOMPARE(StoreAndReload(picture).ToImage(), reference);
     }
@@ -259,10 +261,10 @@ private slots:
     void runLengthPictureCutByTheEndIsCompleted()
     {
         KARTELO_NEEDS_BMPSUITE();
-        const QByteArray file = ReadFile(Suite(QStringLiteral(u"g/pal8rle.bmp")));
+        const QByteArray file = ReadFile(Suite(u"g/pal8rle.bmp"_s));
         const QByteArray cut = file.left(file.size() - 301);
         TMemoryStream in(cut);
-        Bitmap picture;
+        TBitmap picture;
         picture.ReadFromStream(in);
         QCOMPARE(picture.Data()->form, BmpForm::Compressed);
         const QByteArray stored = picture.ToBytes();
@@ -275,7 +277,7 @@ private slots:
         QCOMPARE(StoreAndReload(picture).ToBytes(), stored);
         // The rows decode as the run-length data did, up to the cut; pixels never reached show
         // colour 0.
-        const Bitmap whole = Bitmap::FromFileBytes(file);
+        const TBitmap whole = TBitmap::FromFileBytes(file);
         QCOMPARE(picture.ToImage().pixel(0, 63), whole.ToImage().pixel(0, 63));
         QCOMPARE(picture.ToImage().pixel(126, 0), whole.Data()->palette[0] | 0xFF000000u);
     }
@@ -286,23 +288,24 @@ private slots:
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<int>("storedSize");
-        QTest::newRow("1000 x 1000, 10 bytes") << QByteArray(InfoBmp(1000, 1000, 24, 0, {}, QByteArray(10, 'x'))) << 54 + 3000;
+        QTest::newRow("1000 x 1000, 10 bytes")
+            << QByteArray(InfoBmp(1000, 1000, 24, 0, {}, QByteArray(10, 'x'))) << 54 + 3000;
         QTest::newRow("1000 x 1000, no pixels") << InfoBmp(1000, 1000, 24, 0, {}, {}) << 54 + 3000;
         QTest::newRow("2 rows and a bit") << InfoBmp(1000, 1000, 24, 0, {}, QByteArray(6001, 'x')) << 54 + 9000;
-        QByteArray core = Hex("424D") + Le32(0) + Le32(0) + Le32(26 + 768) + Le32(12) + Le16(100) + Le16(100)
-            + Le16(1) + Le16(8) + QByteArray(768, '\x01') + QByteArray(250, 'p');
+        QByteArray core = Hex("424D") + Le32(0) + Le32(0) + Le32(26 + 768) + Le32(12) + Le16(100) + Le16(100) + Le16(1)
+            + Le16(8) + QByteArray(768, '\x01') + QByteArray(250, 'p');
         QTest::newRow("core") << core << 54 + 1024 + 300;
     }
     void cutPicturesAreStoredWithTheRowsTheyHave()
     {
         QFETCH(QByteArray, picture);
         QFETCH(int, storedSize);
-        for (const Bitmap &read : {Bitmap::FromFileBytes(picture), [&] {
-                 TMemoryStream in(picture);
-                 Bitmap b;
-                 b.ReadFromStream(in);
-                 return b;
-             }()}) {
+        for (const TBitmap &read : {TBitmap::FromFileBytes(picture), [&] {
+                                        TMemoryStream in(picture);
+                                        TBitmap b;
+                                        b.ReadFromStream(in);
+                                        return b;
+                                    }()}) {
             const QByteArray stored = read.ToBytes();
             QCOMPARE(stored.size(), storedSize);
             QCOMPARE(stored.mid(14, 4), Le32(40));
@@ -317,12 +320,12 @@ private slots:
         QByteArray palette;
         for (int i = 0; i < 256; ++i)
             palette += Le32(uint32_t(i * 0x010101));
-        const QByteArray rle = Hex("0305" "0000" "0209" "0000" "0001"); // 3 x 2 picture
+        const QByteArray rle = Hex("0305 0000 0209 0000 0001"); // 3 x 2 picture
         const uint32_t offset = 54 + 1024 + 6;
-        QByteArray file = Hex("424D") + Le32(offset + uint32_t(rle.size()) + 2) + Le32(0) + Le32(offset)
-            + Le32(40) + Le32(3) + Le32(2) + Le16(1) + Le16(8) + Le32(1) + Le32(uint32_t(rle.size()))
-            + Le32(0) + Le32(0) + Le32(0) + Le32(0) + palette + QByteArray(6, '\x7F') + rle + Hex("0000");
-        const Bitmap picture = Bitmap::FromFileBytes(file);
+        QByteArray file = Hex("424D") + Le32(offset + uint32_t(rle.size()) + 2) + Le32(0) + Le32(offset) + Le32(40)
+            + Le32(3) + Le32(2) + Le16(1) + Le16(8) + Le32(1) + Le32(uint32_t(rle.size())) + Le32(0) + Le32(0) + Le32(0)
+            + Le32(0) + palette + QByteArray(6, '\x7F') + rle + Hex("0000");
+        const TBitmap picture = TBitmap::FromFileBytes(file);
         QCOMPARE(picture.Data()->form, BmpForm::Compressed);
         // Stored whole, with an image size that covers the padding, which a reader would
         // otherwise take for the records after the picture.
@@ -353,26 +356,25 @@ private slots:
             file.replace(46, 4, Le32(uint32_t(entries)));
             return file;
         };
-        QTest::newRow("8 bits, 300 colours")
-            << withCount(InfoBmp(2, 1, 8, 0, table(300), Hex("00FF0000")), 300) << 256;
+        QTest::newRow("8 bits, 300 colours") << withCount(InfoBmp(2, 1, 8, 0, table(300), Hex("00FF0000")), 300) << 256;
         QTest::newRow("4 bits, 17 colours") << withCount(InfoBmp(2, 1, 4, 0, table(17), Hex("0F000000")), 17) << 16;
         QTest::newRow("1 bit, 16 colours") << withCount(InfoBmp(2, 1, 1, 0, table(16), Hex("40000000")), 16) << 2;
         QTest::newRow("24 bits, 300 colours")
-            << withCount(InfoBmp(1, 1, 24, 0, table(300), Hex("030201" "00")), 300) << 256;
+            << withCount(InfoBmp(1, 1, 24, 0, table(300), Hex("030201 00")), 300) << 256;
         QTest::newRow("run-length 8 bits, 300 colours")
-            << withCount(InfoBmp(2, 1, 8, 1, table(300), Hex("0100" "01FF" "0001"), 6), 300) << 256;
+            << withCount(InfoBmp(2, 1, 8, 1, table(300), Hex("0100 01FF 0001"), 6), 300) << 256;
         QTest::newRow("run-length 4 bits, 20 colours")
-            << withCount(InfoBmp(2, 1, 4, 2, table(20), Hex("020F" "0001"), 4), 20) << 16;
+            << withCount(InfoBmp(2, 1, 4, 2, table(20), Hex("020F 0001"), 4), 20) << 16;
     }
     void colourTablesAreKeptAsLongAsThePictureCanUse()
     {
         QFETCH(QByteArray, file);
         QFETCH(int, kept);
         TMemoryStream in(file + Hex("0C"));
-        Bitmap fromSet;
+        TBitmap fromSet;
         fromSet.ReadFromStream(in);
         QCOMPARE(in.Remaining(), 1);
-        for (const Bitmap &picture : {Bitmap::FromFileBytes(file), fromSet}) {
+        for (const TBitmap &picture : {TBitmap::FromFileBytes(file), fromSet}) {
             QCOMPARE(picture.Data()->palette.size(), kept);
             const QByteArray stored = picture.ToBytes();
             QCOMPARE(stored.mid(46, 4), Le32(uint32_t(kept)));
@@ -395,11 +397,11 @@ private slots:
         QImage big(400, 300, QImage::Format_RGB32);
         big.fill(Qt::green);
         big.setPixel(119, 169, qRgb(1, 2, 3));
-        Bitmap picture = Bitmap::FromImage(big);
+        TBitmap picture = TBitmap::FromImage(big);
         const QImage &corner = picture.TopLeft();
         QCOMPARE(corner.size(), QSize(120, 170));
         QCOMPARE(corner.pixel(119, 169), qRgb(1, 2, 3));
-        Bitmap copy;
+        TBitmap copy;
         copy.Assign(&picture);
         QCOMPARE(copy.TopLeft().constBits(), corner.constBits()); // shared, not decoded again
         picture.Assign(nullptr);

@@ -2,11 +2,13 @@
 #include "cardmanager.h"
 #include "errors.h"
 #include "stream.h"
-#include "text.h"
 #include "testutil.h"
+#include "text.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
 
 using namespace kartelo;
 using namespace testutil;
@@ -26,8 +28,7 @@ const QByteArray kNewCard = Hex("90568B4B834A815B8368");
 QByteArray Golden74()
 {
     return Hex("0101") + Text(kNewKind) + Hex("0201") + Text(kNewCard)
-        + Hex("0300000000" "0400000000" "0500000000" "0600000000" "0700000000"
-              "0800" "0900" "0A00" "0B00000000" "0C00000000" "00" "00" "00");
+        + Hex("0300000000 0400000000 0500000000 0600000000 0700000000 0800 0900 0A00 0B00000000 0C00000000 00 00 00");
 }
 
 QByteArray Save(const TCardManager &m)
@@ -50,9 +51,9 @@ void Load(TCardManager &m, const QByteArray &bytes)
 void FillRichSeed(TCardManager &set)
 {
     auto picture = [](const char16_t *form, int width, int height) {
-        return Bitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(QString::fromUtf16(form)), width, height));
+        return TBitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(QString::fromUtf16(form)), width, height));
     };
-    const Bitmap back = picture(u"rle8", 9, 7), mask = picture(u"core1", 17, 9);
+    const TBitmap back = picture(u"rle8", 9, 7), mask = picture(u"core1", 17, 9);
     set.BackBitmap.Assign(&back);
     set.MaskBitmap.Assign(&mask);
     auto *forms = new TCardHolder(&set);
@@ -60,16 +61,16 @@ void FillRichSeed(TCardManager &set)
     for (const bmpfixture::Form &form : bmpfixture::AllForms()) {
         auto *card = new TCard(forms);
         card->SetName(form.name.toStdString());
-        const Bitmap bitmap = picture(reinterpret_cast<const char16_t *>(form.name.utf16()), 5, 3);
+        const TBitmap bitmap = picture(reinterpret_cast<const char16_t *>(form.name.utf16()), 5, 3);
         card->Bitmap.Assign(&bitmap);
         card->SetAddRes(form.bitsPerPixel);
     }
     auto *wide = new TCard(forms);
-    const Bitmap wider = picture(u"rle4", 130, 2);
+    const TBitmap wider = picture(u"rle4", 130, 2);
     wide->Bitmap.Assign(&wider);
 
     auto *odd = new TCardHolder(&set);
-    odd->SetName(AnsiString("\xFF\xFE" "A"));
+    odd->SetName(AnsiString("\xFF\xFE") + "A");
     auto *card = new TCard(odd);
     card->SetName(AnsiString("\x81")); // a lone lead byte
     card->AddRes = -1;
@@ -125,7 +126,7 @@ private slots:
         QCOMPARE(bytes.size(), 74);
         QCOMPARE(bytes.toHex(' '), expected.toHex(' '));
         if (addRes == 0)
-            QCOMPARE(bytes, ReadFile(DataPath(QStringLiteral(u"one-kind-one-card.kar"))));
+            QCOMPARE(bytes, ReadFile(DataPath(u"one-kind-one-card.kar"_s)));
 
         TCardManager back;
         Load(back, bytes);
@@ -139,11 +140,10 @@ private slots:
     {
         // One kind named twice; a card with only a name; a card whose records are repeated
         // and out of order, with an attribute byte 5 and a negative AddRes.
-        const QByteArray bytes = Hex("01") + Hex("01") + Text("first") + Hex("01") + Text("second")
-            + Hex("02") + Hex("01") + Text("only name") + Hex("00")
-            + Hex("02") + Hex("0C") + Text("msg") + Hex("03FFFFFFFF") + Hex("0805") + Hex("0B07000000")
-            + Hex("0401000000") + Hex("0402000000") + Hex("00")
-            + Hex("00") + Hex("00");
+        const QByteArray bytes = Hex("01") + Hex("01") + Text("first") + Hex("01") + Text("second") + Hex("02")
+            + Hex("01") + Text("only name") + Hex("00") + Hex("02") + Hex("0C") + Text("msg") + Hex("03FFFFFFFF")
+            + Hex("0805") + Hex("0B07000000") + Hex("0401000000") + Hex("0402000000") + Hex("00") + Hex("00")
+            + Hex("00");
         TCardManager m;
         Load(m, bytes);
         QCOMPARE(m.Count(), 1);
@@ -155,7 +155,7 @@ private slots:
         QCOMPARE(plain->AddRes, 0);
         QVERIFY(plain->Msg.empty());
         const TCard *mixed = kind->Items(1);
-        QCOMPARE(mixed->Name, ToAnsi(QStringLiteral(u"新規カード")));
+        QCOMPARE(mixed->Name, ToAnsi(u"新規カード"_s));
         QCOMPARE(mixed->Msg, AnsiString("msg"));
         QCOMPARE(mixed->AddRes, -1);
         QCOMPARE(mixed->Sage, uint8_t(5));
@@ -163,15 +163,15 @@ private slots:
         QCOMPARE(mixed->Serious, 2);
         // Saved again in the canonical order, with the attribute byte as read.
         const QByteArray again = Save(m);
-        QVERIFY(again.contains(Hex("0805" "0900" "0A00" "0B07000000" "0C") + Text("msg") + Hex("00")));
+        QVERIFY(again.contains(Hex("0805 0900 0A00 0B07000000 0C") + Text("msg") + Hex("00")));
     }
 
     void unknownTagsAreSkippedAsOneByte()
     {
         // 04 at the set level, 04 at the kind level and 0D at the card level: each skipped,
         // and the byte after it read as the next tag.
-        const QByteArray bytes = Hex("04") + Hex("01") + Hex("04") + Hex("01") + Text("k")
-            + Hex("02") + Hex("0D") + Hex("01") + Text("c") + Hex("FF") + Hex("00") + Hex("00") + Hex("00");
+        const QByteArray bytes = Hex("04") + Hex("01") + Hex("04") + Hex("01") + Text("k") + Hex("02") + Hex("0D")
+            + Hex("01") + Text("c") + Hex("FF") + Hex("00") + Hex("00") + Hex("00");
         TCardManager m;
         Load(m, bytes);
         QCOMPARE(m.Count(), 1);
@@ -186,8 +186,9 @@ private slots:
         // a count of 0 or less gives empty text.
         const QByteArray odd = Hex("8100FFFE41");
         TCardManager m;
-        Load(m, Hex("01") + Hex("01") + Text(odd) + Hex("02") + Hex("0C") + Le32(quint32(-3))
-                 + Hex("01") + Le32(100) + "tail");
+        Load(m,
+             Hex("01") + Hex("01") + Text(odd) + Hex("02") + Hex("0C") + Le32(quint32(-3)) + Hex("01") + Le32(100)
+                 + "tail");
         TCardHolder *kind = m.Items(0);
         QCOMPARE(QByteArray::fromStdString(kind->Name), odd);
         QCOMPARE(kind->Items(0)->Msg, AnsiString());
@@ -204,7 +205,7 @@ private slots:
         m.Items(1)->SetName("b");
         QImage image(2, 2, QImage::Format_RGB32);
         image.fill(Qt::red);
-        const Bitmap red = Bitmap::FromImage(image);
+        const TBitmap red = TBitmap::FromImage(image);
         m.BackBitmap.Assign(&red);
         m.MaskBitmap.Assign(&red);
         Load(m, Hex("01") + Hex("01") + Text("c") + Hex("00") + Hex("00"));
@@ -222,7 +223,7 @@ private slots:
     {
         QImage image(2, 2, QImage::Format_RGB32);
         image.fill(Qt::blue);
-        const QByteArray small = Bitmap::FromImage(image).ToBytes();
+        const QByteArray small = TBitmap::FromImage(image).ToBytes();
         QCOMPARE(small.size(), 70);
         QCOMPARE(small.left(2), QByteArray("BM"));
         QCOMPARE(small.mid(2, 4), Le32(70));
@@ -231,12 +232,12 @@ private slots:
         QCOMPARE(small.mid(46, 4), Le32(0));  // no colour table
 
         // 1 x 1 at 8 bits with a full colour table, read from a file that gives no count.
-        QByteArray file = Hex("424D") + Le32(0) + Le32(0) + Le32(1078) + Le32(40) + Le32(1) + Le32(1)
-            + Le16(1) + Le16(8) + Le32(0) + Le32(0) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+        QByteArray file = Hex("424D") + Le32(0) + Le32(0) + Le32(1078) + Le32(40) + Le32(1) + Le32(1) + Le16(1)
+            + Le16(8) + Le32(0) + Le32(0) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
         for (int i = 0; i < 256; ++i)
             file += QByteArray(1, char(i)) + QByteArray(1, char(i)) + QByteArray(1, char(i)) + '\0';
         file += Hex("07000000");
-        const QByteArray stored = Bitmap::FromFileBytes(file).ToBytes();
+        const QByteArray stored = TBitmap::FromFileBytes(file).ToBytes();
         QCOMPARE(stored.size(), 1082);
         QCOMPARE(stored.mid(2, 4), Le32(1082));
         QCOMPARE(stored.mid(10, 4), Le32(1078));
@@ -262,7 +263,7 @@ private slots:
     {
         QFETCH(int, totalLength);
         QFETCH(int, imageSize);
-        const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rle8")), 33, 21);
+        const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(u"rle8"_s), 33, 21);
         const quint32 dataSize = U32At(file, 34);
         QByteArray picture = file;
         picture.replace(2, 4, Le32(totalLength < 0 ? 0u : quint32(file.size() + totalLength)));
@@ -275,7 +276,7 @@ private slots:
         QCOMPARE(m.Count(), 2);
         QCOMPARE(m.Items(0)->Name, AnsiString(first.constData(), size_t(first.size())));
         QCOMPARE(m.Items(1)->Name, AnsiString(second.constData(), size_t(second.size())));
-        QCOMPARE(m.BackBitmap.ToImage(), Bitmap::FromFileBytes(file).ToImage());
+        QCOMPARE(m.BackBitmap.ToImage(), TBitmap::FromFileBytes(file).ToImage());
         // Saved, the picture says where it ends and reads back the same.
         TCardManager again;
         Load(again, Save(m));
@@ -289,8 +290,8 @@ private slots:
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<QString>("message");
-        const QString invalid = QStringLiteral(u"ビットマップイメージが不正です");
-        const QString read = QStringLiteral(u"ストリームからの読み込みエラー");
+        const QString invalid = u"ビットマップイメージが不正です"_s;
+        const QString read = u"ストリームからの読み込みエラー"_s;
         QTest::newRow("13 bytes") << QByteArray(13, 'x') << read;
         for (int n = 14; n <= 17; ++n)
             QTest::addRow("%d bytes", n) << QByteArray(n, 'x') << invalid;
@@ -316,7 +317,7 @@ private slots:
         TCardManager set;
         FillRichSeed(set);
         const QByteArray saved = Save(set);
-        QCOMPARE(ReadFile(DataPath(QStringLiteral(u"rich-pictures.kar"))), saved);
+        QCOMPARE(ReadFile(DataPath(u"rich-pictures.kar"_s)), saved);
         TCardManager loaded;
         Load(loaded, saved);
         QCOMPARE(loaded.Count(), 3);
@@ -328,25 +329,25 @@ private slots:
     {
         QTest::addColumn<QByteArray>("picture");
         QTest::addColumn<QString>("message");
-        const QString invalid = QStringLiteral(u"ビットマップイメージが不正です");
-        const QString read = QStringLiteral(u"ストリームからの読み込みエラー");
+        const QString invalid = u"ビットマップイメージが不正です"_s;
+        const QString read = u"ストリームからの読み込みエラー"_s;
         const QByteArray header = Hex("424D") + Le32(0) + Le32(0) + Le32(0);
         QTest::newRow("not BM") << QByteArray("XY" + QByteArray(40, '\0')) << invalid;
         QTest::newRow("planes 2") << QByteArray(header + Le32(40) + Le32(1) + Le32(1) + Le16(2) + Le16(24)
-                                                + QByteArray(24, '\0')) << invalid;
+                                                + QByteArray(24, '\0'))
+                                  << invalid;
         QTest::newRow("cut in file header") << Hex("424D0000") << read;
         QTest::newRow("cut in bitmap header") << QByteArray(header + Le32(40) + Le32(1)) << read;
-        QTest::newRow("cut in colour table") << QByteArray(header + Le32(40) + Le32(1) + Le32(1) + Le16(1)
-                                                       + Le16(8) + QByteArray(24, '\0') + QByteArray(100, 'p'))
+        QTest::newRow("cut in colour table") << QByteArray(header + Le32(40) + Le32(1) + Le32(1) + Le16(1) + Le16(8)
+                                                           + QByteArray(24, '\0') + QByteArray(100, 'p'))
                                              << read;
     }
     void badPicturesStopLoadingAndKeepWhatCameBefore()
     {
         QFETCH(QByteArray, picture);
         QFETCH(QString, message);
-        const QByteArray bytes = Hex("01") + Hex("01") + Text("k") + Hex("02") + Hex("00")
-            + Hex("02") + Hex("01") + Text("broken") + Hex("0309000000") + Hex("02") + picture
-            + Hex("0C") + Text("never read");
+        const QByteArray bytes = Hex("01") + Hex("01") + Text("k") + Hex("02") + Hex("00") + Hex("02") + Hex("01")
+            + Text("broken") + Hex("0309000000") + Hex("02") + picture + Hex("0C") + Text("never read");
         TCardManager m;
         try {
             Load(m, bytes);

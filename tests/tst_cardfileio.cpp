@@ -2,7 +2,9 @@
 // save that never destroys the file it replaces.
 #include "cardmanager.h"
 #include "errors.h"
+#include "failingstream.h"
 #include "fulldisk.h"
+#include "safesave.h"
 #include "stream.h"
 #include "testutil.h"
 
@@ -23,6 +25,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
@@ -34,7 +38,7 @@ struct Reports
     void Attach(TCardManager &m)
     {
         m.OnOpenFailure = [this](const QString &caption, const QString &text) {
-            if (text != QStringLiteral(u"ファイルがオープンできませんでした。"))
+            if (text != u"ファイルがオープンできませんでした。"_s)
                 qFatal("unexpected text");
             captions << caption;
         };
@@ -46,7 +50,7 @@ void Fill(TCardManager &m, int cards)
 {
     QImage image(120, 170, QImage::Format_RGB32);
     image.fill(qRgb(10, 20, 30));
-    const Bitmap picture = Bitmap::FromImage(image);
+    const TBitmap picture = TBitmap::FromImage(image);
     for (int k = 0; k < 2; ++k) {
         auto *kind = new TCardHolder(&m);
         for (int c = 0; c < cards; ++c) {
@@ -133,14 +137,14 @@ private slots:
         Reports reports;
         reports.Attach(m);
         const std::pair<std::function<void()>, QString> cases[] = {
-            {[&] { m.LoadFromFile(QString()); }, QStringLiteral(u"TCardManager::LoadFromFile ... ファイル名が空です")},
-            {[&] { m.SaveToFile(QString()); }, QStringLiteral(u"TCardManager::SaveToFile ... ファイル名が空です")}};
+            {[&] { m.LoadFromFile(QString()); }, u"TCardManager::LoadFromFile ... ファイル名が空です"_s},
+            {[&] { m.SaveToFile(QString()); }, u"TCardManager::SaveToFile ... ファイル名が空です"_s}};
         for (const auto &[call, text] : cases) {
             try {
                 call();
                 QFAIL("no assertion");
             } catch (const EAssertionFailed &e) {
-                QVERIFY2(e.Message().startsWith(text + QStringLiteral(u" (cardmanager.cpp, ")), qPrintable(e.Message()));
+                QVERIFY2(e.Message().startsWith(text + u" (cardmanager.cpp, "_s), qPrintable(e.Message()));
             }
         }
         QVERIFY(reports.captions.isEmpty());
@@ -153,14 +157,15 @@ private slots:
         new TCardHolder(&m);
         Reports reports;
         reports.Attach(m);
-        const QString missingFolder = dir.filePath(QStringLiteral(u"no/such/folder/set.kar"));
+        const QString missingFolder = dir.filePath(u"no/such/folder/set.kar"_s);
         QVERIFY(!m.SaveToFile(missingFolder));
-        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral(u"no"))));
+        QVERIFY(!QFileInfo::exists(dir.filePath(u"no"_s)));
         QVERIFY(!m.SaveToFile(dir.path())); // a folder
-        QVERIFY(!m.LoadFromFile(dir.filePath(QStringLiteral(u"missing.kar"))));
+        QVERIFY(!m.LoadFromFile(dir.filePath(u"missing.kar"_s)));
         QVERIFY(!m.LoadFromFile(dir.path()));
-        QCOMPARE(reports.captions, (QStringList{QStringLiteral(u"ファイルの保存"), QStringLiteral(u"ファイルの保存"),
-                                                QStringLiteral(u"ファイルの読み込み"), QStringLiteral(u"ファイルの読み込み")}));
+        QCOMPARE(
+            reports.captions,
+            (QStringList{u"ファイルの保存"_s, u"ファイルの保存"_s, u"ファイルの読み込み"_s, u"ファイルの読み込み"_s}));
         QCOMPARE(m.Count(), 1);
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     }
@@ -168,7 +173,7 @@ private slots:
     void saveAndLoadRoundTrip()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral(u"セット.kar"));
+        const QString path = dir.filePath(u"セット.kar"_s);
         TCardManager m;
         Fill(m, 3);
         QVERIFY(m.SaveToFile(path));
@@ -187,7 +192,7 @@ private slots:
     void failedSaveKeepsTheOldFile()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral(u"set.kar"));
+        const QString path = dir.filePath(u"set.kar"_s);
         const QByteArray old = QByteArray("old contents");
         WriteFile(path, old);
         TCardManager m;
@@ -198,14 +203,45 @@ private slots:
         }
         QCOMPARE(ReadFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
-                 QStringList{QStringLiteral(u"set.kar")});
+                 QStringList{u"set.kar"_s});
+    }
+
+    // A save that fails after any number of bytes of a set rich in pictures (every stored
+    // form) raises the write error and leaves the old file byte for byte, with no temporary
+    // file behind; given every byte, it replaces the file.
+    void saveFailingAtEveryOffsetKeepsTheOldFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"set.kar"_s);
+        const QByteArray old = ReadFile(DataPath(u"one-kind-one-card.kar"_s));
+        WriteFile(path, old);
+        TCardManager rich;
+        QVERIFY(rich.LoadFromFile(DataPath(u"rich-pictures.kar"_s)));
+        const QByteArray whole = Saved(rich);
+        QVERIFY(whole.size() > 8000);
+        const auto saveFailingAfter = [&](qint64 limit) {
+            return SaveFileSafely(path, [&](TStream &stream) {
+                TFailingStream failing(stream, limit);
+                rich.SaveToStream(failing);
+            });
+        };
+        for (qint64 limit = 0; limit < whole.size(); ++limit) {
+            const QString at = u"failing after %1 bytes"_s.arg(limit);
+            QVERIFY_THROWS_EXCEPTION(EWriteError, saveFailingAfter(limit));
+            QVERIFY2(ReadFile(path) == old, qPrintable(at));
+            QVERIFY2(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden)
+                         == QStringList{u"set.kar"_s},
+                     qPrintable(at));
+        }
+        QVERIFY(saveFailingAfter(whole.size()));
+        QCOMPARE(ReadFile(path), whole);
     }
 
     void savingThroughASymlinkKeepsTheLink()
     {
         QTemporaryDir dir;
-        const QString target = dir.filePath(QStringLiteral(u"real.kar"));
-        const QString link = dir.filePath(QStringLiteral(u"link.kar"));
+        const QString target = dir.filePath(u"real.kar"_s);
+        const QString link = dir.filePath(u"link.kar"_s);
         WriteFile(target, "x");
         QVERIFY(QFile::link(target, link));
         TCardManager m;
@@ -233,13 +269,15 @@ private slots:
         QFETCH(int, limitCase);
         const auto limit = Limit(limitCase);
         QTemporaryDir dir;
-        const QString folder = dir.filePath(QStringLiteral(u"closed"));
+        const QString folder = dir.filePath(u"closed"_s);
         QVERIFY(QDir().mkdir(folder));
         QVERIFY(QFile::setPermissions(dir.path(), QFile::permissions(dir.path()) | QFileDevice::ExeOther));
-        const QString path = folder + QStringLiteral(u"/set.kar");
-        const bool mount = limit == Limit::FullDisk && InChild([&] { return MountSmallFileSystem(folder) ? 0 : 1; }) == 0;
+        const QString path = folder + u"/set.kar"_s;
+        const bool mount =
+            limit == Limit::FullDisk && InChild([&] { return MountSmallFileSystem(folder) ? 0 : 1; }) == 0;
         if (limit == Limit::FullDisk)
-            qInfo(mount ? "full disk: a 64 KB file system" : "full disk: writes fail with ENOSPC (mounting not allowed)");
+            qInfo(mount ? "full disk: a 64 KB file system"
+                        : "full disk: writes fail with ENOSPC (mounting not allowed)");
         TCardManager m;
         Fill(m, 20); // about 2.5 MB
         const int status = InChild([&] {
@@ -249,14 +287,16 @@ private slots:
             WriteFile(path, old);
             if (mount)
                 fulldisk::FillUp(folder);
-            QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
-                                            | QFileDevice::WriteOther);
-            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
-                                              | QFileDevice::ExeOther);
+            QFile::setPermissions(path,
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther
+                                      | QFileDevice::WriteOther);
+            QFile::setPermissions(folder,
+                                  QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadOther
+                                      | QFileDevice::ExeOther);
             const QStringList entries = QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
             if (!DropPrivileges())
                 return 21;
-            if (QFile probe(folder + QStringLiteral(u"/probe")); probe.open(QIODevice::WriteOnly))
+            if (QFile probe(folder + u"/probe"_s); probe.open(QIODevice::WriteOnly))
                 return 22; // the folder is open to the user: the case would show nothing
             std::optional<FileSizeLimit> sizeLimit;
             if (limit == Limit::FileSize)
@@ -273,7 +313,7 @@ private slots:
             }
             if (Contents(path) != old)
                 return 12;
-            if (reports.captions != QStringList{QStringLiteral(u"ファイルの保存")})
+            if (reports.captions != QStringList{u"ファイルの保存"_s})
                 return 13;
             if (QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden) != entries)
                 return 14;
@@ -292,8 +332,8 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("throughLink");
         for (const bool link : {false, true}) {
-            QTest::addRow("pipe%s", link ? " through a link" : "") << QStringLiteral(u"pipe") << link;
-            QTest::addRow("device%s", link ? " through a link" : "") << QStringLiteral(u"device") << link;
+            QTest::addRow("pipe%s", link ? " through a link" : "") << u"pipe"_s << link;
+            QTest::addRow("device%s", link ? " through a link" : "") << u"device"_s << link;
         }
     }
     void specialFilesAreNotReplaced()
@@ -301,15 +341,15 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, throughLink);
         QTemporaryDir dir;
-        const QString special = dir.filePath(QStringLiteral(u"special"));
+        const QString special = dir.filePath(u"special"_s);
         const QByteArray name = QFile::encodeName(special);
-        if (kind == QStringLiteral(u"pipe")) {
+        if (kind == u"pipe"_s) {
             QCOMPARE(mkfifo(name.constData(), 0666), 0);
         } else if (mknod(name.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0) { // as /dev/null
-            QCOMPARE(geteuid(), uid_t(0)); // only root makes devices
+            QCOMPARE(geteuid(), uid_t(0));                                        // only root makes devices
             QSKIP("making a device needs root");
         }
-        const QString path = throughLink ? dir.filePath(QStringLiteral(u"link.kar")) : special;
+        const QString path = throughLink ? dir.filePath(u"link.kar"_s) : special;
         if (throughLink)
             QVERIFY(QFile::link(special, path));
         TCardManager m;
@@ -317,12 +357,13 @@ private slots:
         Reports reports;
         reports.Attach(m);
         QVERIFY(!m.SaveToFile(path));
-        QCOMPARE(reports.captions, QStringList{QStringLiteral(u"ファイルの保存")});
+        QCOMPARE(reports.captions, QStringList{u"ファイルの保存"_s});
         struct stat st;
         QCOMPARE(lstat(name.constData(), &st), 0);
-        QCOMPARE(st.st_mode & S_IFMT, kind == QStringLiteral(u"pipe") ? mode_t(S_IFIFO) : mode_t(S_IFCHR));
-        QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).size(),
-                 throughLink ? 2 : 1);
+        QCOMPARE(st.st_mode & S_IFMT, kind == u"pipe"_s ? mode_t(S_IFIFO) : mode_t(S_IFCHR));
+        QCOMPARE(
+            QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden | QDir::System).size(),
+            throughLink ? 2 : 1);
     }
 
     // A file replaced by a save keeps its owner, group and mode where the user may set them:
@@ -330,7 +371,7 @@ private slots:
     void replacedFileKeepsItsOwnerAndMode()
     {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral(u"set.kar"));
+        const QString path = dir.filePath(u"set.kar"_s);
         const QByteArray name = QFile::encodeName(path);
         WriteFile(path, "old");
         const bool root = geteuid() == 0;
@@ -356,12 +397,12 @@ private slots:
         TCardManager rich;
         auto *kind = new TCardHolder(&rich);
         kind->SetName("kind one");
-        const QByteArray pictures[] = {ReadFile(SharedPath(QStringLiteral(u"bmpsuite/g/pal4rle.bmp"))),
-                                       ReadFile(SharedPath(QStringLiteral(u"bmpsuite/g/pal8os2.bmp"))),
-                                       ReadFile(SharedPath(QStringLiteral(u"bmpsuite/g/rgb16-565.bmp")))};
+        const QByteArray pictures[] = {ReadFile(SharedPath(u"bmpsuite/g/pal4rle.bmp"_s)),
+                                       ReadFile(SharedPath(u"bmpsuite/g/pal8os2.bmp"_s)),
+                                       ReadFile(SharedPath(u"bmpsuite/g/rgb16-565.bmp"_s))};
         for (const QByteArray &bytes : pictures) {
             auto *card = new TCard(kind);
-            const Bitmap picture = Bitmap::FromFileBytes(bytes);
+            const TBitmap picture = TBitmap::FromFileBytes(bytes);
             card->Bitmap.Assign(&picture);
             card->SetMsg("line\r\nline");
             card->SetKotehan(1);

@@ -6,15 +6,17 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 
 namespace {
 
-Bitmap SolidPicture(int w, int h, QRgb colour)
+TBitmap SolidPicture(int w, int h, QRgb colour)
 {
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(colour);
-    return Bitmap::FromImage(image);
+    return TBitmap::FromImage(image);
 }
 
 // A card that counts its destruction, to show who frees it.
@@ -70,7 +72,7 @@ private slots:
         QCOMPARE(m.Count(), 2);
         QCOMPARE(m.Items(1), kind);
         QCOMPARE(kind->Manager, &m);
-        QCOMPARE(kind->Name, ToAnsi(QStringLiteral(u"新規種類")));
+        QCOMPARE(kind->Name, ToAnsi(u"新規種類"_s));
         QCOMPARE(kind->Count(), 0);
 
         new TCard(kind);
@@ -79,7 +81,7 @@ private slots:
         QCOMPARE(kind->Items(1), card);
         QCOMPARE(first->Count(), 0);
         QCOMPARE(card->Holder, kind);
-        QCOMPARE(card->Name, ToAnsi(QStringLiteral(u"新規カード")));
+        QCOMPARE(card->Name, ToAnsi(u"新規カード"_s));
         for (int32_t v : {card->AddRes, card->Serious, card->Arashi, card->Dqn, card->Matari, card->Aori})
             QCOMPARE(v, 0);
         for (uint8_t v : {card->Sage, card->Trip, card->Kotehan})
@@ -107,7 +109,7 @@ private slots:
             m.Items(index);
             QFAIL("no list error");
         } catch (const EListError &e) {
-            QCOMPARE(e.Message(), QStringLiteral(u"リストのインデックスが範囲を超えています (%1)").arg(index));
+            QCOMPARE(e.Message(), u"リストのインデックスが範囲を超えています (%1)"_s.arg(index));
         }
     }
 
@@ -215,7 +217,7 @@ private slots:
                 kind->InsertCopy(index);
             QFAIL("no list error");
         } catch (const EListError &e) {
-            QCOMPARE(e.Message(), QStringLiteral(u"リストのインデックスが範囲を超えています (%1)").arg(reported));
+            QCOMPARE(e.Message(), u"リストのインデックスが範囲を超えています (%1)"_s.arg(reported));
         }
         QCOMPARE(Saved(m), before);
     }
@@ -249,7 +251,7 @@ private slots:
         TCardHolder *kind = AddKind(m, "K", "ABC");
         TCard *source = kind->Items(1);
         source->SetName("\x83\x4A\x81\x5B\x83\x68"); // bytes kept as they are
-        const Bitmap picture = SolidPicture(40, 30, qRgb(9, 8, 7));
+        const TBitmap picture = SolidPicture(40, 30, qRgb(9, 8, 7));
         source->Bitmap.Assign(&picture);
         source->SetAddRes(1);
         source->SetSerious(-2);
@@ -325,7 +327,7 @@ private slots:
             QFAIL("no assertion");
         } catch (const EAssertionFailed &e) {
             static const QRegularExpression form(
-                QStringLiteral(u"^TCard::SetAddRes \\.\\.\\. ０以上でなければいけません \\(card\\.cpp, \\d+ 行\\)$"));
+                u"^TCard::SetAddRes \\.\\.\\. ０以上でなければいけません \\(card\\.cpp, \\d+ 行\\)$"_s);
             QVERIFY2(form.match(e.Message()).hasMatch(), qPrintable(e.Message()));
         }
         QCOMPARE(card->AddRes, 3);
@@ -341,8 +343,8 @@ private slots:
     void clearFreesKindsAndKeepsTheSetPictures()
     {
         TCardManager m;
-        m.BackBitmap.Assign(std::make_unique<Bitmap>(SolidPicture(3, 3, qRgb(1, 2, 3))).get());
-        m.MaskBitmap.Assign(std::make_unique<Bitmap>(SolidPicture(2, 2, qRgb(4, 5, 6))).get());
+        m.BackBitmap.Assign(std::make_unique<TBitmap>(SolidPicture(3, 3, qRgb(1, 2, 3))).get());
+        m.MaskBitmap.Assign(std::make_unique<TBitmap>(SolidPicture(2, 2, qRgb(4, 5, 6))).get());
         const QByteArray back = m.BackBitmap.ToBytes(), mask = m.MaskBitmap.ToBytes();
         for (int k = 0; k < 2; ++k) {
             auto *kind = new TCardHolder(&m);
@@ -365,7 +367,7 @@ private slots:
         auto *source = new TCard(kindA);
         auto *target = new TCard(kindB);
         source->SetName("abc");
-        const Bitmap picture = SolidPicture(4, 4, qRgb(9, 9, 9));
+        const TBitmap picture = SolidPicture(4, 4, qRgb(9, 9, 9));
         source->Bitmap.Assign(&picture);
         source->SetAddRes(1);
         source->SetSerious(2);
@@ -385,8 +387,8 @@ private slots:
         QCOMPARE(kindB->Count(), 1); // still an item of its own kind only
         QCOMPARE(kindA->Count(), 1);
         QCOMPARE(target->Bitmap.ToBytes(), picture.ToBytes());
-        QCOMPARE((std::vector<int32_t>{target->AddRes, target->Serious, target->Arashi, target->Dqn,
-                                       target->Aori, target->Matari}),
+        QCOMPARE((std::vector<int32_t>{target->AddRes, target->Serious, target->Arashi, target->Dqn, target->Aori,
+                                       target->Matari}),
                  (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
         QCOMPARE(target->Trip, uint8_t(7));
         QCOMPARE(target->Msg, source->Msg);
@@ -401,14 +403,14 @@ private slots:
     {
         struct Other : TPersistent
         {
-            QString ClassName() const override { return QStringLiteral(u"TOther"); }
+            QString ClassName() const override { return u"TOther"_s; }
         } other;
         TCardManager m;
         auto *card = new TCard(new TCardHolder(&m));
         card->SetName("keep");
         const std::pair<const TPersistent *, QString> cases[] = {
-            {nullptr, QStringLiteral(u"nil を TCard に代入することはできません")},
-            {&other, QStringLiteral(u"TOther を TCard に代入することはできません")}};
+            {nullptr, u"nil を TCard に代入することはできません"_s},
+            {&other, u"TOther を TCard に代入することはできません"_s}};
         for (const auto &[source, text] : cases) {
             try {
                 card->Assign(source);
@@ -438,14 +440,14 @@ private slots:
 
     void textConvertsThroughCodePage932()
     {
-        const QString japanese = QStringLiteral(u"カードのぼやき～①");
+        const QString japanese = u"カードのぼやき～①"_s;
         QCOMPARE(FromAnsi(ToAnsi(japanese)), japanese);
-        QCOMPARE(ToAnsi(QStringLiteral(u"a😀b€")), AnsiString("a?b?"));
+        QCOMPARE(ToAnsi(u"a😀b€"_s), AnsiString("a?b?"));
         QVERIFY(RoundTripsThroughUnicode(ToAnsi(japanese)));
         QVERIFY(!RoundTripsThroughUnicode(AnsiString("\x81", 1))); // a lead byte alone
         // A text cut after a lead byte leaves nothing behind for the next one ("\x83A" is "ア").
         FromAnsi(AnsiString("\x83", 1));
-        QCOMPARE(FromAnsi("A"), QStringLiteral(u"A"));
+        QCOMPARE(FromAnsi("A"), u"A"_s);
     }
 };
 

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 using namespace clitest;
@@ -49,19 +51,19 @@ QJsonObject ParseObject(const QByteArray &json)
 
 QJsonObject CardAt(const QJsonObject &json, int kind, int card)
 {
-    return json[QStringLiteral(u"Holders")][kind][QStringLiteral(u"Cards")][card].toObject();
+    return json[u"Holders"_s][kind][u"Cards"_s][card].toObject();
 }
 
 QJsonObject Describe(int width, int height, int bpp, const char16_t *form, qsizetype size)
 {
-    return QJsonObject{{QStringLiteral(u"width"), width},
-                       {QStringLiteral(u"height"), height},
-                       {QStringLiteral(u"bitsPerPixel"), bpp},
-                       {QStringLiteral(u"form"), QString::fromUtf16(form)},
-                       {QStringLiteral(u"size"), qint64(size)}};
+    return QJsonObject{{u"width"_s, width},
+                       {u"height"_s, height},
+                       {u"bitsPerPixel"_s, bpp},
+                       {u"form"_s, QString::fromUtf16(form)},
+                       {u"size"_s, qint64(size)}};
 }
 
-QJsonObject Hexed(const char16_t *hex) { return QJsonObject{{QStringLiteral(u"hex"), QString::fromUtf16(hex)}}; }
+QJsonObject Hexed(const char16_t *hex) { return QJsonObject{{u"hex"_s, QString::fromUtf16(hex)}}; }
 
 } // namespace
 
@@ -80,17 +82,14 @@ private slots:
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::newRow("nothing") << QStringList{} << 64;
-        QTest::newRow("unknown verb") << QStringList{QStringLiteral(u"show"), QStringLiteral(u"x")} << 64;
-        QTest::newRow("check without set") << QStringList{QStringLiteral(u"check")} << 64;
-        QTest::newRow("check two sets") << QStringList{QStringLiteral(u"check"), QStringLiteral(u"a"), QStringLiteral(u"b")} << 64;
-        QTest::newRow("dump --pictures without folder")
-            << QStringList{QStringLiteral(u"dump"), QStringLiteral(u"a"), QStringLiteral(u"--pictures")} << 64;
-        QTest::newRow("dump unknown option")
-            << QStringList{QStringLiteral(u"dump"), QStringLiteral(u"a"), QStringLiteral(u"--all")} << 64;
-        QTest::newRow("render without folder") << QStringList{QStringLiteral(u"render"), QStringLiteral(u"a")} << 64;
-        QTest::newRow("dump --output without file")
-            << QStringList{QStringLiteral(u"dump"), QStringLiteral(u"a"), QStringLiteral(u"--output")} << 64;
-        QTest::newRow("help") << QStringList{QStringLiteral(u"--help")} << 0;
+        QTest::newRow("unknown verb") << QStringList{u"show"_s, u"x"_s} << 64;
+        QTest::newRow("check without set") << QStringList{u"check"_s} << 64;
+        QTest::newRow("check two sets") << QStringList{u"check"_s, u"a"_s, u"b"_s} << 64;
+        QTest::newRow("dump --pictures without folder") << QStringList{u"dump"_s, u"a"_s, u"--pictures"_s} << 64;
+        QTest::newRow("dump unknown option") << QStringList{u"dump"_s, u"a"_s, u"--all"_s} << 64;
+        QTest::newRow("render without folder") << QStringList{u"render"_s, u"a"_s} << 64;
+        QTest::newRow("dump --output without file") << QStringList{u"dump"_s, u"a"_s, u"--output"_s} << 64;
+        QTest::newRow("help") << QStringList{u"--help"_s} << 0;
     }
     // A usage error prints the usage alone, even for a verb that draws: nothing of what Qt's
     // graphical side says when it starts (here: no runtime folder) comes before it.
@@ -98,14 +97,13 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(int, code);
-        const Result r = Run(args, {QStringLiteral(u"XDG_RUNTIME_DIR")});
+        const Result r = Run(args, {u"XDG_RUNTIME_DIR"_s});
         QCOMPARE(r.code, code);
         QVERIFY((code == 0 ? r.out : r.err).startsWith("usage: kartelo-cli check SET\n"));
         if (code != 0) {
             QCOMPARE(r.out, QByteArray());
             for (const QString &line : r.ErrorLines())
-                QVERIFY2(line.startsWith(QStringLiteral(u"usage: kartelo-cli "))
-                             || line.startsWith(QStringLiteral(u"       kartelo-cli ")),
+                QVERIFY2(line.startsWith(u"usage: kartelo-cli "_s) || line.startsWith(u"       kartelo-cli "_s),
                          qPrintable(line));
         }
     }
@@ -122,14 +120,14 @@ private slots:
         rich.SaveToStream(s);
         const QByteArray richBytes = s.Bytes();
         const QString none;
-        QTest::newRow("empty set") << Hex("00") << 0 << QStringLiteral(u"0 kinds, 0 cards") << none;
-        QTest::newRow("zero bytes") << QByteArray("") << 0 << QStringLiteral(u"0 kinds, 0 cards") << none;
-        QTest::newRow("rich set") << richBytes << 0 << QStringLiteral(u"3 kinds, 3 cards") << none;
-        QTest::newRow("picture without BM") << Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x') << 1
-                                            << none << QStringLiteral(u"ビットマップイメージが不正です");
+        QTest::newRow("empty set") << Hex("00") << 0 << u"0 kinds, 0 cards"_s << none;
+        QTest::newRow("zero bytes") << QByteArray("") << 0 << u"0 kinds, 0 cards"_s << none;
+        QTest::newRow("rich set") << richBytes << 0 << u"3 kinds, 3 cards"_s << none;
+        QTest::newRow("picture without BM") << Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x') << 1 << none
+                                            << u"ビットマップイメージが不正です"_s;
         const qsizetype inHeader = richBytes.indexOf("BM", 10) + 20;
-        QTest::newRow("cut in a picture header") << richBytes.left(inHeader) << 1 << none
-                                                 << QStringLiteral(u"ストリームからの読み込みエラー");
+        QTest::newRow("cut in a picture header")
+            << richBytes.left(inHeader) << 1 << none << u"ストリームからの読み込みエラー"_s;
     }
     void check()
     {
@@ -137,9 +135,9 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        const QString path = Path(QStringLiteral(u"check.kar"));
+        const QString path = Path(u"check.kar"_s);
         WriteFile(path, bytes);
-        const Result r = Run({QStringLiteral(u"check"), path});
+        const Result r = Run({u"check"_s, path});
         QCOMPARE(r.code, code);
         QCOMPARE(QString::fromUtf8(r.out).trimmed(), out);
         if (!err.isEmpty())
@@ -150,11 +148,11 @@ private slots:
 
     void checkReportsAFileThatCannotBeOpened()
     {
-        for (const QString &path : {Path(QStringLiteral(u"missing.kar")), dir_.path()}) {
-            const Result r = Run({QStringLiteral(u"check"), path});
+        for (const QString &path : {Path(u"missing.kar"_s), dir_.path()}) {
+            const Result r = Run({u"check"_s, path});
             QCOMPARE(r.code, 2);
             QCOMPARE(r.out, QByteArray());
-            QVERIFY(r.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+            QVERIFY(r.ErrorLines().contains(u"ファイルがオープンできませんでした。"_s));
         }
     }
 
@@ -164,51 +162,56 @@ private slots:
     {
         TCardManager set;
         FillRich(set);
-        const QString path = SaveSet(set, Path(QStringLiteral(u"nographics.kar")));
-        const QStringList env{QStringLiteral(u"QT_QPA_PLATFORM=no-such-platform")};
-        QCOMPARE(Run({QStringLiteral(u"check"), path}, env).code, 0);
-        QCOMPARE(Run({QStringLiteral(u"dump"), path}, env).code, 0);
+        const QString path = SaveSet(set, Path(u"nographics.kar"_s));
+        const QStringList env{u"QT_QPA_PLATFORM=no-such-platform"_s};
+        QCOMPARE(Run({u"check"_s, path}, env).code, 0);
+        QCOMPARE(Run({u"dump"_s, path}, env).code, 0);
     }
 
     void dumpDescribesTheSet()
     {
         TCardManager set;
         FillRich(set);
-        const Result r = Run({QStringLiteral(u"dump"), SaveSet(set, Path(QStringLiteral(u"dump.kar")))});
+        const Result r = Run({u"dump"_s, SaveSet(set, Path(u"dump.kar"_s))});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.err, QByteArray());
         const QJsonObject json = ParseObject(r.out);
 
-        QCOMPARE(json[QStringLiteral(u"BackBitmap")].toObject(),
+        QCOMPARE(json[u"BackBitmap"_s].toObject(),
                  Describe(30, 20, 24, u"uncompressed", set.BackBitmap.ToBytes().size()));
-        QCOMPARE(json[QStringLiteral(u"MaskBitmap")].toObject(),
-                 Describe(17, 9, 1, u"core", 14 + 12 + 6 + 4 * 9));
-        const QJsonArray holders = json[QStringLiteral(u"Holders")].toArray();
+        QCOMPARE(json[u"MaskBitmap"_s].toObject(), Describe(17, 9, 1, u"core", 14 + 12 + 6 + 4 * 9));
+        const QJsonArray holders = json[u"Holders"_s].toArray();
         QCOMPARE(holders.size(), 3);
-        QCOMPARE(holders[0][QStringLiteral(u"Name")].toString(), QStringLiteral(u"コテハン"));
-        QCOMPARE(holders[1][QStringLiteral(u"Name")].toObject(),
-                 Hexed(u"fffe41"));
-        QCOMPARE(holders[2][QStringLiteral(u"Cards")].toArray(), QJsonArray());
+        QCOMPARE(holders[0][u"Name"_s].toString(), u"コテハン"_s);
+        QCOMPARE(holders[1][u"Name"_s].toObject(), Hexed(u"fffe41"));
+        QCOMPARE(holders[2][u"Cards"_s].toArray(), QJsonArray());
 
         const QJsonObject first = CardAt(json, 0, 0);
-        QCOMPARE(first, (QJsonObject{
-            {QStringLiteral(u"Name"), QStringLiteral(u"新規カード")},
-            {QStringLiteral(u"Bitmap"), Describe(130, 180, 8, u"uncompressed", 14 + 40 + 1024 + 132 * 180)},
-            {QStringLiteral(u"AddRes"), 1}, {QStringLiteral(u"Serious"), 2}, {QStringLiteral(u"Arashi"), 3},
-            {QStringLiteral(u"Dqn"), 4}, {QStringLiteral(u"Aori"), 5}, {QStringLiteral(u"Matari"), 6},
-            {QStringLiteral(u"Sage"), 1}, {QStringLiteral(u"Trip"), 0}, {QStringLiteral(u"Kotehan"), 0},
-            {QStringLiteral(u"Msg"), QStringLiteral(u"一行目\r\n二行目 \"引用\" \\")},
-        }));
+        QCOMPARE(first,
+                 (QJsonObject{
+                     {u"Name"_s, u"新規カード"_s},
+                     {u"Bitmap"_s, Describe(130, 180, 8, u"uncompressed", 14 + 40 + 1024 + 132 * 180)},
+                     {u"AddRes"_s, 1},
+                     {u"Serious"_s, 2},
+                     {u"Arashi"_s, 3},
+                     {u"Dqn"_s, 4},
+                     {u"Aori"_s, 5},
+                     {u"Matari"_s, 6},
+                     {u"Sage"_s, 1},
+                     {u"Trip"_s, 0},
+                     {u"Kotehan"_s, 0},
+                     {u"Msg"_s, u"一行目\r\n二行目 \"引用\" \\"_s},
+                 }));
         const QJsonObject second = CardAt(json, 0, 1);
-        QCOMPARE(second[QStringLiteral(u"Name")].toObject(), Hexed(u"81"));
-        QCOMPARE(second[QStringLiteral(u"Bitmap")][QStringLiteral(u"form")].toString(), QStringLiteral(u"compressed"));
-        QCOMPARE(second[QStringLiteral(u"AddRes")].toInt(), -1);
-        QCOMPARE(second[QStringLiteral(u"Serious")].toInteger(), qint64(INT_MIN));
-        QCOMPARE(second[QStringLiteral(u"Arashi")].toInteger(), qint64(INT_MAX));
-        QCOMPARE(second[QStringLiteral(u"Trip")].toInt(), 5);
-        QCOMPARE(second[QStringLiteral(u"Kotehan")].toInt(), 255);
-        QCOMPARE(second[QStringLiteral(u"Msg")].toString(), QString());
-        QCOMPARE(CardAt(json, 1, 0)[QStringLiteral(u"Bitmap")].toObject(),
+        QCOMPARE(second[u"Name"_s].toObject(), Hexed(u"81"));
+        QCOMPARE(second[u"Bitmap"_s][u"form"_s].toString(), u"compressed"_s);
+        QCOMPARE(second[u"AddRes"_s].toInt(), -1);
+        QCOMPARE(second[u"Serious"_s].toInteger(), qint64(INT_MIN));
+        QCOMPARE(second[u"Arashi"_s].toInteger(), qint64(INT_MAX));
+        QCOMPARE(second[u"Trip"_s].toInt(), 5);
+        QCOMPARE(second[u"Kotehan"_s].toInt(), 255);
+        QCOMPARE(second[u"Msg"_s].toString(), QString());
+        QCOMPARE(CardAt(json, 1, 0)[u"Bitmap"_s].toObject(),
                  Describe(9, 7, 16, u"uncompressed", 14 + 40 + 12 + 20 * 7));
     }
 
@@ -216,22 +219,21 @@ private slots:
     {
         TCardManager set;
         FillRich(set);
-        const QString path = SaveSet(set, Path(QStringLiteral(u"pictures.kar")));
-        const QString folder = Path(QStringLiteral(u"pictures/new")); // made when missing
-        const Result r = Run({QStringLiteral(u"dump"), path, QStringLiteral(u"--pictures"), folder});
+        const QString path = SaveSet(set, Path(u"pictures.kar"_s));
+        const QString folder = Path(u"pictures/new"_s); // made when missing
+        const Result r = Run({u"dump"_s, path, u"--pictures"_s, folder});
         QCOMPARE(r.code, 0);
         const QJsonObject json = ParseObject(r.out);
-        const std::pair<QJsonValue, const Bitmap *> pictures[] = {
-            {json[QStringLiteral(u"BackBitmap")], &set.BackBitmap},
-            {json[QStringLiteral(u"MaskBitmap")], &set.MaskBitmap},
-            {CardAt(json, 0, 0)[QStringLiteral(u"Bitmap")], &set.Items(0)->Items(0)->Bitmap},
-            {CardAt(json, 0, 1)[QStringLiteral(u"Bitmap")], &set.Items(0)->Items(1)->Bitmap},
-            {CardAt(json, 1, 0)[QStringLiteral(u"Bitmap")], &set.Items(1)->Items(0)->Bitmap},
+        const std::pair<QJsonValue, const TBitmap *> pictures[] = {
+            {json[u"BackBitmap"_s], &set.BackBitmap},
+            {json[u"MaskBitmap"_s], &set.MaskBitmap},
+            {CardAt(json, 0, 0)[u"Bitmap"_s], &set.Items(0)->Items(0)->Bitmap},
+            {CardAt(json, 0, 1)[u"Bitmap"_s], &set.Items(0)->Items(1)->Bitmap},
+            {CardAt(json, 1, 0)[u"Bitmap"_s], &set.Items(1)->Items(0)->Bitmap},
         };
-        const QStringList names{QStringLiteral(u"back"), QStringLiteral(u"mask"), QStringLiteral(u"1-1"),
-                                QStringLiteral(u"1-2"), QStringLiteral(u"2-1")};
+        const QStringList names{u"back"_s, u"mask"_s, u"1-1"_s, u"1-2"_s, u"2-1"_s};
         for (int i = 0; i < 5; ++i) {
-            QCOMPARE(pictures[i].first.toString(), folder + QLatin1Char('/') + names[i] + QStringLiteral(u".bmp"));
+            QCOMPARE(pictures[i].first.toString(), folder + u'/' + names[i] + u".bmp"_s);
             QCOMPARE(ReadFile(pictures[i].first.toString()), pictures[i].second->ToBytes());
         }
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 5);
@@ -241,27 +243,27 @@ private slots:
     {
         TCardManager set;
         new TCard(new TCardHolder(&set));
-        const QString path = SaveSet(set, Path(QStringLiteral(u"nopictures.kar")));
-        for (const QStringList &extra : {QStringList{}, QStringList{QStringLiteral(u"--pictures"), Path(QStringLiteral(u"none"))}}) {
-            const Result r = Run(QStringList{QStringLiteral(u"dump"), path} + extra);
+        const QString path = SaveSet(set, Path(u"nopictures.kar"_s));
+        for (const QStringList &extra : {QStringList{}, QStringList{u"--pictures"_s, Path(u"none"_s)}}) {
+            const Result r = Run(QStringList{u"dump"_s, path} + extra);
             QCOMPARE(r.code, 0);
             const QJsonObject json = ParseObject(r.out);
-            QVERIFY(json[QStringLiteral(u"BackBitmap")].isNull());
-            QVERIFY(json[QStringLiteral(u"MaskBitmap")].isNull());
-            QVERIFY(CardAt(json, 0, 0)[QStringLiteral(u"Bitmap")].isNull());
+            QVERIFY(json[u"BackBitmap"_s].isNull());
+            QVERIFY(json[u"MaskBitmap"_s].isNull());
+            QVERIFY(CardAt(json, 0, 0)[u"Bitmap"_s].isNull());
         }
-        QCOMPARE(QDir(Path(QStringLiteral(u"none"))).entryList(QDir::Files), QStringList());
+        QCOMPARE(QDir(Path(u"none"_s)).entryList(QDir::Files), QStringList());
     }
 
     void dumpStopsAtALoadError()
     {
-        const QString path = Path(QStringLiteral(u"broken.kar"));
+        const QString path = Path(u"broken.kar"_s);
         WriteFile(path, Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x'));
-        const Result r = Run({QStringLiteral(u"dump"), path});
+        const Result r = Run({u"dump"_s, path});
         QCOMPARE(r.code, 1);
         QCOMPARE(r.out, QByteArray());
-        QVERIFY(r.ErrorLines().contains(QStringLiteral(u"ビットマップイメージが不正です")));
-        QCOMPARE(Run({QStringLiteral(u"dump"), Path(QStringLiteral(u"missing.kar"))}).code, 2);
+        QVERIFY(r.ErrorLines().contains(u"ビットマップイメージが不正です"_s));
+        QCOMPARE(Run({u"dump"_s, Path(u"missing.kar"_s)}).code, 2);
     }
 
     void buildOfDumpGivesTheSameBytes_data()
@@ -282,22 +284,21 @@ private slots:
         TCardManager set;
         Fill(set, SetKind(kind));
         QTemporaryDir work;
-        const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
+        const QString original = SaveSet(set, work.filePath(u"original.kar"_s));
 
         // The JSON and its picture folder side by side, the folder named relatively; build
         // runs from elsewhere and finds the pictures beside the JSON.
-        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"dumped")));
+        QVERIFY(QDir(work.path()).mkpath(u"dumped"_s));
         QProcess dump;
-        dump.setWorkingDirectory(work.filePath(QStringLiteral(u"dumped")));
-        dump.start(QStringLiteral(KARTELO_CLI),
-                   {QStringLiteral(u"dump"), original, QStringLiteral(u"--pictures"), QStringLiteral(u"pics")});
+        dump.setWorkingDirectory(work.filePath(u"dumped"_s));
+        dump.start(QString::fromUtf8(KARTELO_CLI), {u"dump"_s, original, u"--pictures"_s, u"pics"_s});
         QVERIFY(dump.waitForFinished(60000));
         QCOMPARE(dump.exitCode(), 0);
-        const QString json = work.filePath(QStringLiteral(u"dumped/set.json"));
+        const QString json = work.filePath(u"dumped/set.json"_s);
         WriteFile(json, dump.readAllStandardOutput());
 
-        const QString rebuilt = work.filePath(QStringLiteral(u"rebuilt.kar"));
-        const Result r = Run({QStringLiteral(u"build"), json, rebuilt});
+        const QString rebuilt = work.filePath(u"rebuilt.kar"_s);
+        const Result r = Run({u"build"_s, json, rebuilt});
         QVERIFY2(r.code == 0, r.err.constData());
         QCOMPARE(ReadFile(rebuilt), ReadFile(original));
     }
@@ -320,40 +321,39 @@ private slots:
         TCardManager set;
         FillRich(set);
         QTemporaryDir work;
-        const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
-        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"tree/sub")));
+        const QString original = SaveSet(set, work.filePath(u"original.kar"_s));
+        QVERIFY(QDir(work.path()).mkpath(u"tree/sub"_s));
         QProcess dump;
-        dump.setWorkingDirectory(work.filePath(QStringLiteral(u"tree")));
-        QStringList args{QStringLiteral(u"dump"), original, QStringLiteral(u"--pictures"), QStringLiteral(u"pics")};
+        dump.setWorkingDirectory(work.filePath(u"tree"_s));
+        QStringList args{u"dump"_s, original, u"--pictures"_s, u"pics"_s};
         if (toFile)
-            args << QStringLiteral(u"--output") << QStringLiteral(u"sub/x.json");
-        dump.start(QStringLiteral(KARTELO_CLI), args);
+            args << u"--output"_s << u"sub/x.json"_s;
+        dump.start(QString::fromUtf8(KARTELO_CLI), args);
         QVERIFY(dump.waitForFinished(60000));
         QCOMPARE(dump.exitCode(), 0);
-        QString json = work.filePath(QStringLiteral(u"tree/sub/x.json"));
+        QString json = work.filePath(u"tree/sub/x.json"_s);
         if (toFile) {
             QCOMPARE(dump.readAllStandardOutput(), QByteArray());
-            QCOMPARE(ParseObject(ReadFile(json))[QStringLiteral(u"BackBitmap")].toString(),
-                     QStringLiteral(u"../pics/back.bmp"));
+            QCOMPARE(ParseObject(ReadFile(json))[u"BackBitmap"_s].toString(), u"../pics/back.bmp"_s);
         } else {
             WriteFile(json, dump.readAllStandardOutput());
         }
         if (moved) {
-            QVERIFY(QDir(work.path()).rename(QStringLiteral(u"tree"), QStringLiteral(u"elsewhere")));
-            json = work.filePath(QStringLiteral(u"elsewhere/sub/x.json"));
+            QVERIFY(QDir(work.path()).rename(u"tree"_s, u"elsewhere"_s));
+            json = work.filePath(u"elsewhere/sub/x.json"_s);
         }
-        const QString rebuilt = work.filePath(QStringLiteral(u"rebuilt.kar"));
-        const Result r = Run({QStringLiteral(u"build"), json, rebuilt});
+        const QString rebuilt = work.filePath(u"rebuilt.kar"_s);
+        const Result r = Run({u"build"_s, json, rebuilt});
         QVERIFY2(r.code == 0, r.err.constData());
         QCOMPARE(ReadFile(rebuilt), ReadFile(original));
     }
 
     void buildFillsMissingKeysWithDefaults()
     {
-        const QString json = Path(QStringLiteral(u"defaults.json"));
-        const QString out = Path(QStringLiteral(u"defaults.kar"));
+        const QString json = Path(u"defaults.json"_s);
+        const QString out = Path(u"defaults.kar"_s);
         WriteFile(json, R"({"Holders": [{"Cards": [{}]}]})");
-        QCOMPARE(Run({QStringLiteral(u"build"), json, out}).code, 0);
+        QCOMPARE(Run({u"build"_s, json, out}).code, 0);
         TCardManager fresh;
         new TCard(new TCardHolder(&fresh));
         TMemoryStream s;
@@ -362,26 +362,27 @@ private slots:
         QCOMPARE(ReadFile(out), s.Bytes());
 
         WriteFile(json, "{}");
-        QCOMPARE(Run({QStringLiteral(u"build"), json, out}).code, 0);
+        QCOMPARE(Run({u"build"_s, json, out}).code, 0);
         QCOMPARE(ReadFile(out), Hex("00"));
     }
 
     void buildTakesValuesAndPicturesAsGiven()
     {
-        const QString folder = Path(QStringLiteral(u"given"));
-        QVERIFY(QDir().mkpath(folder + QStringLiteral(u"/sub")));
-        const QByteArray bmp = bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rle8")), 33, 21);
-        WriteFile(folder + QStringLiteral(u"/sub/P.BMP"), bmp);
+        const QString folder = Path(u"given"_s);
+        QVERIFY(QDir().mkpath(folder + u"/sub"_s));
+        const QByteArray bmp = bmpfixture::File(bmpfixture::FormNamed(u"rle8"_s), 33, 21);
+        WriteFile(folder + u"/sub/P.BMP"_s, bmp);
         // An icon is read and checked, and gives an empty picture.
-        WriteFile(folder + QStringLiteral(u"/icon.ico"), Hex("000001000000"));
-        const QString json = folder + QStringLiteral(u"/set.json");
-        WriteFile(json, QStringLiteral(uR"({"BackBitmap": "sub/P.BMP", "MaskBitmap": "%1",
+        WriteFile(folder + u"/icon.ico"_s, Hex("000001000000"));
+        const QString json = folder + u"/set.json"_s;
+        WriteFile(json,
+                  uR"({"BackBitmap": "sub/P.BMP", "MaskBitmap": "%1",
             "Holders": [{"Name": {"hex": "8140"}, "Cards": [{"Name": "ＡＢ", "Bitmap": "icon.ico",
-            "AddRes": -3, "Matari": 2147483647, "Aori": -2147483648, "Kotehan": 200, "Msg": "a\r\nb"}]}]})")
-                            .arg(folder + QStringLiteral(u"/sub/P.BMP"))
-                            .toUtf8());
-        const QString out = Path(QStringLiteral(u"given.kar"));
-        const Result r = Run({QStringLiteral(u"build"), json, out});
+            "AddRes": -3, "Matari": 2147483647, "Aori": -2147483648, "Kotehan": 200, "Msg": "a\r\nb"}]}]})"_s
+                      .arg(folder + u"/sub/P.BMP"_s)
+                      .toUtf8());
+        const QString out = Path(u"given.kar"_s);
+        const Result r = Run({u"build"_s, json, out});
         QVERIFY2(r.code == 0, r.err.constData());
 
         TCardManager set;
@@ -407,36 +408,33 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message"); // a whole line of standard error; empty: any
         const QString any;
-        QTest::newRow("unknown extension") << QByteArray(R"({"BackBitmap": "picture.jpg"})") << 1
-                                           << QStringLiteral(u"拡張子 .jpg の画像形式は処理できません");
-        QTest::newRow("broken bitmap") << QByteArray(R"({"Holders": [{"Cards": [{"Bitmap": "broken.bmp"}]}]})")
-                                       << 1 << QStringLiteral(u"ビットマップイメージが不正です");
+        QTest::newRow("unknown extension")
+            << QByteArray(R"({"BackBitmap": "picture.jpg"})") << 1 << u"拡張子 .jpg の画像形式は処理できません"_s;
+        QTest::newRow("broken bitmap") << QByteArray(R"({"Holders": [{"Cards": [{"Bitmap": "broken.bmp"}]}]})") << 1
+                                       << u"ビットマップイメージが不正です"_s;
         QTest::newRow("broken icon") << QByteArray(R"({"MaskBitmap": "broken.ico"})") << 1
-                                     << QStringLiteral(u"アイコンイメージが不正です");
+                                     << u"アイコンイメージが不正です"_s;
         QTest::newRow("missing picture") << QByteArray(R"({"BackBitmap": "missing.bmp"})") << 1
-                                         << QStringLiteral(u"ファイル %1 は開けません");
+                                         << u"ファイル %1 は開けません"_s;
         QTest::newRow("not JSON") << QByteArray("{\"Holders\": [") << 1 << any;
         QTest::newRow("not an object") << QByteArray("[]") << 1 << any;
         QTest::newRow("unknown key") << QByteArray(R"({"Holders": [{"Cards": [{"Addres": 1}]}]})") << 1
-                                     << QStringLiteral(u"Holders[0].Cards[0].Addres: unknown key");
-        QTest::newRow("fraction")
-            << QByteArray(R"({"Holders": [{"Cards": [{}, {"Dqn": 1.5}]}]})") << 1
-            << QStringLiteral(u"Holders[0].Cards[1].Dqn: a signed 32-bit integer is expected");
-        QTest::newRow("beyond 32 bits")
-            << QByteArray(R"({"Holders": [{"Cards": [{"AddRes": 2147483648}]}]})") << 1
-            << QStringLiteral(u"Holders[0].Cards[0].AddRes: a signed 32-bit integer is expected");
-        QTest::newRow("attribute 256")
-            << QByteArray(R"({"Holders": [{"Cards": [{"Sage": 256}]}]})") << 1
-            << QStringLiteral(u"Holders[0].Cards[0].Sage: an attribute byte from 0 to 255 is expected");
+                                     << u"Holders[0].Cards[0].Addres: unknown key"_s;
+        QTest::newRow("fraction") << QByteArray(R"({"Holders": [{"Cards": [{}, {"Dqn": 1.5}]}]})") << 1
+                                  << u"Holders[0].Cards[1].Dqn: a signed 32-bit integer is expected"_s;
+        QTest::newRow("beyond 32 bits") << QByteArray(R"({"Holders": [{"Cards": [{"AddRes": 2147483648}]}]})") << 1
+                                        << u"Holders[0].Cards[0].AddRes: a signed 32-bit integer is expected"_s;
+        QTest::newRow("attribute 256") << QByteArray(R"({"Holders": [{"Cards": [{"Sage": 256}]}]})") << 1
+                                       << u"Holders[0].Cards[0].Sage: an attribute byte from 0 to 255 is expected"_s;
         QTest::newRow("attribute true") << QByteArray(R"({"Holders": [{"Cards": [{"Trip": true}]}]})") << 1 << any;
         QTest::newRow("text outside code page 932")
             << QByteArray(R"({"Holders": [{"Name": "\ud83d\ude00"}]})") << 1 << any;
         QTest::newRow("odd hex") << QByteArray(R"({"Holders": [{"Name": {"hex": "814"}}]})") << 1 << any;
         QTest::newRow("hex with another key")
             << QByteArray(R"({"Holders": [{"Name": {"hex": "81", "x": 1}}]})") << 1 << any;
-        QTest::newRow("picture by its description")
-            << QByteArray(R"({"BackBitmap": {"width": 1, "height": 1, "bitsPerPixel": 24, "form": "uncompressed", "size": 58}})")
-            << 1 << any;
+        QTest::newRow("picture by its description") << QByteArray(
+            R"({"BackBitmap": {"width": 1, "height": 1, "bitsPerPixel": 24, "form": "uncompressed", "size": 58}})")
+                                                    << 1 << any;
         QTest::newRow("Holders not an array") << QByteArray(R"({"Holders": {}})") << 1 << any;
     }
     void buildReportsWhatStopsIt()
@@ -445,19 +443,17 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, message);
         QTemporaryDir work;
-        WriteFile(work.filePath(QStringLiteral(u"picture.jpg")), "\xFF\xD8\xFF");
-        WriteFile(work.filePath(QStringLiteral(u"broken.bmp")), "BA" + QByteArray(60, '\0'));
-        WriteFile(work.filePath(QStringLiteral(u"broken.ico")), Hex("000002000000"));
-        const QString path = work.filePath(QStringLiteral(u"set.json"));
+        WriteFile(work.filePath(u"picture.jpg"_s), "\xFF\xD8\xFF");
+        WriteFile(work.filePath(u"broken.bmp"_s), "BA" + QByteArray(60, '\0'));
+        WriteFile(work.filePath(u"broken.ico"_s), Hex("000002000000"));
+        const QString path = work.filePath(u"set.json"_s);
         WriteFile(path, json);
-        const QString out = work.filePath(QStringLiteral(u"out.kar"));
-        const Result r = Run({QStringLiteral(u"build"), path, out});
+        const QString out = work.filePath(u"out.kar"_s);
+        const Result r = Run({u"build"_s, path, out});
         QCOMPARE(r.code, code);
         QVERIFY(!r.err.isEmpty());
         if (!message.isEmpty()) {
-            const QString line = message.contains(QStringLiteral(u"%1"))
-                ? message.arg(work.filePath(QStringLiteral(u"missing.bmp")))
-                : message;
+            const QString line = message.contains(u"%1"_s) ? message.arg(work.filePath(u"missing.bmp"_s)) : message;
             QVERIFY2(r.ErrorLines().contains(line), r.err.constData());
         }
         QVERIFY(!QFileInfo::exists(out)); // nothing written
@@ -465,21 +461,21 @@ private slots:
 
     void buildReportsFilesItCannotOpen()
     {
-        const QString json = Path(QStringLiteral(u"ok.json"));
+        const QString json = Path(u"ok.json"_s);
         WriteFile(json, "{}");
-        const QString missing = Path(QStringLiteral(u"missing.json"));
-        const Result noJson = Run({QStringLiteral(u"build"), missing, Path(QStringLiteral(u"x.kar"))});
+        const QString missing = Path(u"missing.json"_s);
+        const Result noJson = Run({u"build"_s, missing, Path(u"x.kar"_s)});
         QCOMPARE(noJson.code, 2);
-        QVERIFY(noJson.ErrorLines().contains(QStringLiteral(u"ファイル %1 は開けません").arg(missing)));
-        const Result noFolder = Run({QStringLiteral(u"build"), json, Path(QStringLiteral(u"no/such/folder.kar"))});
+        QVERIFY(noJson.ErrorLines().contains(u"ファイル %1 は開けません"_s.arg(missing)));
+        const Result noFolder = Run({u"build"_s, json, Path(u"no/such/folder.kar"_s)});
         QCOMPARE(noFolder.code, 2);
-        QVERIFY(noFolder.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+        QVERIFY(noFolder.ErrorLines().contains(u"ファイルがオープンできませんでした。"_s));
         // A pipe at the output is not replaced by a file.
-        const QString pipe = Path(QStringLiteral(u"pipe.kar"));
+        const QString pipe = Path(u"pipe.kar"_s);
         QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0666), 0);
-        const Result toPipe = Run({QStringLiteral(u"build"), json, pipe});
+        const Result toPipe = Run({u"build"_s, json, pipe});
         QCOMPARE(toPipe.code, 2);
-        QVERIFY(toPipe.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+        QVERIFY(toPipe.ErrorLines().contains(u"ファイルがオープンできませんでした。"_s));
         QVERIFY(!QFileInfo(pipe).isFile() && QFileInfo(pipe).exists());
     }
 
@@ -489,29 +485,29 @@ private slots:
     void fileSizeLimitIsAWriteError()
     {
         QTemporaryDir work;
-        const Bitmap big = Bitmap::FromImage(Gradient(400, 300)); // 360 KB
-        WriteFile(work.filePath(QStringLiteral(u"big.bmp")), big.ToBytes());
-        const QString json = work.filePath(QStringLiteral(u"big.json"));
+        const TBitmap big = TBitmap::FromImage(Gradient(400, 300)); // 360 KB
+        WriteFile(work.filePath(u"big.bmp"_s), big.ToBytes());
+        const QString json = work.filePath(u"big.json"_s);
         WriteFile(json, R"({"BackBitmap": "big.bmp"})");
-        const QString out = work.filePath(QStringLiteral(u"big.kar"));
-        const Result r = Run({QStringLiteral(u"build"), json, out}, {}, LimitFileSize);
+        const QString out = work.filePath(u"big.kar"_s);
+        const Result r = Run({u"build"_s, json, out}, {}, LimitFileSize);
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.ErrorLines().contains(QStringLiteral(u"ストリームへの書き込みエラー")), r.err.constData());
+        QVERIFY2(r.ErrorLines().contains(u"ストリームへの書き込みエラー"_s), r.err.constData());
         QVERIFY(!QFileInfo::exists(out));
     }
     void editorIgnoresTheFileSizeSignal()
     {
         QProcess editor;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral(u"QT_QPA_PLATFORM"), QStringLiteral(u"offscreen"));
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
         editor.setProcessEnvironment(environment);
         editor.setChildProcessModifier([] { std::signal(SIGXFSZ, SIG_DFL); });
-        editor.start(QStringLiteral(KARTELO_EDITOR), QStringList{});
+        editor.start(QString::fromUtf8(KARTELO_EDITOR), QStringList{});
         QVERIFY(editor.waitForStarted());
         const quint64 bit = quint64(1) << (SIGXFSZ - 1);
         bool ignored = false;
         for (int i = 0; i < 400 && !ignored && editor.state() == QProcess::Running; ++i) {
-            QFile status(QStringLiteral(u"/proc/%1/status").arg(editor.processId()));
+            QFile status(u"/proc/%1/status"_s.arg(editor.processId()));
             if (status.open(QIODevice::ReadOnly))
                 for (const QByteArray &line : status.readAll().split('\n'))
                     if (line.startsWith("SigIgn:"))
@@ -529,30 +525,25 @@ private slots:
     void writeErrorsAreReported_data()
     {
         QTest::addColumn<QStringList>("args"); // %SET, %OUT: the set and a folder on a full disk
-        QTest::addColumn<bool>("fullOutput"); // standard output goes to /dev/full
-        const QString set = QStringLiteral(u"%SET"), out = QStringLiteral(u"%OUT");
-        QTest::newRow("check to a full standard output") << QStringList{QStringLiteral(u"check"), set} << true;
-        QTest::newRow("dump to a full standard output") << QStringList{QStringLiteral(u"dump"), set} << true;
-        QTest::newRow("help to a full standard output") << QStringList{QStringLiteral(u"--help")} << true;
-        QTest::newRow("dump pictures to a full disk")
-            << QStringList{QStringLiteral(u"dump"), set, QStringLiteral(u"--pictures"), out} << false;
+        QTest::addColumn<bool>("fullOutput");  // standard output goes to /dev/full
+        const QString set = u"%SET"_s, out = u"%OUT"_s;
+        QTest::newRow("check to a full standard output") << QStringList{u"check"_s, set} << true;
+        QTest::newRow("dump to a full standard output") << QStringList{u"dump"_s, set} << true;
+        QTest::newRow("help to a full standard output") << QStringList{u"--help"_s} << true;
+        QTest::newRow("dump pictures to a full disk") << QStringList{u"dump"_s, set, u"--pictures"_s, out} << false;
         QTest::newRow("dump output to a full disk")
-            << QStringList{QStringLiteral(u"dump"), set, QStringLiteral(u"--output"), out + QStringLiteral(u"/x.json")}
-            << false;
-        QTest::newRow("render to a full disk") << QStringList{QStringLiteral(u"render"), set, out} << false;
-        const QString csv = QStringLiteral(u"csv"), format = QStringLiteral(u"--format");
-        QTest::newRow("sheet dump to a full standard output")
-            << QStringList{QStringLiteral(u"dump"), set, format, csv} << true;
+            << QStringList{u"dump"_s, set, u"--output"_s, out + u"/x.json"_s} << false;
+        QTest::newRow("render to a full disk") << QStringList{u"render"_s, set, out} << false;
+        const QString csv = u"csv"_s, format = u"--format"_s;
+        QTest::newRow("sheet dump to a full standard output") << QStringList{u"dump"_s, set, format, csv} << true;
         QTest::newRow("sheet dump pictures to a full disk")
-            << QStringList{QStringLiteral(u"dump"), set, format, csv, QStringLiteral(u"--pictures"), out} << false;
+            << QStringList{u"dump"_s, set, format, csv, u"--pictures"_s, out} << false;
         QTest::newRow("sheet dump output to a full disk")
-            << QStringList{QStringLiteral(u"dump"), set, format, csv, QStringLiteral(u"--output"), out + QStringLiteral(u"/x.csv")}
-            << false;
-        QTest::newRow("deck sheets to a full disk") << QStringList{QStringLiteral(u"sheet"), set, out} << false;
-        QTest::newRow("print to a full disk")
-            << QStringList{QStringLiteral(u"print"), set, out + QStringLiteral(u"/x.pdf")} << false;
+            << QStringList{u"dump"_s, set, format, csv, u"--output"_s, out + u"/x.csv"_s} << false;
+        QTest::newRow("deck sheets to a full disk") << QStringList{u"sheet"_s, set, out} << false;
+        QTest::newRow("print to a full disk") << QStringList{u"print"_s, set, out + u"/x.pdf"_s} << false;
         QTest::newRow("differences to a full standard output")
-            << QStringList{QStringLiteral(u"diff"), set, DataPath(QStringLiteral(u"one-kind-one-card.kar"))} << true;
+            << QStringList{u"diff"_s, set, DataPath(u"one-kind-one-card.kar"_s)} << true;
     }
     void writeErrorsAreReported()
     {
@@ -560,17 +551,17 @@ private slots:
         QFETCH(bool, fullOutput);
         // Small pictures, which a buffered writer would hold until its file is closed.
         TCardManager set;
-        const Bitmap small = Bitmap::FromImage(Gradient(4, 4));
+        const TBitmap small = TBitmap::FromImage(Gradient(4, 4));
         set.BackBitmap.Assign(&small);
         auto *kind = new TCardHolder(&set);
         for (int i = 0; i < 2; ++i)
             (new TCard(kind))->Bitmap.Assign(&small);
         QTemporaryDir work;
-        const QString path = SaveSet(set, work.filePath(QStringLiteral(u"set.kar")));
-        const QString out = work.filePath(QStringLiteral(u"full"));
+        const QString path = SaveSet(set, work.filePath(u"set.kar"_s));
+        const QString out = work.filePath(u"full"_s);
         QVERIFY(QDir().mkdir(out));
-        args.replaceInStrings(QStringLiteral(u"%SET"), path);
-        args.replaceInStrings(QStringLiteral(u"%OUT"), out);
+        args.replaceInStrings(u"%SET"_s, path);
+        args.replaceInStrings(u"%OUT"_s, out);
 
         const bool mounted = !fullOutput && fulldisk::MountSmall(out);
         const std::unique_ptr<const QString, void (*)(const QString *)> unmount(
@@ -592,9 +583,9 @@ private slots:
         QCOMPARE(r.code, 1);
         QVERIFY(!r.err.isEmpty());
         if (fullOutput)
-            QVERIFY2(r.ErrorLines().last().startsWith(QStringLiteral(u"standard output: ")), r.err.constData());
+            QVERIFY2(r.ErrorLines().last().startsWith(u"standard output: "_s), r.err.constData());
         else
-            QVERIFY2(r.ErrorLines().last().startsWith(out + QLatin1Char('/')), r.err.constData());
+            QVERIFY2(r.ErrorLines().last().startsWith(out + u'/'), r.err.constData());
         QCOMPARE(after, before);
     }
 
@@ -602,15 +593,12 @@ private slots:
     {
         TCardManager set;
         FillRich(set);
-        const QString path = SaveSet(set, Path(QStringLiteral(u"render.kar")));
-        const QString out = Path(QStringLiteral(u"previews/deeper"));
+        const QString path = SaveSet(set, Path(u"render.kar"_s));
+        const QString out = Path(u"previews/deeper"_s);
         // No display and no platform chosen: the tool picks the offscreen one itself.
-        const Result r = Run({QStringLiteral(u"render"), path, out},
-                             {QStringLiteral(u"QT_QPA_PLATFORM"), QStringLiteral(u"DISPLAY"),
-                              QStringLiteral(u"WAYLAND_DISPLAY")});
+        const Result r = Run({u"render"_s, path, out}, {u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s});
         QCOMPARE(r.code, 0);
-        QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name),
-                 (QStringList{QStringLiteral(u"1-1.png"), QStringLiteral(u"1-2.png"), QStringLiteral(u"2-1.png")}));
+        QCOMPARE(QDir(out).entryList(QDir::Files, QDir::Name), (QStringList{u"1-1.png"_s, u"1-2.png"_s, u"2-1.png"_s}));
 
         TCardManager loaded;
         QVERIFY(loaded.LoadFromFile(path));
@@ -635,15 +623,15 @@ private slots:
         constexpr int kCards = 600;
         TCardManager set;
         auto *kind = new TCardHolder(&set);
-        const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rle4")), kCardWidth, kCardHeight);
+        const QByteArray file = bmpfixture::File(bmpfixture::FormNamed(u"rle4"_s), kCardWidth, kCardHeight);
         for (int i = 0; i < kCards; ++i) {
-            const Bitmap picture = Bitmap::FromFileBytes(file); // a picture of its own
+            const TBitmap picture = TBitmap::FromFileBytes(file); // a picture of its own
             (new TCard(kind))->Bitmap.Assign(&picture);
         }
         QTemporaryDir work;
-        const QString path = SaveSet(set, work.filePath(QStringLiteral(u"many.kar")));
-        const QString out = work.filePath(QStringLiteral(u"previews"));
-        const Result r = Run({QStringLiteral(u"render"), path, out}, {}, [] {
+        const QString path = SaveSet(set, work.filePath(u"many.kar"_s));
+        const QString out = work.filePath(u"previews"_s);
+        const Result r = Run({u"render"_s, path, out}, {}, [] {
             const rlimit limit{48 << 20, 48 << 20};
             setrlimit(RLIMIT_DATA, &limit);
         });
@@ -653,15 +641,15 @@ private slots:
 
     void renderReportsWhatStopsIt()
     {
-        const QString blocker = Path(QStringLiteral(u"a-file"));
+        const QString blocker = Path(u"a-file"_s);
         WriteFile(blocker, "x");
         TCardManager set;
         new TCard(new TCardHolder(&set));
-        const QString path = SaveSet(set, Path(QStringLiteral(u"one.kar")));
-        const Result r = Run({QStringLiteral(u"render"), path, blocker + QStringLiteral(u"/out")});
+        const QString path = SaveSet(set, Path(u"one.kar"_s));
+        const Result r = Run({u"render"_s, path, blocker + u"/out"_s});
         QCOMPARE(r.code, 1);
         QVERIFY(!r.err.isEmpty());
-        QCOMPARE(Run({QStringLiteral(u"render"), Path(QStringLiteral(u"missing.kar")), Path(QStringLiteral(u"x"))}).code, 2);
+        QCOMPARE(Run({u"render"_s, Path(u"missing.kar"_s), Path(u"x"_s)}).code, 2);
     }
 };
 

@@ -16,13 +16,15 @@
 
 #include <sys/resource.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 using namespace clitest;
 
 namespace {
 
-const QString kCli = QStringLiteral(KARTELO_CLI);
+const QString kCli = QString::fromUtf8(KARTELO_CLI);
 
 QStringList Args(std::initializer_list<const char16_t *> args)
 {
@@ -45,7 +47,7 @@ Result RunIn(const QString &folder, const QStringList &args)
 
 QString Python()
 {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral(u"python3"));
+    const QString python = QStandardPaths::findExecutable(u"python3"_s);
     if (python.isEmpty())
         qFatal("python3 is needed (scripts/setup installs it)");
     return python;
@@ -79,7 +81,7 @@ void FillNumbered(TCardManager &set, int kinds, int perKind)
             card->SetAddRes(k * 100 + c);
             QImage image(60 + 10 * c, 80, QImage::Format_RGB32);
             image.fill(qRgb(40 * k, 20 * c, 200));
-            const Bitmap picture = Bitmap::FromImage(image);
+            const TBitmap picture = TBitmap::FromImage(image);
             card->Bitmap.Assign(&picture);
         }
     }
@@ -100,9 +102,9 @@ bool AllWhite(const QImage &image, const QRect &rect)
 // from each page's inflated contents.
 struct PdfPage
 {
-    QSizeF mediaBox;            // points
-    QList<QSizeF> images;       // the size each picture is drawn at, millimetres
-    qsizetype strokes = 0;      // lines drawn (the cut marks)
+    QSizeF mediaBox;       // points
+    QList<QSizeF> images;  // the size each picture is drawn at, millimetres
+    qsizetype strokes = 0; // lines drawn (the cut marks)
 };
 
 QByteArray Inflate(const QByteArray &zlib)
@@ -131,14 +133,14 @@ QList<PdfPage> ReadPdf(const QByteArray &pdf)
         return body.mid(begin, body.lastIndexOf("endstream") - begin);
     };
     QList<PdfPage> pages;
-    static const QRegularExpression mediaBox(QStringLiteral(u"/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"));
-    static const QRegularExpression contents(QStringLiteral(u"/Contents (\\d+) 0 R"));
-    static const QRegularExpression scale(QStringLiteral(u"^([-0-9.]+) 0 0 ([-0-9.]+) [-0-9.]+ [-0-9.]+ cm$"));
+    static const QRegularExpression mediaBox(u"/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"_s);
+    static const QRegularExpression contents(u"/Contents (\\d+) 0 R"_s);
+    static const QRegularExpression scale(u"^([-0-9.]+) 0 0 ([-0-9.]+) [-0-9.]+ [-0-9.]+ cm$"_s);
     QList<int> numbers = objects.keys();
     std::sort(numbers.begin(), numbers.end());
     for (const int n : numbers) {
         const QString body = QString::fromLatin1(objects[n].left(400));
-        if (!body.contains(QStringLiteral(u"/Type /Page\n")))
+        if (!body.contains(u"/Type /Page\n"_s))
             continue;
         PdfPage page;
         const QRegularExpressionMatch box = mediaBox.match(body);
@@ -163,8 +165,18 @@ QList<PdfPage> ReadPdf(const QByteArray &pdf)
 
 // One change each, made to the second of two rich sets.
 enum class Change {
-    None, AddRes, Msg, Attribute, KindName, HexName, Pixels, SamePixelsStoredOtherwise, PictureSize,
-    BackRemoved, CardAdded, KindAdded
+    None,
+    AddRes,
+    Msg,
+    Attribute,
+    KindName,
+    HexName,
+    Pixels,
+    SamePixelsStoredOtherwise,
+    PictureSize,
+    BackRemoved,
+    CardAdded,
+    KindAdded
 };
 
 } // namespace
@@ -193,12 +205,12 @@ private slots:
         QTest::newRow("sheet: no columns") << Args({u"sheet", u"a", u"out", u"--columns", u"0"}) << none;
         QTest::newRow("sheet: rows not a number") << Args({u"sheet", u"a", u"out", u"--rows", u"x"}) << none;
         QTest::newRow("sheet: too many cells") << Args({u"sheet", u"a", u"out", u"--columns", u"100", u"--rows", u"11"})
-                                               << QStringLiteral(u"a sheet holds at most 1000 cells; 100 x 11 is too many");
+                                               << u"a sheet holds at most 1000 cells; 100 x 11 is too many"_s;
         QTest::newRow("print: size not WxH") << Args({u"print", u"a", u"b.pdf", u"--size", u"63"}) << none;
         QTest::newRow("print: card too small") << Args({u"print", u"a", u"b.pdf", u"--size", u"5x88"}) << none;
         QTest::newRow("print: card larger than the page")
             << Args({u"print", u"a", u"b.pdf", u"--size", u"200x100"})
-            << QStringLiteral(u"a card of 200 x 100 mm does not fit on an A4 page with 10 mm margins");
+            << u"a card of 200 x 100 mm does not fit on an A4 page with 10 mm margins"_s;
         QTest::newRow("diff: one set") << Args({u"diff", u"a"}) << none;
     }
     // The usage alone (after the reason, if any), even for the verbs that draw: nothing of
@@ -207,7 +219,7 @@ private slots:
     {
         QFETCH(QStringList, args);
         QFETCH(QString, reason);
-        const Result r = Run(args, {QStringLiteral(u"XDG_RUNTIME_DIR")});
+        const Result r = Run(args, {u"XDG_RUNTIME_DIR"_s});
         QCOMPARE(r.code, 64);
         QCOMPARE(r.out, QByteArray());
         QStringList lines = r.ErrorLines();
@@ -215,13 +227,13 @@ private slots:
             QCOMPARE(lines.takeFirst(), reason);
         QVERIFY(!lines.isEmpty());
         for (const QString &line : lines)
-            QVERIFY2(line.startsWith(QStringLiteral(u"usage: kartelo-cli ")) || line.startsWith(QStringLiteral(u"       kartelo-cli ")),
+            QVERIFY2(line.startsWith(u"usage: kartelo-cli "_s) || line.startsWith(u"       kartelo-cli "_s),
                      qPrintable(line));
     }
 
     void helpNamesEveryVerb()
     {
-        const Result r = Run({QStringLiteral(u"--help")});
+        const Result r = Run({u"--help"_s});
         QCOMPARE(r.code, 0);
         for (const char *verb : {"check SET", "dump SET --format csv", "build SHEET.csv OUT", "render SET",
                                  "sheet SET OUTDIR", "print SET OUT.pdf", "diff A B", "3 diff found differences"})
@@ -234,7 +246,7 @@ private slots:
     {
         QTest::addColumn<int>("kind"); // a SetKind, or -1 for kinds that share names
         QTest::addColumn<QString>("encoding");
-        for (const QString &encoding : {QStringLiteral(u"utf-8"), QStringLiteral(u"cp932")}) {
+        for (const QString &encoding : {u"utf-8"_s, u"cp932"_s}) {
             const QByteArray suffix = ", " + encoding.toLatin1();
             QTest::newRow("empty set" + suffix) << int(SetKind::Empty) << encoding;
             QTest::newRow("one kind, one card" + suffix) << int(SetKind::OneKindOneCard) << encoding;
@@ -257,28 +269,26 @@ private slots:
         else
             Fill(set, SetKind(kind));
         QTemporaryDir work;
-        const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
+        const QString original = SaveSet(set, work.filePath(u"original.kar"_s));
         // The sheet written into a folder of its own, the pictures into another, both named
         // relatively; build runs from elsewhere and finds the pictures from the sheet.
-        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"dumped")));
-        const QString csv = work.filePath(QStringLiteral(u"dumped/set.csv"));
-        const Result dump = RunIn(work.path(), {QStringLiteral(u"dump"), original, QStringLiteral(u"--format"),
-                                                QStringLiteral(u"csv"), QStringLiteral(u"--encoding"), encoding,
-                                                QStringLiteral(u"--pictures"), QStringLiteral(u"pics"),
-                                                QStringLiteral(u"--output"), QStringLiteral(u"dumped/set.csv")});
+        QVERIFY(QDir(work.path()).mkpath(u"dumped"_s));
+        const QString csv = work.filePath(u"dumped/set.csv"_s);
+        const Result dump = RunIn(work.path(),
+                                  {u"dump"_s, original, u"--format"_s, u"csv"_s, u"--encoding"_s, encoding,
+                                   u"--pictures"_s, u"pics"_s, u"--output"_s, u"dumped/set.csv"_s});
         QVERIFY2(dump.code == 0, dump.err.constData());
         QCOMPARE(dump.out, QByteArray());
-        QCOMPARE(ReadFile(csv).startsWith("\xEF\xBB\xBF"), encoding == QStringLiteral(u"utf-8"));
+        QCOMPARE(ReadFile(csv).startsWith("\xEF\xBB\xBF"), encoding == u"utf-8"_s);
 
-        QStringList build{QStringLiteral(u"build"), csv, work.filePath(QStringLiteral(u"rebuilt.kar")),
-                          QStringLiteral(u"--encoding"), encoding};
+        QStringList build{u"build"_s, csv, work.filePath(u"rebuilt.kar"_s), u"--encoding"_s, encoding};
         if (!set.BackBitmap.Empty())
-            build << QStringLiteral(u"--back") << work.filePath(QStringLiteral(u"pics/back.bmp"));
+            build << u"--back"_s << work.filePath(u"pics/back.bmp"_s);
         if (!set.MaskBitmap.Empty())
-            build << QStringLiteral(u"--mask") << work.filePath(QStringLiteral(u"pics/mask.bmp"));
+            build << u"--mask"_s << work.filePath(u"pics/mask.bmp"_s);
         const Result r = Run(build);
         QVERIFY2(r.code == 0, r.err.constData());
-        QCOMPARE(ReadFile(work.filePath(QStringLiteral(u"rebuilt.kar"))), ReadFile(original));
+        QCOMPARE(ReadFile(work.filePath(u"rebuilt.kar"_s)), ReadFile(original));
     }
 
     // A sheet dumped to standard output, read and written again elsewhere by Python's csv
@@ -288,8 +298,8 @@ private slots:
     {
         QTest::addColumn<QString>("encoding");
         QTest::addColumn<QString>("pythonEncoding");
-        QTest::newRow("UTF-8 with a byte order mark") << QStringLiteral(u"utf-8") << QStringLiteral(u"utf-8-sig");
-        QTest::newRow("Shift-JIS") << QStringLiteral(u"cp932") << QStringLiteral(u"cp932");
+        QTest::newRow("UTF-8 with a byte order mark") << u"utf-8"_s << u"utf-8-sig"_s;
+        QTest::newRow("Shift-JIS") << u"cp932"_s << u"cp932"_s;
     }
     void sheetEditedByPython()
     {
@@ -298,16 +308,16 @@ private slots:
         TCardManager set;
         FillRich(set);
         QTemporaryDir work;
-        const QString original = SaveSet(set, work.filePath(QStringLiteral(u"original.kar")));
-        const Result dump = RunIn(work.path(), {QStringLiteral(u"dump"), original, QStringLiteral(u"--format"),
-                                                QStringLiteral(u"csv"), QStringLiteral(u"--encoding"), encoding,
-                                                QStringLiteral(u"--pictures"), QStringLiteral(u"pics")});
+        const QString original = SaveSet(set, work.filePath(u"original.kar"_s));
+        const Result dump = RunIn(
+            work.path(),
+            {u"dump"_s, original, u"--format"_s, u"csv"_s, u"--encoding"_s, encoding, u"--pictures"_s, u"pics"_s});
         QCOMPARE(dump.code, 0);
-        const QString sheet = work.filePath(QStringLiteral(u"set.csv"));
-        QVERIFY(QDir(work.path()).mkpath(QStringLiteral(u"moved")));
-        const QString edited = work.filePath(QStringLiteral(u"moved/edited.csv"));
+        const QString sheet = work.filePath(u"set.csv"_s);
+        QVERIFY(QDir(work.path()).mkpath(u"moved"_s));
+        const QString edited = work.filePath(u"moved/edited.csv"_s);
         WriteFile(sheet, dump.out);
-        const QString script = QStringLiteral(uR"(
+        const QString script = uR"(
 import csv, sys
 src, dst, enc = sys.argv[1:4]
 with open(src, encoding=enc, newline='') as f:
@@ -321,14 +331,14 @@ with open(dst, 'w', encoding=enc, newline='') as f:
     writer = csv.DictWriter(f, fieldnames=fields)
     writer.writeheader()
     writer.writerows(rows)
-)");
+)"_s;
         QProcess python;
-        python.start(Python(), {QStringLiteral(u"-c"), script, sheet, edited, pythonEncoding});
+        python.start(Python(), {u"-c"_s, script, sheet, edited, pythonEncoding});
         QVERIFY(python.waitForFinished(60000));
         QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
 
-        const QString out = work.filePath(QStringLiteral(u"edited.kar"));
-        const Result r = Run({QStringLiteral(u"build"), edited, out, QStringLiteral(u"--encoding"), encoding});
+        const QString out = work.filePath(u"edited.kar"_s);
+        const Result r = Run({u"build"_s, edited, out, u"--encoding"_s, encoding});
         QVERIFY2(r.code == 0, r.err.constData());
         TCardManager built;
         QVERIFY(built.LoadFromFile(out));
@@ -361,7 +371,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         copy->Bitmap.Assign(&first->Bitmap);
         expected.BackBitmap.Clear(); // the set's pictures come only through --back and --mask
         expected.MaskBitmap.Clear();
-        const QString expectedPath = SaveSet(expected, work.filePath(QStringLiteral(u"expected.kar")));
+        const QString expectedPath = SaveSet(expected, work.filePath(u"expected.kar"_s));
         QCOMPARE(ReadFile(out), ReadFile(expectedPath));
     }
 
@@ -372,16 +382,19 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message"); // %1: the sheet's path
         const QByteArray header = "Kind,Name,AddRes,Serious,Arashi,Dqn,Aori,Matari,Sage,Trip,Kotehan,Msg,Bitmap\r\n";
-        QTest::newRow("number") << header + "K,N,0,0,0,0,0,0,0,0,0,,\r\nK,N,0,0,0,x,0,0,0,0,0,,\r\n" << QStringList() << 1
-                                << QStringLiteral(u"%1: row 3, column F (Dqn): a whole number from -2147483648 to 2147483647 is expected");
+        QTest::newRow("number")
+            << header + "K,N,0,0,0,0,0,0,0,0,0,,\r\nK,N,0,0,0,x,0,0,0,0,0,,\r\n"
+            << QStringList() << 1
+            << u"%1: row 3, column F (Dqn): a whole number from -2147483648 to 2147483647 is expected"_s;
         QTest::newRow("missing picture, relative to the sheet")
-            << header + "K,N,0,0,0,0,0,0,0,0,0,,no.bmp\r\n" << QStringList() << 1
-            << QStringLiteral(u"%1: row 2, column M (Bitmap): ファイル %2/no.bmp は開けません");
+            << header + "K,N,0,0,0,0,0,0,0,0,0,,no.bmp\r\n"
+            << QStringList() << 1 << u"%1: row 2, column M (Bitmap): ファイル %2/no.bmp は開けません"_s;
         QTest::newRow("Shift-JIS without the option")
-            << header + "K," + Hex("8341") + ",0,0,0,0,0,0,0,0,0,,\r\n" << QStringList() << 1
-            << QStringLiteral(u"%1: row 2, column B: the bytes are not UTF-8; a sheet saved in Shift-JIS is read with --encoding cp932");
-        QTest::newRow("missing back picture") << header << QStringList{QStringLiteral(u"--back"), QStringLiteral(u"no-back.bmp")} << 1
-                                              << QStringLiteral(u"--back no-back.bmp: ファイル no-back.bmp は開けません");
+            << header + "K," + Hex("8341") + ",0,0,0,0,0,0,0,0,0,,\r\n"
+            << QStringList() << 1
+            << u"%1: row 2, column B: the bytes are not UTF-8; a sheet saved in Shift-JIS is read with --encoding cp932"_s;
+        QTest::newRow("missing back picture") << header << QStringList{u"--back"_s, u"no-back.bmp"_s} << 1
+                                              << u"--back no-back.bmp: ファイル no-back.bmp は開けません"_s;
     }
     void sheetFaultsNameTheFileRowAndColumn()
     {
@@ -390,12 +403,12 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QFETCH(int, code);
         QFETCH(QString, message);
         QTemporaryDir work;
-        const QString path = work.filePath(QStringLiteral(u"s.csv"));
+        const QString path = work.filePath(u"s.csv"_s);
         WriteFile(path, sheet);
-        const QString out = work.filePath(QStringLiteral(u"out.kar"));
-        const Result r = RunIn(work.path(), QStringList{QStringLiteral(u"build")} + options + QStringList{path, out});
+        const QString out = work.filePath(u"out.kar"_s);
+        const Result r = RunIn(work.path(), QStringList{u"build"_s} + options + QStringList{path, out});
         QCOMPARE(r.code, code);
-        message.replace(QStringLiteral(u"%1"), path).replace(QStringLiteral(u"%2"), work.path());
+        message.replace(u"%1"_s, path).replace(u"%2"_s, work.path());
         QVERIFY2(r.ErrorLines().contains(message), r.err.constData());
         QVERIFY(!QFileInfo::exists(out));
     }
@@ -404,16 +417,16 @@ with open(dst, 'w', encoding=enc, newline='') as f:
     {
         TCardManager set;
         FillRich(set);
-        const QString path = SaveSet(set, Path(QStringLiteral(u"described.kar")));
-        const Result dump = Run({QStringLiteral(u"dump"), path, QStringLiteral(u"--format"), QStringLiteral(u"csv")});
+        const QString path = SaveSet(set, Path(u"described.kar"_s));
+        const Result dump = Run({u"dump"_s, path, u"--format"_s, u"csv"_s});
         QCOMPARE(dump.code, 0);
         QVERIFY(dump.out.contains(",\"{130x180, 8 bpp, uncompressed, 24838 bytes}\"\r\n"));
-        const QString sheet = Path(QStringLiteral(u"described.csv"));
+        const QString sheet = Path(u"described.csv"_s);
         WriteFile(sheet, dump.out);
-        const Result r = Run({QStringLiteral(u"build"), sheet, Path(QStringLiteral(u"described-out.kar"))});
+        const Result r = Run({u"build"_s, sheet, Path(u"described-out.kar"_s)});
         QCOMPARE(r.code, 1);
         QVERIFY2(r.err.contains("row 2, column M (Bitmap): a picture given by its description"), r.err.constData());
-        QCOMPARE(Run({QStringLiteral(u"build"), Path(QStringLiteral(u"none.csv")), Path(QStringLiteral(u"x.kar"))}).code, 2);
+        QCOMPARE(Run({u"build"_s, Path(u"none.csv"_s), Path(u"x.kar"_s)}).code, 2);
     }
 
     // Grids of 120 x 170 cells in set order or kind by kind, blank where no card is left, and
@@ -427,41 +440,38 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         for (int c = 0; c < 2; ++c)
             (new TCard(last))->SetMatari(500 + c);
         const QImage backImage = Gradient(200, 100);
-        const Bitmap back = Bitmap::FromImage(backImage);
+        const TBitmap back = TBitmap::FromImage(backImage);
         set.BackBitmap.Assign(&back);
-        const QString path = SaveSet(set, Path(QStringLiteral(u"sheets.kar")));
+        const QString path = SaveSet(set, Path(u"sheets.kar"_s));
 
-        const QString out = Path(QStringLiteral(u"sheets/deeper"));
-        Result r = Run({QStringLiteral(u"sheet"), path, out, QStringLiteral(u"--columns"), QStringLiteral(u"2"),
-                        QStringLiteral(u"--rows"), QStringLiteral(u"2")});
+        const QString out = Path(u"sheets/deeper"_s);
+        Result r = Run({u"sheet"_s, path, out, u"--columns"_s, u"2"_s, u"--rows"_s, u"2"_s});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QByteArray("sheet-1.png: 4 cards\nsheet-2.png: 1 card\nback.png\n"));
         QVERIFY(!r.err.contains("sheet")); // no progress when standard error is no terminal
-        const QImage first(QDir(out).filePath(QStringLiteral(u"sheet-1.png")));
-        const QImage second(QDir(out).filePath(QStringLiteral(u"sheet-2.png")));
+        const QImage first(QDir(out).filePath(u"sheet-1.png"_s));
+        const QImage second(QDir(out).filePath(u"sheet-2.png"_s));
         QCOMPARE(first.size(), QSize(240, 340));
         QCOMPARE(second.size(), QSize(240, 340));
         // The fourth card (the first of the last kind) in the second row's second cell, the
         // fifth alone on the next sheet, the rest of that sheet blank.
-        QCOMPARE(first.copy(120, 170, 120, 170).convertToFormat(QImage::Format_RGB32),
-                 Preview(*last->Items(0)));
-        QCOMPARE(first.copy(120, 0, 120, 170).convertToFormat(QImage::Format_RGB32),
-                 Preview(*set.Items(0)->Items(1)));
+        QCOMPARE(first.copy(120, 170, 120, 170).convertToFormat(QImage::Format_RGB32), Preview(*last->Items(0)));
+        QCOMPARE(first.copy(120, 0, 120, 170).convertToFormat(QImage::Format_RGB32), Preview(*set.Items(0)->Items(1)));
         QCOMPARE(second.copy(0, 0, 120, 170).convertToFormat(QImage::Format_RGB32), Preview(*last->Items(1)));
         QVERIFY(AllWhite(second, QRect(120, 0, 120, 340)));
         QVERIFY(AllWhite(second, QRect(0, 170, 120, 170)));
         // The back as a card shows it: its top-left 120 x 170 pixels, white below its end.
-        const QImage backPng(QDir(out).filePath(QStringLiteral(u"back.png")));
+        const QImage backPng(QDir(out).filePath(u"back.png"_s));
         QCOMPARE(backPng.size(), QSize(120, 170));
         QCOMPARE(backPng.copy(0, 0, 120, 100).convertToFormat(QImage::Format_RGB32), backImage.copy(0, 0, 120, 100));
         QVERIFY(AllWhite(backPng, QRect(0, 100, 120, 70)));
 
         // Kind by kind, and the default grid of 10 x 7.
-        const QString byKind = Path(QStringLiteral(u"bykind"));
-        r = Run({QStringLiteral(u"sheet"), path, byKind, QStringLiteral(u"--by-kind")});
+        const QString byKind = Path(u"bykind"_s);
+        r = Run({u"sheet"_s, path, byKind, u"--by-kind"_s});
         QCOMPARE(r.code, 0);
         QCOMPARE(r.out, QByteArray("sheet-1-1.png: 3 cards\nsheet-3-1.png: 2 cards\nback.png\n"));
-        const QImage kindSheet(QDir(byKind).filePath(QStringLiteral(u"sheet-3-1.png")));
+        const QImage kindSheet(QDir(byKind).filePath(u"sheet-3-1.png"_s));
         QCOMPARE(kindSheet.size(), QSize(1200, 1190));
         QCOMPARE(kindSheet.copy(120, 0, 120, 170).convertToFormat(QImage::Format_RGB32), Preview(*last->Items(1)));
         QVERIFY(AllWhite(kindSheet, QRect(240, 0, 960, 1190)));
@@ -471,11 +481,12 @@ with open(dst, 'w', encoding=enc, newline='') as f:
     {
         TCardManager set;
         FillNumbered(set, 2, 30);
-        const QString path = SaveSet(set, Path(QStringLiteral(u"progress.kar")));
+        const QString path = SaveSet(set, Path(u"progress.kar"_s));
         // Python gives the tool a terminal for its output and passes on what it shows.
         QProcess python;
-        python.start(Python(), {QStringLiteral(u"-c"), QStringLiteral(u"import pty, sys; pty.spawn(sys.argv[1:])"),
-                                kCli, QStringLiteral(u"sheet"), path, Path(QStringLiteral(u"progress"))});
+        python.start(
+            Python(),
+            {u"-c"_s, u"import pty, sys; pty.spawn(sys.argv[1:])"_s, kCli, u"sheet"_s, path, Path(u"progress"_s)});
         QVERIFY(python.waitForFinished(60000));
         const QByteArray shown = python.readAllStandardOutput();
         QVERIFY2(shown.contains("\rsheet 1: 60 of 60 cards"), shown.constData());
@@ -488,10 +499,10 @@ with open(dst, 'w', encoding=enc, newline='') as f:
     {
         QTest::addColumn<QStringList>("args"); // %1: the set, %2: a fresh output folder
         QTest::addColumn<QString>("written");  // the file the failed write must not leave
-        QTest::newRow("sheet") << Args({u"sheet", u"%1", u"%2"}) << QStringLiteral(u"sheet-1.png");
-        QTest::newRow("print") << Args({u"print", u"%1", u"%2/cards.pdf"}) << QStringLiteral(u"cards.pdf");
+        QTest::newRow("sheet") << Args({u"sheet", u"%1", u"%2"}) << u"sheet-1.png"_s;
+        QTest::newRow("print") << Args({u"print", u"%1", u"%2/cards.pdf"}) << u"cards.pdf"_s;
         QTest::newRow("dump --format csv --pictures")
-            << Args({u"dump", u"%1", u"--format", u"csv", u"--pictures", u"%2"}) << QStringLiteral(u"1-1.bmp");
+            << Args({u"dump", u"%1", u"--format", u"csv", u"--pictures", u"%2"}) << u"1-1.bmp"_s;
     }
     void failedWritesLeaveNothingBehind()
     {
@@ -499,12 +510,12 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QFETCH(QString, written);
         TCardManager set;
         FillNumbered(set, 1, 3);
-        const QString path = SaveSet(set, Path(QStringLiteral(u"limited.kar")));
+        const QString path = SaveSet(set, Path(u"limited.kar"_s));
         QTemporaryDir out;
         const QString old = out.filePath(written);
         WriteFile(old, "old");
         for (QString &arg : args)
-            arg.replace(QStringLiteral(u"%1"), path).replace(QStringLiteral(u"%2"), out.path());
+            arg.replace(u"%1"_s, path).replace(u"%2"_s, out.path());
         // The limit of 1 KB stops every write above it with "File too large"; the tool itself
         // keeps the signal such a write raises from ending it.
         const Result r = Run(args, {}, [] {
@@ -515,8 +526,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
             std::signal(SIGXFSZ, SIG_DFL);
         });
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.ErrorLines().contains(QDir::toNativeSeparators(old) + QStringLiteral(u": File too large")),
-                 r.err.constData());
+        QVERIFY2(r.ErrorLines().contains(QDir::toNativeSeparators(old) + u": File too large"_s), r.err.constData());
         QCOMPARE(ReadFile(old), QByteArray("old"));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
     }
@@ -525,11 +535,11 @@ with open(dst, 'w', encoding=enc, newline='') as f:
     {
         TCardManager set;
         FillNumbered(set, 1, 1);
-        const QString path = SaveSet(set, Path(QStringLiteral(u"stops.kar")));
-        const QString blocker = Path(QStringLiteral(u"a-file"));
+        const QString path = SaveSet(set, Path(u"stops.kar"_s));
+        const QString blocker = Path(u"a-file"_s);
         WriteFile(blocker, "x");
-        QCOMPARE(Run({QStringLiteral(u"sheet"), path, blocker + QStringLiteral(u"/out")}).code, 1);
-        QCOMPARE(Run({QStringLiteral(u"sheet"), Path(QStringLiteral(u"missing.kar")), Path(QStringLiteral(u"x"))}).code, 2);
+        QCOMPARE(Run({u"sheet"_s, path, blocker + u"/out"_s}).code, 1);
+        QCOMPARE(Run({u"sheet"_s, Path(u"missing.kar"_s), Path(u"x"_s)}).code, 2);
     }
 
     // Cards at their real size on A4 pages, nine of 63 x 88 mm a page unless told otherwise.
@@ -539,11 +549,9 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QTest::addColumn<QSizeF>("card"); // millimetres
         QTest::addColumn<QList<int>>("cardsPerPage");
         QTest::newRow("poker size by default") << QStringList() << QSizeF(63, 88) << QList<int>{9, 1};
-        QTest::newRow("59 x 86") << QStringList{QStringLiteral(u"--size"), QStringLiteral(u"59x86")} << QSizeF(59, 86)
-                                 << QList<int>{9, 1};
+        QTest::newRow("59 x 86") << QStringList{u"--size"_s, u"59x86"_s} << QSizeF(59, 86) << QList<int>{9, 1};
         QTest::newRow("large, millimetres named")
-            << QStringList{QStringLiteral(u"--size"), QStringLiteral(u"90.5x130mm")} << QSizeF(90.5, 130)
-            << QList<int>{4, 4, 2};
+            << QStringList{u"--size"_s, u"90.5x130mm"_s} << QSizeF(90.5, 130) << QList<int>{4, 4, 2};
     }
     void printLaysCardsOutOnA4()
     {
@@ -552,9 +560,9 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QFETCH(QList<int>, cardsPerPage);
         TCardManager set;
         FillNumbered(set, 2, 5);
-        const QString path = SaveSet(set, Path(QStringLiteral(u"print.kar")));
-        const QString pdf = Path(QStringLiteral(u"print.pdf"));
-        const Result r = Run(QStringList{QStringLiteral(u"print"), path, pdf} + options);
+        const QString path = SaveSet(set, Path(u"print.kar"_s));
+        const QString pdf = Path(u"print.pdf"_s);
+        const Result r = Run(QStringList{u"print"_s, path, pdf} + options);
         QVERIFY2(r.code == 0, r.err.constData());
         QCOMPARE(r.out, QByteArray());
         const QByteArray bytes = ReadFile(pdf);
@@ -565,8 +573,9 @@ with open(dst, 'w', encoding=enc, newline='') as f:
             QCOMPARE(pages[p].mediaBox, QSizeF(595, 842)); // A4 in points
             QCOMPARE(pages[p].images.size(), cardsPerPage[p]);
             for (const QSizeF &drawn : pages[p].images) {
-                QVERIFY2(std::abs(drawn.width() - card.width()) < 0.05 && std::abs(drawn.height() - card.height()) < 0.05,
-                         qPrintable(QStringLiteral(u"%1 x %2 mm").arg(drawn.width()).arg(drawn.height())));
+                QVERIFY2(std::abs(drawn.width() - card.width()) < 0.05
+                             && std::abs(drawn.height() - card.height()) < 0.05,
+                         qPrintable(u"%1 x %2 mm"_s.arg(drawn.width()).arg(drawn.height())));
             }
             // Cut marks at both ends of each line between and around the used columns and rows.
             const int columns = int((210 - 20) / card.width());
@@ -580,24 +589,24 @@ with open(dst, 'w', encoding=enc, newline='') as f:
     {
         TCardManager empty;
         new TCardHolder(&empty);
-        const QString emptyPath = SaveSet(empty, Path(QStringLiteral(u"nocards.kar")));
-        const QString pdf = Path(QStringLiteral(u"nocards.pdf"));
-        Result r = Run({QStringLiteral(u"print"), emptyPath, pdf});
+        const QString emptyPath = SaveSet(empty, Path(u"nocards.kar"_s));
+        const QString pdf = Path(u"nocards.pdf"_s);
+        Result r = Run({u"print"_s, emptyPath, pdf});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.ErrorLines().contains(QStringLiteral(u"the set has no cards to print")));
+        QVERIFY(r.ErrorLines().contains(u"the set has no cards to print"_s));
         QVERIFY(!QFileInfo::exists(pdf));
 
         TCardManager set;
         FillNumbered(set, 1, 1);
-        const QString path = SaveSet(set, Path(QStringLiteral(u"printone.kar")));
-        r = Run({QStringLiteral(u"print"), path, Path(QStringLiteral(u"no/such/folder.pdf"))});
+        const QString path = SaveSet(set, Path(u"printone.kar"_s));
+        r = Run({u"print"_s, path, Path(u"no/such/folder.pdf"_s)});
         QCOMPARE(r.code, 1);
         QVERIFY(r.err.contains("no/such/folder.pdf"));
-        QCOMPARE(Run({QStringLiteral(u"print"), Path(QStringLiteral(u"missing.kar")), pdf}).code, 2);
+        QCOMPARE(Run({u"print"_s, Path(u"missing.kar"_s), pdf}).code, 2);
         // A target that is not a regular file is left alone.
-        r = Run({QStringLiteral(u"print"), path, dir_.path()});
+        r = Run({u"print"_s, path, dir_.path()});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.ErrorLines().contains(dir_.path() + QStringLiteral(u": not a regular file")));
+        QVERIFY(r.ErrorLines().contains(dir_.path() + u": not a regular file"_s));
     }
 
     void diff_data()
@@ -605,35 +614,37 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QTest::addColumn<int>("change");
         QTest::addColumn<bool>("swap"); // the changed set first
         QTest::addColumn<QString>("report");
-        const QString kind1 = QStringLiteral(u"kind 1 \"コテハン\"\n");
-        const QString card1 = QStringLiteral(u"  card 1 \"新規カード\"\n");
+        const QString kind1 = u"kind 1 \"コテハン\"\n"_s;
+        const QString card1 = u"  card 1 \"新規カード\"\n"_s;
         QTest::newRow("the same") << int(Change::None) << false << QString();
-        QTest::newRow("ability") << int(Change::AddRes) << false << kind1 + card1 + u"    AddRes: 1 -> 9\n"_qs;
+        QTest::newRow("ability") << int(Change::AddRes) << false << kind1 + card1 + u"    AddRes: 1 -> 9\n"_s;
         QTest::newRow("message") << int(Change::Msg) << false
-                                 << kind1 + card1 + u"    Msg: \"一行目\\r\\n二行目 \\\"引用\\\" \\\\\" -> \"\\t\\x01\"\n"_qs;
-        QTest::newRow("attribute byte, on both times") << int(Change::Attribute) << false
-                                                       << kind1 + card1 + u"    Sage: 1 -> 5\n"_qs;
-        QTest::newRow("kind name") << int(Change::KindName) << false << kind1 + u"  Name: \"コテハン\" -> \"固定\"\n"_qs;
-        QTest::newRow("name that does not convert") << int(Change::HexName) << false
-                                                    << kind1 + u"  card 2 {hex:81}\n    Name: {hex:81} -> {hex:82}\n"_qs;
+                                 << kind1 + card1
+                + u"    Msg: \"一行目\\r\\n二行目 \\\"引用\\\" \\\\\" -> \"\\t\\x01\"\n"_s;
+        QTest::newRow("attribute byte, on both times")
+            << int(Change::Attribute) << false << kind1 + card1 + u"    Sage: 1 -> 5\n"_s;
+        QTest::newRow("kind name") << int(Change::KindName) << false << kind1 + u"  Name: \"コテハン\" -> \"固定\"\n"_s;
+        QTest::newRow("name that does not convert")
+            << int(Change::HexName) << false << kind1 + u"  card 2 {hex:81}\n    Name: {hex:81} -> {hex:82}\n"_s;
         QTest::newRow("pixels") << int(Change::Pixels) << false
                                 << kind1 + card1
-                + u"    Bitmap: 130x180, 8 bpp, uncompressed, 24838 bytes -> 130x180, 24 bpp, uncompressed, 70614 bytes (2 of 23400 pixels differ)\n"_qs;
+                + u"    Bitmap: 130x180, 8 bpp, uncompressed, 24838 bytes -> 130x180, 24 bpp, uncompressed, 70614 bytes (2 of 23400 pixels differ)\n"_s;
         QTest::newRow("same pixels stored otherwise") << int(Change::SamePixelsStoredOtherwise) << false
                                                       << kind1 + card1
-                + u"    Bitmap: 130x180, 8 bpp, uncompressed, 24838 bytes -> 130x180, 24 bpp, uncompressed, 70614 bytes (the same pixels)\n"_qs;
-        QTest::newRow("picture size") << int(Change::PictureSize) << false
-                                      << u"kind 2 {hex:fffe41}\n  card 1 \"新規カード\"\n    Bitmap: 9x7, 16 bpp, uncompressed, 206 bytes -> 9x8, 16 bpp, uncompressed, 226 bytes\n"_qs;
-        QTest::newRow("back picture removed") << int(Change::BackRemoved) << false
-                                              << u"BackBitmap: 30x20, 24 bpp, uncompressed, 1894 bytes -> none\n"_qs;
-        QTest::newRow("back picture added") << int(Change::BackRemoved) << true
-                                            << u"BackBitmap: none -> 30x20, 24 bpp, uncompressed, 1894 bytes\n"_qs;
+                + u"    Bitmap: 130x180, 8 bpp, uncompressed, 24838 bytes -> 130x180, 24 bpp, uncompressed, 70614 bytes (the same pixels)\n"_s;
+        QTest::newRow("picture size")
+            << int(Change::PictureSize) << false
+            << u"kind 2 {hex:fffe41}\n  card 1 \"新規カード\"\n    Bitmap: 9x7, 16 bpp, uncompressed, 206 bytes -> 9x8, 16 bpp, uncompressed, 226 bytes\n"_s;
+        QTest::newRow("back picture removed")
+            << int(Change::BackRemoved) << false << u"BackBitmap: 30x20, 24 bpp, uncompressed, 1894 bytes -> none\n"_s;
+        QTest::newRow("back picture added")
+            << int(Change::BackRemoved) << true << u"BackBitmap: none -> 30x20, 24 bpp, uncompressed, 1894 bytes\n"_s;
         QTest::newRow("card added") << int(Change::CardAdded) << false
-                                    << u"kind 3 \"新規種類\"\n  card 1 \"新\": added\n"_qs;
+                                    << u"kind 3 \"新規種類\"\n  card 1 \"新\": added\n"_s;
         QTest::newRow("card removed") << int(Change::CardAdded) << true
-                                      << u"kind 3 \"新規種類\"\n  card 1 \"新\": removed\n"_qs;
-        QTest::newRow("kind added") << int(Change::KindAdded) << false << u"kind 4 \"\": added, 0 cards\n"_qs;
-        QTest::newRow("kind removed") << int(Change::KindAdded) << true << u"kind 4 \"\": removed, 0 cards\n"_qs;
+                                      << u"kind 3 \"新規種類\"\n  card 1 \"新\": removed\n"_s;
+        QTest::newRow("kind added") << int(Change::KindAdded) << false << u"kind 4 \"\": added, 0 cards\n"_s;
+        QTest::newRow("kind removed") << int(Change::KindAdded) << true << u"kind 4 \"\": removed, 0 cards\n"_s;
     }
     void diff()
     {
@@ -669,12 +680,12 @@ with open(dst, 'w', encoding=enc, newline='') as f:
                 image.setPixel(0, 0, ~image.pixel(0, 0));
                 image.setPixel(129, 179, ~image.pixel(129, 179));
             }
-            const Bitmap picture = Bitmap::FromImage(image);
+            const TBitmap picture = TBitmap::FromImage(image);
             first.Bitmap.Assign(&picture);
             break;
         }
         case Change::PictureSize: {
-            const Bitmap picture = Picture(QStringLiteral(u"bf16-565-topdown"), 9, 8);
+            const TBitmap picture = Picture(u"bf16-565-topdown"_s, 9, 8);
             const_cast<TCard &>(CardOf(b, 1, 0)).Bitmap.Assign(&picture);
             break;
         }
@@ -688,11 +699,11 @@ with open(dst, 'w', encoding=enc, newline='') as f:
             (new TCardHolder(&b))->SetName(AnsiString());
             break;
         }
-        QString pathA = SaveSet(a, Path(QStringLiteral(u"a.kar")));
-        QString pathB = SaveSet(b, Path(QStringLiteral(u"b.kar")));
+        QString pathA = SaveSet(a, Path(u"a.kar"_s));
+        QString pathB = SaveSet(b, Path(u"b.kar"_s));
         if (swap)
             std::swap(pathA, pathB);
-        const Result r = Run({QStringLiteral(u"diff"), pathA, pathB});
+        const Result r = Run({u"diff"_s, pathA, pathB});
         QCOMPARE(QString::fromUtf8(r.out), report);
         QCOMPARE(r.code, report.isEmpty() ? 0 : 3);
         QCOMPARE(r.err, QByteArray());
@@ -702,16 +713,16 @@ with open(dst, 'w', encoding=enc, newline='') as f:
     {
         TCardManager set;
         FillRich(set);
-        const QString good = SaveSet(set, Path(QStringLiteral(u"good.kar")));
-        const QString broken = Path(QStringLiteral(u"broken.kar"));
+        const QString good = SaveSet(set, Path(u"good.kar"_s));
+        const QString broken = Path(u"broken.kar"_s);
         WriteFile(broken, Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x'));
-        Result r = Run({QStringLiteral(u"diff"), good, broken});
+        Result r = Run({u"diff"_s, good, broken});
         QCOMPARE(r.code, 1);
         QCOMPARE(r.out, QByteArray());
-        QVERIFY(r.ErrorLines().contains(QStringLiteral(u"ビットマップイメージが不正です")));
-        r = Run({QStringLiteral(u"diff"), Path(QStringLiteral(u"missing.kar")), good});
+        QVERIFY(r.ErrorLines().contains(u"ビットマップイメージが不正です"_s));
+        r = Run({u"diff"_s, Path(u"missing.kar"_s), good});
         QCOMPARE(r.code, 2);
-        QVERIFY(r.ErrorLines().contains(QStringLiteral(u"ファイルがオープンできませんでした。")));
+        QVERIFY(r.ErrorLines().contains(u"ファイルがオープンできませんでした。"_s));
     }
 };
 

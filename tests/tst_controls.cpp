@@ -12,6 +12,8 @@
 
 #include <stdexcept>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
@@ -59,7 +61,8 @@ private slots:
 void TestControls::checkBoxClicksOnlyOnStateChange()
 {
     QWidget window;
-    auto *box = new TCheckBox(QStringLiteral(u"sage"), &window);
+    auto *box = new TCheckBox(&window);
+    box->setText(u"sage"_s);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QList<bool> clicks;
@@ -81,19 +84,18 @@ void TestControls::errorBoxText_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("empty") << QString() << QString();
-    QTest::newRow("letter") << QStringLiteral(u"abc") << QStringLiteral(u"abc.");
-    QTest::newRow("digit") << QStringLiteral(u"line 9") << QStringLiteral(u"line 9.");
-    QTest::newRow("slash sorts after") << QStringLiteral(u"a/") << QStringLiteral(u"a/.");
-    QTest::newRow("full stop") << QStringLiteral(u"done.") << QStringLiteral(u"done.");
-    QTest::newRow("minus sorts before") << QStringLiteral(u"a-") << QStringLiteral(u"a-");
-    QTest::newRow("bracket sorts before") << QStringLiteral(u"(card.cpp, 12 行)") << QStringLiteral(u"(card.cpp, 12 行)");
-    QTest::newRow("bang sorts before") << QStringLiteral(u"no!") << QStringLiteral(u"no!");
-    QTest::newRow("space sorts before") << QStringLiteral(u"x ") << QStringLiteral(u"x ");
-    QTest::newRow("japanese") << QStringLiteral(u"ストリームからの読み込みエラー")
-                              << QStringLiteral(u"ストリームからの読み込みエラー.");
-    QTest::newRow("ideographic full stop") << QStringLiteral(u"できません。") << QStringLiteral(u"できません。.");
-    QTest::newRow("half-width kana") << QStringLiteral(u"ｴﾗｰ") << QStringLiteral(u"ｴﾗｰ.");
-    QTest::newRow("outside the BMP") << QStringLiteral(u"𠀋") << QStringLiteral(u"𠀋.");
+    QTest::newRow("letter") << u"abc"_s << u"abc."_s;
+    QTest::newRow("digit") << u"line 9"_s << u"line 9."_s;
+    QTest::newRow("slash sorts after") << u"a/"_s << u"a/."_s;
+    QTest::newRow("full stop") << u"done."_s << u"done."_s;
+    QTest::newRow("minus sorts before") << u"a-"_s << u"a-"_s;
+    QTest::newRow("bracket sorts before") << u"(card.cpp, 12 行)"_s << u"(card.cpp, 12 行)"_s;
+    QTest::newRow("bang sorts before") << u"no!"_s << u"no!"_s;
+    QTest::newRow("space sorts before") << u"x "_s << u"x "_s;
+    QTest::newRow("japanese") << u"ストリームからの読み込みエラー"_s << u"ストリームからの読み込みエラー."_s;
+    QTest::newRow("ideographic full stop") << u"できません。"_s << u"できません。."_s;
+    QTest::newRow("half-width kana") << u"ｴﾗｰ"_s << u"ｴﾗｰ."_s;
+    QTest::newRow("outside the BMP") << u"𠀋"_s << u"𠀋."_s;
 }
 
 void TestControls::errorBoxText()
@@ -114,9 +116,9 @@ void TestControls::guardedErrorShowsBoxAndGoesOn()
     RunGuarded([] { throw EReadError(); });
     after = true;
     QVERIFY(box.seen);
-    QCOMPARE(box.title, QStringLiteral(u"tst_controls"));
+    QCOMPARE(box.title, u"tst_controls"_s);
     QCOMPARE(box.title, ApplicationTitle());
-    QCOMPARE(box.text, QStringLiteral(u"ストリームからの読み込みエラー."));
+    QCOMPARE(box.text, u"ストリームからの読み込みエラー."_s);
     QCOMPARE(box.icon, QMessageBox::Critical);
     QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(box.buttonCount, 1);
@@ -125,10 +127,10 @@ void TestControls::guardedErrorShowsBoxAndGoesOn()
     // An assertion's text ends with ")" and is shown as it is.
     ShownBox assertion;
     AnswerNextBox(&assertion);
-    RunGuarded([] { KARTELO_ASSERT(false, QStringLiteral(u"TCard::SetAddRes ... ０以上でなければいけません")); });
+    RunGuarded([] { KARTELO_ASSERT(false, u"TCard::SetAddRes ... ０以上でなければいけません"_s); });
     QVERIFY(assertion.seen);
-    QVERIFY(assertion.text.startsWith(QStringLiteral(u"TCard::SetAddRes ... ０以上でなければいけません (tst_controls.cpp, ")));
-    QVERIFY(assertion.text.endsWith(QStringLiteral(u" 行)")));
+    QVERIFY(assertion.text.startsWith(u"TCard::SetAddRes ... ０以上でなければいけません (tst_controls.cpp, "_s));
+    QVERIFY(assertion.text.endsWith(u" 行)"_s));
 
     // A body that does not throw shows nothing.
     bool ran = false;
@@ -147,8 +149,8 @@ void TestControls::exceptionMessages()
         }
         return QString();
     };
-    QCOMPARE(message([] { throw EListError(7); }), QStringLiteral(u"リストのインデックスが範囲を超えています (7)"));
-    QCOMPARE(message([] { throw std::runtime_error("plain"); }), QStringLiteral(u"plain"));
+    QCOMPARE(message([] { throw EListError(7); }), u"リストのインデックスが範囲を超えています (7)"_s);
+    QCOMPARE(message([] { throw std::runtime_error("plain"); }), u"plain"_s);
     QVERIFY(!message([] { throw 42; }).isEmpty());
 }
 
@@ -156,15 +158,15 @@ void TestControls::japaneseFontsMapToIpa()
 {
     InstallFontSubstitutes();
     InstallFontSubstitutes();
-    QCOMPARE(QFontInfo(QFont(PGothicFamily())).family(), QStringLiteral(u"IPAPGothic"));
-    QCOMPARE(QFontInfo(QFont(GothicFamily())).family(), QStringLiteral(u"IPAGothic"));
+    QCOMPARE(QFontInfo(QFont(PGothicFamily())).family(), u"IPAPGothic"_s);
+    QCOMPARE(QFontInfo(QFont(GothicFamily())).family(), u"IPAGothic"_s);
     QCOMPARE(QFont::substitutes(PGothicFamily()).size(), 2);
     // The proportional font is proportional, the other is not.
     QFont proportional(PGothicFamily());
     proportional.setPixelSize(12);
     QFont fixed(GothicFamily());
     fixed.setPixelSize(12);
-    const QString sample = QStringLiteral(u"iiii");
+    const QString sample = u"iiii"_s;
     QVERIFY(QFontMetrics(proportional).horizontalAdvance(sample) < QFontMetrics(fixed).horizontalAdvance(sample));
 }
 

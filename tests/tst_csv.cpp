@@ -9,6 +9,8 @@
 
 #include <climits>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace kartelo::cli::csv;
 using namespace testutil;
@@ -31,15 +33,15 @@ void Read(const QString &text, TCardManager &set, QStringList *pictures = nullpt
     CsvToSet(text, set, [pictures](const QString &path) {
         if (pictures)
             pictures->append(path);
-        if (path == QStringLiteral(u"missing.bmp"))
+        if (path == u"missing.bmp"_s)
             throw EFOpenError(path);
         QImage image(2, 2, QImage::Format_RGB32);
         image.fill(Qt::red);
-        return Bitmap::FromImage(image);
+        return TBitmap::FromImage(image);
     });
 }
 
-const QString kHeader = QStringLiteral(u"Kind,Name,AddRes,Serious,Arashi,Dqn,Aori,Matari,Sage,Trip,Kotehan,Msg,Bitmap\r\n");
+const QString kHeader = u"Kind,Name,AddRes,Serious,Arashi,Dqn,Aori,Matari,Sage,Trip,Kotehan,Msg,Bitmap\r\n"_s;
 
 } // namespace
 
@@ -53,33 +55,25 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("record"); // the record of that one cell, as written
-        QTest::newRow("empty") << QByteArray() << QString() << QStringLiteral(u"\r\n");
-        QTest::newRow("plain") << QByteArray("abc") << QStringLiteral(u"abc") << QStringLiteral(u"abc\r\n");
+        QTest::newRow("empty") << QByteArray() << QString() << u"\r\n"_s;
+        QTest::newRow("plain") << QByteArray("abc") << u"abc"_s << u"abc\r\n"_s;
         QTest::newRow("Japanese") << ToAnsiBytes(u"新規カード") << Utf16(u"新規カード") << Utf16(u"新規カード\r\n");
-        QTest::newRow("comma") << QByteArray("a,b") << QStringLiteral(u"a,b") << QStringLiteral(u"\"a,b\"\r\n");
-        QTest::newRow("quotes") << QByteArray("say \"hi\"") << QStringLiteral(u"say \"hi\"")
-                                << QStringLiteral(u"\"say \"\"hi\"\"\"\r\n");
-        QTest::newRow("CR LF") << QByteArray("one\r\ntwo") << QStringLiteral(u"one\r\ntwo")
-                               << QStringLiteral(u"\"one\r\ntwo\"\r\n");
-        QTest::newRow("spaces and a tab kept") << QByteArray(" a\tb ") << QStringLiteral(u" a\tb ")
-                                               << QStringLiteral(u" a\tb \r\n");
-        QTest::newRow("backslash") << QByteArray("C:\\x") << QStringLiteral(u"C:\\x") << QStringLiteral(u"C:\\x\r\n");
+        QTest::newRow("comma") << QByteArray("a,b") << u"a,b"_s << u"\"a,b\"\r\n"_s;
+        QTest::newRow("quotes") << QByteArray("say \"hi\"") << u"say \"hi\""_s << u"\"say \"\"hi\"\"\"\r\n"_s;
+        QTest::newRow("CR LF") << QByteArray("one\r\ntwo") << u"one\r\ntwo"_s << u"\"one\r\ntwo\"\r\n"_s;
+        QTest::newRow("spaces and a tab kept") << QByteArray(" a\tb ") << u" a\tb "_s << u" a\tb \r\n"_s;
+        QTest::newRow("backslash") << QByteArray("C:\\x") << u"C:\\x"_s << u"C:\\x\r\n"_s;
         // Texts a cell of characters cannot carry exactly.
-        QTest::newRow("lone lead byte") << Hex("81") << QStringLiteral(u"{hex:81}") << QStringLiteral(u"{hex:81}\r\n");
+        QTest::newRow("lone lead byte") << Hex("81") << u"{hex:81}"_s << u"{hex:81}\r\n"_s;
         QTest::newRow("NEC-selected IBM code, written back as another")
-            << Hex("ed40") << QStringLiteral(u"{hex:ed40}") << QStringLiteral(u"{hex:ed40}\r\n");
-        QTest::newRow("lone LF") << QByteArray("a\nb") << QStringLiteral(u"{hex:610a62}")
-                                 << QStringLiteral(u"{hex:610a62}\r\n");
-        QTest::newRow("lone CR") << QByteArray("a\r") << QStringLiteral(u"{hex:610d}") << QStringLiteral(u"{hex:610d}\r\n");
-        QTest::newRow("control character") << QByteArray("a\x01") << QStringLiteral(u"{hex:6101}")
-                                           << QStringLiteral(u"{hex:6101}\r\n");
-        QTest::newRow("NUL") << QByteArray("a\0b", 3) << QStringLiteral(u"{hex:610062}")
-                             << QStringLiteral(u"{hex:610062}\r\n");
+            << Hex("ed40") << u"{hex:ed40}"_s << u"{hex:ed40}\r\n"_s;
+        QTest::newRow("lone LF") << QByteArray("a\nb") << u"{hex:610a62}"_s << u"{hex:610a62}\r\n"_s;
+        QTest::newRow("lone CR") << QByteArray("a\r") << u"{hex:610d}"_s << u"{hex:610d}\r\n"_s;
+        QTest::newRow("control character") << QByteArray("a\x01") << u"{hex:6101}"_s << u"{hex:6101}\r\n"_s;
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << u"{hex:610062}"_s << u"{hex:610062}\r\n"_s;
         QTest::newRow("a text that reads as an escape")
-            << QByteArray("{hex:41}") << QStringLiteral(u"{hex:7b6865783a34317d}")
-            << QStringLiteral(u"{hex:7b6865783a34317d}\r\n");
-        QTest::newRow("braces that are no escape") << QByteArray("{hex:41") << QStringLiteral(u"{hex:41")
-                                                   << QStringLiteral(u"{hex:41\r\n");
+            << QByteArray("{hex:41}") << u"{hex:7b6865783a34317d}"_s << u"{hex:7b6865783a34317d}\r\n"_s;
+        QTest::newRow("braces that are no escape") << QByteArray("{hex:41") << u"{hex:41"_s << u"{hex:41\r\n"_s;
     }
     void textCell()
     {
@@ -102,10 +96,10 @@ private slots:
     {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::newRow("LF made CR LF") << QStringLiteral(u"a\nb") << QByteArray("a\r\nb");
-        QTest::newRow("CR made CR LF") << QStringLiteral(u"a\rb\r") << QByteArray("a\r\nb\r\n");
-        QTest::newRow("upper-case hex") << QStringLiteral(u"{hex:8A41}") << Hex("8a41");
-        QTest::newRow("empty hex") << QStringLiteral(u"{hex:}") << QByteArray();
+        QTest::newRow("LF made CR LF") << u"a\nb"_s << QByteArray("a\r\nb");
+        QTest::newRow("CR made CR LF") << u"a\rb\r"_s << QByteArray("a\r\nb\r\n");
+        QTest::newRow("upper-case hex") << u"{hex:8A41}"_s << Hex("8a41");
+        QTest::newRow("empty hex") << u"{hex:}"_s << QByteArray();
         QTest::newRow("full-width space") << Utf16(u"　") << Hex("8140");
     }
     void cellText()
@@ -118,8 +112,8 @@ private slots:
     void cellTextRefusesWhatIsNoText_data()
     {
         QTest::addColumn<QString>("cell");
-        QTest::newRow("odd hex digits") << QStringLiteral(u"{hex:814}");
-        QTest::newRow("not hex digits") << QStringLiteral(u"{hex:zz}");
+        QTest::newRow("odd hex digits") << u"{hex:814}"_s;
+        QTest::newRow("not hex digits") << u"{hex:zz}"_s;
         QTest::newRow("a character code page 932 lacks") << Utf16(u"a😀");
         QTest::newRow("accented letter") << Utf16(u"é");
     }
@@ -135,16 +129,14 @@ private slots:
         QTest::addColumn<QList<QStringList>>("records");
         using L = QList<QStringList>;
         QTest::newRow("nothing") << QString() << L{};
-        QTest::newRow("no line break at the end") << QStringLiteral(u"a,b\r\nc,d") << L{{u"a"_qs, u"b"_qs}, {u"c"_qs, u"d"_qs}};
-        QTest::newRow("LF and CR line ends")
-            << QStringLiteral(u"a\nb\rc\r\n") << L{{u"a"_qs}, {u"b"_qs}, {u"c"_qs}};
-        QTest::newRow("empty cells") << QStringLiteral(u",,\r\n") << L{{QString(), QString(), QString()}};
-        QTest::newRow("comma at the very end") << QStringLiteral(u"a,") << L{{u"a"_qs, QString()}};
-        QTest::newRow("blank line") << QStringLiteral(u"a\r\n\r\nb\r\n") << L{{u"a"_qs}, {QString()}, {u"b"_qs}};
-        QTest::newRow("quoted empty cell") << QStringLiteral(u"\"\",x") << L{{QString(), u"x"_qs}};
-        QTest::newRow("quoted line breaks kept as they are")
-            << QStringLiteral(u"\"a\nb\r\nc\",d") << L{{u"a\nb\r\nc"_qs, u"d"_qs}};
-        QTest::newRow("doubled quotes at the ends") << QStringLiteral(u"\"\"\"x\"\"\"") << L{{u"\"x\""_qs}};
+        QTest::newRow("no line break at the end") << u"a,b\r\nc,d"_s << L{{u"a"_s, u"b"_s}, {u"c"_s, u"d"_s}};
+        QTest::newRow("LF and CR line ends") << u"a\nb\rc\r\n"_s << L{{u"a"_s}, {u"b"_s}, {u"c"_s}};
+        QTest::newRow("empty cells") << u",,\r\n"_s << L{{QString(), QString(), QString()}};
+        QTest::newRow("comma at the very end") << u"a,"_s << L{{u"a"_s, QString()}};
+        QTest::newRow("blank line") << u"a\r\n\r\nb\r\n"_s << L{{u"a"_s}, {QString()}, {u"b"_s}};
+        QTest::newRow("quoted empty cell") << u"\"\",x"_s << L{{QString(), u"x"_s}};
+        QTest::newRow("quoted line breaks kept as they are") << u"\"a\nb\r\nc\",d"_s << L{{u"a\nb\r\nc"_s, u"d"_s}};
+        QTest::newRow("doubled quotes at the ends") << u"\"\"\"x\"\"\""_s << L{{u"\"x\""_s}};
     }
     void parse()
     {
@@ -158,12 +150,11 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("row");
         QTest::addColumn<int>("column");
-        QTest::newRow("quote inside a plain cell") << QStringLiteral(u"a,b\r\nc,d\"e\r\n") << 2 << 2;
-        QTest::newRow("text after the closing quote") << QStringLiteral(u"a,b,\"c\"d") << 1 << 3;
+        QTest::newRow("quote inside a plain cell") << u"a,b\r\nc,d\"e\r\n"_s << 2 << 2;
+        QTest::newRow("text after the closing quote") << u"a,b,\"c\"d"_s << 1 << 3;
         QTest::newRow("quoted cell that never ends, reported where it began")
-            << QStringLiteral(u"a\r\nb\r\nx,y,\"z\r\n\r\n") << 3 << 3;
-        QTest::newRow("after a multi-line cell, rows count records")
-            << QStringLiteral(u"\"1\r\n2\r\n3\"\r\nx\"") << 2 << 1;
+            << u"a\r\nb\r\nx,y,\"z\r\n\r\n"_s << 3 << 3;
+        QTest::newRow("after a multi-line cell, rows count records") << u"\"1\r\n2\r\n3\"\r\nx\""_s << 2 << 1;
     }
     void parseNamesTheFaultsPlace()
     {
@@ -189,9 +180,9 @@ private slots:
         QCOMPARE(Decode(Encode(text, Encoding::Cp932), Encoding::Cp932), text);
         // A byte order mark says UTF-8 whatever was asked for.
         QCOMPARE(Decode(Encode(text, Encoding::Utf8), Encoding::Cp932), text);
-        QCOMPARE(ColumnLetters(1), QStringLiteral(u"A"));
-        QCOMPARE(ColumnLetters(13), QStringLiteral(u"M"));
-        QCOMPARE(ColumnLetters(27), QStringLiteral(u"AA"));
+        QCOMPARE(ColumnLetters(1), u"A"_s);
+        QCOMPARE(ColumnLetters(13), u"M"_s);
+        QCOMPARE(ColumnLetters(27), u"AA"_s);
     }
 
     void encodingFaultsNameTheirPlace_data()
@@ -202,7 +193,8 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::newRow("Shift-JIS read as UTF-8")
             << QByteArray("a,b\r\nc,\"x\r\ny\",") + Hex("9056") << int(Encoding::Utf8) << 2 << 3;
-        QTest::newRow("UTF-8 cut inside a character") << QByteArray("a,b\r\nc,") + Hex("e696") << int(Encoding::Utf8) << 2 << 2;
+        QTest::newRow("UTF-8 cut inside a character")
+            << QByteArray("a,b\r\nc,") + Hex("e696") << int(Encoding::Utf8) << 2 << 2;
         QTest::newRow("no Shift-JIS") << QByteArray("a\r\nb,c,") + Hex("81ff") << int(Encoding::Cp932) << 2 << 3;
     }
     void encodingFaultsNameTheirPlace()
@@ -223,7 +215,7 @@ private slots:
     void writingShiftJisNamesWhatItLacks()
     {
         try {
-            Encode(QStringLiteral(u"a,b\r\nc,\"x\r\n\",/home/") + Utf16(u"josé/1-1.bmp\r\n"), Encoding::Cp932);
+            Encode(u"a,b\r\nc,\"x\r\n\",/home/"_s + Utf16(u"josé/1-1.bmp\r\n"), Encoding::Cp932);
             QFAIL("no error");
         } catch (const ECsvError &e) {
             QCOMPARE(e.Row(), 2);
@@ -247,28 +239,30 @@ private slots:
         card->SetTrip(200);
         card->SetMsg("a,\r\nb");
         QImage image(3, 2, QImage::Format_RGB32);
-        const Bitmap picture = Bitmap::FromImage(image);
+        const TBitmap picture = TBitmap::FromImage(image);
         card->Bitmap.Assign(&picture);
         new TCard(kind);
-        new TCardHolder(&set);                              // no cards
-        new TCard(new TCardHolder(&set));                   // the same name again
-        (new TCardHolder(&set))->SetName(AnsiString());     // empty name, no cards
-        (new TCardHolder(&set))->SetName("x {#2}");         // reads as a kind's number
+        new TCardHolder(&set);                          // no cards
+        new TCard(new TCardHolder(&set));               // the same name again
+        (new TCardHolder(&set))->SetName(AnsiString()); // empty name, no cards
+        (new TCardHolder(&set))->SetName("x {#2}");     // reads as a kind's number
         new TCard(set.Items(4));
 
         QStringList named;
-        const QString sheet = SetToCsv(set, [&named](const Bitmap &, const QString &name) {
+        const QString sheet = SetToCsv(set, [&named](const TBitmap &, const QString &name) {
             named.append(name);
-            return QStringLiteral(u"pics/%1.bmp").arg(name);
+            return u"pics/%1.bmp"_s.arg(name);
         });
-        QCOMPARE(named, QStringList{QStringLiteral(u"1-1")});
-        QCOMPARE(sheet, kHeader + Utf16(u"新規種類,新規カード,1,-2,2147483647,-2147483648,5,6,1,200,0,\"a,\r\nb\",pics/1-1.bmp\r\n"
-                                        u"新規種類,新規カード,0,0,0,0,0,0,0,0,0,,\r\n"
-                                        u"新規種類 {#2},,,,,,,,,,,,\r\n"
-                                        u"新規種類 {#3},新規カード,0,0,0,0,0,0,0,0,0,,\r\n"
-                                        u"{hex:},,,,,,,,,,,,\r\n"
-                                        u"{hex:78207b23327d},新規カード,0,0,0,0,0,0,0,0,0,,\r\n"));
-        QCOMPARE(DescribePicture(picture), QStringLiteral(u"{3x2, 24 bpp, uncompressed, 78 bytes}"));
+        QCOMPARE(named, QStringList{u"1-1"_s});
+        QCOMPARE(sheet,
+                 kHeader
+                     + Utf16(u"新規種類,新規カード,1,-2,2147483647,-2147483648,5,6,1,200,0,\"a,\r\nb\",pics/1-1.bmp\r\n"
+                             u"新規種類,新規カード,0,0,0,0,0,0,0,0,0,,\r\n"
+                             u"新規種類 {#2},,,,,,,,,,,,\r\n"
+                             u"新規種類 {#3},新規カード,0,0,0,0,0,0,0,0,0,,\r\n"
+                             u"{hex:},,,,,,,,,,,,\r\n"
+                             u"{hex:78207b23327d},新規カード,0,0,0,0,0,0,0,0,0,,\r\n"));
+        QCOMPARE(DescribePicture(picture), u"{3x2, 24 bpp, uncompressed, 78 bytes}"_s);
 
         // And back: the same kinds, names and values.
         TCardManager read;
@@ -320,11 +314,11 @@ private slots:
         const TCard &c = *set.Items(0)->Items(1);
         QCOMPARE(c.AddRes, -7);
         QCOMPARE(c.Msg, AnsiString("two\r\nlines"));
-        QCOMPARE(pictures, (QStringList{QStringLiteral(u"a.bmp"), QStringLiteral(u"sub/d.bmp")}));
+        QCOMPARE(pictures, (QStringList{u"a.bmp"_s, u"sub/d.bmp"_s}));
 
         // Without Kind and Name columns, the defaults of a new kind and card.
         TCardManager defaults;
-        Read(QStringLiteral(u"AddRes\r\n1\r\n2\r\n"), defaults);
+        Read(u"AddRes\r\n1\r\n2\r\n"_s, defaults);
         QCOMPARE(defaults.Count(), 1);
         QCOMPARE(defaults.Items(0)->Name, AnsiFromUtf8(u8"新規種類"));
         QCOMPARE(defaults.Items(0)->Count(), 2);
@@ -340,40 +334,38 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        const QString row = QStringLiteral(u"K,N,0,0,0,0,0,0,0,0,0,,");
-        QTest::newRow("no header") << QString() << QStringLiteral(u"row 1: the header row is missing");
-        QTest::newRow("unknown column") << QStringLiteral(u"Kind,Nmae\r\n")
-                                        << QStringLiteral(u"row 1, column B (Nmae): unknown column");
-        QTest::newRow("column twice") << QStringLiteral(u"Kind,Name,Kind\r\n")
-                                      << QStringLiteral(u"row 1, column C (Kind): the column appears twice");
+        const QString row = u"K,N,0,0,0,0,0,0,0,0,0,,"_s;
+        QTest::newRow("no header") << QString() << u"row 1: the header row is missing"_s;
+        QTest::newRow("unknown column") << u"Kind,Nmae\r\n"_s << u"row 1, column B (Nmae): unknown column"_s;
+        QTest::newRow("column twice") << u"Kind,Name,Kind\r\n"_s
+                                      << u"row 1, column C (Kind): the column appears twice"_s;
         QTest::newRow("not a number") << kHeader + row + Utf16(u"\r\nK,N,0,0,0,x1,0,0,0,0,0,,\r\n")
-                                      << QStringLiteral(u"row 3, column F (Dqn): a whole number");
-        QTest::newRow("fraction") << kHeader + QStringLiteral(u"K,N,1.5,0,0,0,0,0,0,0,0,,\r\n")
-                                  << QStringLiteral(u"row 2, column C (AddRes): a whole number");
-        QTest::newRow("beyond 32 bits") << kHeader + QStringLiteral(u"K,N,0,0,0,0,0,2147483648,0,0,0,,\r\n")
-                                        << QStringLiteral(u"row 2, column H (Matari): a whole number");
-        QTest::newRow("attribute 256") << kHeader + QStringLiteral(u"K,N,0,0,0,0,0,0,0,0,256,,\r\n")
-                                       << QStringLiteral(u"row 2, column K (Kotehan): an attribute byte");
-        QTest::newRow("odd hex in a name") << kHeader + QStringLiteral(u"K,{hex:814},0,0,0,0,0,0,0,0,0,,\r\n")
-                                           << QStringLiteral(u"row 2, column B (Name): an even number");
+                                      << u"row 3, column F (Dqn): a whole number"_s;
+        QTest::newRow("fraction") << kHeader + u"K,N,1.5,0,0,0,0,0,0,0,0,,\r\n"_s
+                                  << u"row 2, column C (AddRes): a whole number"_s;
+        QTest::newRow("beyond 32 bits") << kHeader + u"K,N,0,0,0,0,0,2147483648,0,0,0,,\r\n"_s
+                                        << u"row 2, column H (Matari): a whole number"_s;
+        QTest::newRow("attribute 256") << kHeader + u"K,N,0,0,0,0,0,0,0,0,256,,\r\n"_s
+                                       << u"row 2, column K (Kotehan): an attribute byte"_s;
+        QTest::newRow("odd hex in a name")
+            << kHeader + u"K,{hex:814},0,0,0,0,0,0,0,0,0,,\r\n"_s << u"row 2, column B (Name): an even number"_s;
         QTest::newRow("kind name the code page lacks")
             << kHeader + row + Utf16(u"\r\n") + Utf16(u"😀,N,0,0,0,0,0,0,0,0,0,,\r\n")
-            << QStringLiteral(u"row 3, column A (Kind): the text has characters code page 932 lacks");
+            << u"row 3, column A (Kind): the text has characters code page 932 lacks"_s;
         QTest::newRow("message the code page lacks")
             << kHeader + Utf16(u"K,N,0,0,0,0,0,0,0,0,0,\"é\r\n\",\r\n")
-            << QStringLiteral(u"row 2, column L (Msg): the text has characters code page 932 lacks");
+            << u"row 2, column L (Msg): the text has characters code page 932 lacks"_s;
         QTest::newRow("picture by its description")
-            << kHeader + QStringLiteral(u"K,N,0,0,0,0,0,0,0,0,0,,\"{3x2, 24 bpp, uncompressed, 78 bytes}\"\r\n")
-            << QStringLiteral(u"row 2, column M (Bitmap): a picture given by its description cannot be built");
-        QTest::newRow("picture that cannot be opened")
-            << kHeader + row + Utf16(u"\r\n") + row + Utf16(u"missing.bmp\r\n")
-            << QStringLiteral(u"row 3, column M (Bitmap): ファイル missing.bmp は開けません");
-        QTest::newRow("cell beyond the header") << QStringLiteral(u"Kind,Name\r\nK,N,,x\r\n")
-                                                << QStringLiteral(u"row 2, column D: a value in a column the header");
-        QTest::newRow("cell under an empty header cell") << QStringLiteral(u"Kind,,Name\r\nK,x,N\r\n")
-                                                         << QStringLiteral(u"row 2, column B: a value in a column the header");
-        QTest::newRow("broken quoting") << kHeader + QStringLiteral(u"K,N,0,0,0,0,0,0,0,0,0,\"a\"b,\r\n")
-                                        << QStringLiteral(u"row 2, column L: text after the closing quote");
+            << kHeader + u"K,N,0,0,0,0,0,0,0,0,0,,\"{3x2, 24 bpp, uncompressed, 78 bytes}\"\r\n"_s
+            << u"row 2, column M (Bitmap): a picture given by its description cannot be built"_s;
+        QTest::newRow("picture that cannot be opened") << kHeader + row + Utf16(u"\r\n") + row
+                + Utf16(u"missing.bmp\r\n") << u"row 3, column M (Bitmap): ファイル missing.bmp は開けません"_s;
+        QTest::newRow("cell beyond the header")
+            << u"Kind,Name\r\nK,N,,x\r\n"_s << u"row 2, column D: a value in a column the header"_s;
+        QTest::newRow("cell under an empty header cell")
+            << u"Kind,,Name\r\nK,x,N\r\n"_s << u"row 2, column B: a value in a column the header"_s;
+        QTest::newRow("broken quoting") << kHeader + u"K,N,0,0,0,0,0,0,0,0,0,\"a\"b,\r\n"_s
+                                        << u"row 2, column L: text after the closing quote"_s;
     }
     void sheetFaultsNameRowAndColumn()
     {
@@ -387,7 +379,6 @@ private slots:
             QVERIFY2(e.Message().startsWith(message), qPrintable(e.Message()));
         }
     }
-
 };
 
 QTEST_MAIN(TestCsv)

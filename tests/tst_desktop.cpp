@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 Q_DECLARE_METATYPE(kartelo::TCommandLine::TAction)
 
 namespace kartelo {
@@ -108,15 +110,16 @@ void TestDesktop::programs_data()
     QTest::addColumn<QString>("out"); // the start of standard output
     QTest::addColumn<QString>("err"); // the start of standard error
 
-    const QString editor = QStringLiteral(KARTELO_EDITOR), cli = QStringLiteral(KARTELO_CLI);
+    const QString editor = QString::fromUtf8(KARTELO_EDITOR), cli = QString::fromUtf8(KARTELO_CLI);
     const QString usage = EditorUsage();
-    QTest::newRow("version") << editor << QStringList{u"--version"_qs} << 0 << u"kartelo " KARTELO_VERSION "\n"_qs << QString();
-    QTest::newRow("help") << editor << QStringList{u"--help"_qs} << 0 << usage + u'\n' << QString();
-    QTest::newRow("unknown option") << editor << QStringList{u"--bogus"_qs} << kExitUsage << QString()
-                                    << u"kartelo: unknown option --bogus\n"_qs + usage + u'\n';
-    QTest::newRow("two files") << editor << QStringList{u"a.kar"_qs, u"b.kar"_qs} << kExitUsage << QString()
-                               << u"kartelo: only one file can be opened\n"_qs + usage + u'\n';
-    QTest::newRow("cli version") << cli << QStringList{u"--version"_qs} << 0 << u"kartelo-cli " KARTELO_VERSION "\n"_qs
+    QTest::newRow("version") << editor << QStringList{u"--version"_s} << 0 << u"kartelo " KARTELO_VERSION "\n"_s
+                             << QString();
+    QTest::newRow("help") << editor << QStringList{u"--help"_s} << 0 << usage + u'\n' << QString();
+    QTest::newRow("unknown option") << editor << QStringList{u"--bogus"_s} << kExitUsage << QString()
+                                    << u"kartelo: unknown option --bogus\n"_s + usage + u'\n';
+    QTest::newRow("two files") << editor << QStringList{u"a.kar"_s, u"b.kar"_s} << kExitUsage << QString()
+                               << u"kartelo: only one file can be opened\n"_s + usage + u'\n';
+    QTest::newRow("cli version") << cli << QStringList{u"--version"_s} << 0 << u"kartelo-cli " KARTELO_VERSION "\n"_s
                                  << QString();
 }
 
@@ -144,7 +147,7 @@ void TestDesktop::programs()
 // Open's dialog offers that file next.
 void TestDesktop::fileAtStart()
 {
-    const QString path = dir.filePath(u"set.kar"_qs);
+    const QString path = dir.filePath(u"set.kar"_s);
     TCardManager set;
     auto *holder = new TCardHolder(&set);
     holder->SetName(A(u"雑談"));
@@ -152,19 +155,19 @@ void TestDesktop::fileAtStart()
     QVERIFY(set.SaveToFile(path));
 
     ShowNewForm();
-    OpenAtStart(*form, path);
+    form->OpenAtStart(path);
     Idle();
-    QCOMPARE(Captions(form->HolderListView), QStringList{u"雑談"_qs});
-    QCOMPARE(form->CardListView->Count(), 1);
+    QCOMPARE(Captions(HolderListView()), QStringList{u"雑談"_s});
+    QCOMPARE(CardListView()->Count(), 1);
     QCOMPARE(FileName(), path);
-    QCOMPARE(form->FileOpen->FileName(), path);
+    QCOMPARE(Control<TFileOpen>(u"FileOpen"_s)->FileName(), path);
     VerifyLists();
 }
 
 // A name with no file behind it: Open's own box, then an empty set under that name.
 void TestDesktop::missingFileAtStart()
 {
-    const QString path = dir.filePath(u"new.kar"_qs);
+    const QString path = dir.filePath(u"new.kar"_s);
     ShowNewForm();
     QString caption, text;
     WhenOwnerlessBox([&](QMessageBox *box) {
@@ -172,11 +175,11 @@ void TestDesktop::missingFileAtStart()
         text = box->text();
         box->button(QMessageBox::Ok)->click();
     });
-    OpenAtStart(*form, path);
+    form->OpenAtStart(path);
     QTRY_VERIFY(!text.isEmpty());
     Idle();
-    QCOMPARE(caption, u"ファイルの読み込み"_qs);
-    QCOMPARE(text, u"ファイルがオープンできませんでした。"_qs);
+    QCOMPARE(caption, u"ファイルの読み込み"_s);
+    QCOMPARE(text, u"ファイルがオープンできませんでした。"_s);
     QCOMPARE(FileName(), path);
     QCOMPARE(Set().Count(), 0);
     VerifyLists();

@@ -24,6 +24,8 @@
 
 #include <sys/stat.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 using namespace testutil;
@@ -38,20 +40,26 @@ private:
     QString Path(const QString &name) { return dir.filePath(name); }
 
     // A card picture of its own, so that a change shows.
-    static Bitmap Picture(int width, int height)
+    static TBitmap Picture(int width, int height)
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(QColor(0x40, 0x40, 0xc0));
-        return Bitmap::FromImage(image);
+        return TBitmap::FromImage(image);
     }
 
-    // The sample set with its first card current, holding a 30 x 20 picture.
-    TCard *ShowSampleCard()
+    // The sample set with its first card holding a 30 x 20 picture, opened; the card is
+    // current when `shown`.
+    const TCard *OpenSampleCard(bool shown = true)
     {
-        BuildSampleSet();
-        const Bitmap picture = Picture(30, 20);
-        Set().Items(0)->Items(0)->Bitmap.Assign(&picture);
-        ClickRow(form->CardListView, 0);
+        TCardManager set;
+        AddKind(set, u"雑談", {{u"名無し"}, {u"コテ"}, {u"荒らし"}});
+        AddKind(set, u"空", {});
+        AddKind(set, u"厨", {{u"厨房"}});
+        const TBitmap picture = Picture(30, 20);
+        set.Items(0)->Items(0)->Bitmap.Assign(&picture);
+        OpenSet(set, u"sample.kar"_s);
+        if (shown)
+            ClickRow(CardListView(), 0);
         return Card();
     }
 
@@ -94,19 +102,19 @@ private slots:
             holder->SetName(A(name));
             new TCard(holder);
         }
-        QVERIFY(set.SaveToFile(Path(u"set.kar"_qs)));
-        QVERIFY(QFile::copy(Path(u"set.kar"_qs), Path(u"deck"_qs)));
+        QVERIFY(set.SaveToFile(Path(u"set.kar"_s)));
+        QVERIFY(QFile::copy(Path(u"set.kar"_s), Path(u"deck"_s)));
         // A kind, then a picture record that is no picture: loading stops with an error.
-        WriteFile(Path(u"damaged.kar"_qs), QByteArray("\x01\x01", 2) + Text("k") + QByteArray("\0\x02", 2)
-                                               + QByteArray(64, 'X'));
-        WriteFile(Path(u"song.kar"_qs), QByteArray("MThd\0\0\0\x06\0\x01\0\x01\0\x60MTrk\0\0\0\0", 22));
-        WriteFile(Path(u"notes.txt"_qs), "sage\n");
+        WriteFile(Path(u"damaged.kar"_s),
+                  QByteArray("\x01\x01", 2) + Text("k") + QByteArray("\0\x02", 2) + QByteArray(64, 'X'));
+        WriteFile(Path(u"song.kar"_s), QByteArray("MThd\0\0\0\x06\0\x01\0\x01\0\x60MTrk\0\0\0\0", 22));
+        WriteFile(Path(u"notes.txt"_s), "sage\n");
         QImage picture(150, 200, QImage::Format_RGB32);
         picture.fill(QColor(0x20, 0x80, 0x40));
-        QVERIFY(picture.save(Path(u"picture.bmp"_qs), "BMP"));
-        QVERIFY(picture.save(Path(u"photo.png"_qs), "PNG"));
-        QVERIFY(QFile::copy(Path(u"picture.bmp"_qs), Path(u"UPPER.BMP"_qs)));
-        QVERIFY(QDir(dir.path()).mkdir(u"folder"_qs));
+        QVERIFY(picture.save(Path(u"picture.bmp"_s), "BMP"));
+        QVERIFY(picture.save(Path(u"photo.png"_s), "PNG"));
+        QVERIFY(QFile::copy(Path(u"picture.bmp"_s), Path(u"UPPER.BMP"_s)));
+        QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     }
 
     void init()
@@ -143,14 +151,17 @@ void TestFileDrop::setFileStarts_data()
         set.SaveToStream(stream);
         return stream.Bytes();
     };
-    const Bitmap picture = Picture(3, 2);
+    const TBitmap picture = Picture(3, 2);
     const auto kind = [](TCardManager &set, const char16_t *name) {
         auto *holder = new TCardHolder(&set);
         holder->SetName(A(name));
         new TCard(holder);
     };
     QTest::newRow("empty set") << written([](TCardManager &) {}) << true;
-    QTest::newRow("back picture") << written([&](TCardManager &set) { set.BackBitmap.Assign(&picture); kind(set, u"k"); }) << true;
+    QTest::newRow("back picture") << written([&](TCardManager &set) {
+        set.BackBitmap.Assign(&picture);
+        kind(set, u"k");
+    }) << true;
     QTest::newRow("mask picture only") << written([&](TCardManager &set) { set.MaskBitmap.Assign(&picture); }) << true;
     // A one-letter first kind: desktops' content rules take this start for a TGA picture.
     QTest::newRow("kinds, one-letter name") << written([&](TCardManager &set) { kind(set, u"k"); }) << true;
@@ -158,12 +169,12 @@ void TestFileDrop::setFileStarts_data()
     QTest::newRow("zero bytes") << QByteArray() << true;
 
     QTest::newRow("empty set and more") << QByteArray("\0\0", 2) << false;
-    QTest::newRow("bmp") << ReadFile(Path(u"picture.bmp"_qs)) << false;
-    QTest::newRow("png") << ReadFile(Path(u"photo.png"_qs)) << false;
-    QTest::newRow("midi") << ReadFile(Path(u"song.kar"_qs)) << false;
+    QTest::newRow("bmp") << ReadFile(Path(u"picture.bmp"_s)) << false;
+    QTest::newRow("png") << ReadFile(Path(u"photo.png"_s)) << false;
+    QTest::newRow("midi") << ReadFile(Path(u"song.kar"_s)) << false;
     QTest::newRow("text") << QByteArray("sage\n") << false;
-    QTest::newRow("icon") << ReadFile(DataPath(u"picture/icon16.ico"_qs)) << false;
-    QTest::newRow("enhanced metafile") << ReadFile(DataPath(u"picture/sheet.emf"_qs)) << false;
+    QTest::newRow("icon") << ReadFile(DataPath(u"picture/icon16.ico"_s)) << false;
+    QTest::newRow("enhanced metafile") << ReadFile(DataPath(u"picture/sheet.emf"_s)) << false;
     QTest::newRow("kind tag alone") << QByteArray("\x01", 1) << false;
     QTest::newRow("back tag, no picture") << QByteArray("\x02XY", 3) << false;
 }
@@ -173,7 +184,7 @@ void TestFileDrop::setFileStarts()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, set);
     QCOMPARE(StartsAsCardSetFile(bytes.left(3), bytes.size()), set);
-    const QString path = Path(u"start"_qs);
+    const QString path = Path(u"start"_s);
     WriteFile(path, bytes);
     QCOMPARE(StartsAsCardSetFile(path), set);
 }
@@ -183,10 +194,10 @@ void TestFileDrop::setFileStarts()
 void TestFileDrop::dropOnMainWindow_data()
 {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("target");   // the control dropped on, by name
-    QTest::addColumn<bool>("cardShown");    // a card is current
-    QTest::addColumn<QString>("outcome");  // "open", "picture W" (the card's picture's width), "refused"
-    QTest::addColumn<QString>("error");    // the error box's text, empty for none
+    QTest::addColumn<QString>("target");  // the control dropped on, by name
+    QTest::addColumn<bool>("cardShown");  // a card is current
+    QTest::addColumn<QString>("outcome"); // "open", "picture W" (the card's picture's width), "refused"
+    QTest::addColumn<QString>("error");   // the error box's text, empty for none
 
     struct Row
     {
@@ -214,7 +225,8 @@ void TestFileDrop::dropOnMainWindow_data()
         {"upper-case BMP", u"UPPER.BMP", u"CardBitmapImage", true, u"picture 150", u""},
         {"icon", u"../data/picture/icon16.ico", u"CardBitmapImage", true, u"picture 0", u""},
         {"zero-byte bmp", u"../data/picture/empty.bmp", u"CardPreviewImage", true, u"picture 0", u""},
-        {"damaged bmp", u"../data/picture/planes.bmp", u"CardBitmapImage", true, u"picture 30", u"ビットマップイメージが不正です."},
+        {"damaged bmp", u"../data/picture/planes.bmp", u"CardBitmapImage", true, u"picture 30",
+         u"ビットマップイメージが不正です."},
         {"bmp outside the boxes", u"picture.bmp", u"CardListView", true, u"refused", u""},
         {"bmp on box, no card", u"picture.bmp", u"CardBitmapImage", false, u"refused", u""},
         {"metafile on preview", u"../data/picture/sheet.wmf", u"CardPreviewImage", true, u"picture 0", u""},
@@ -232,22 +244,16 @@ void TestFileDrop::dropOnMainWindow()
     QFETCH(QString, outcome);
     QFETCH(QString, error);
 
-    const QString path = file.startsWith(u"../data/"_qs) ? DataPath(file.mid(8)) : Path(file);
-    TCard *card = nullptr;
-    if (cardShown)
-        card = ShowSampleCard();
-    else
-        BuildSampleSet();
-    const QString before = Path(u"before.kar"_qs);
-    FileName() = before;
-    auto *control = form->findChild<QWidget *>(target);
-    QVERIFY(control);
+    const QString path = file.startsWith(u"../data/"_s) ? DataPath(file.mid(8)) : Path(file);
+    const TCard *card = OpenSampleCard(cardShown);
+    const QString before = FileName();
+    auto *control = Control(target);
 
     QString shown;
     const DropResult result = Drop(control, path, &shown);
     QCOMPARE(shown, error);
     VerifyLists();
-    if (outcome == u"refused"_qs) {
+    if (outcome == u"refused"_s) {
         QVERIFY(!result.accepted);
         QCOMPARE(Set().Count(), 3);
         QCOMPARE(FileName(), before);
@@ -257,15 +263,15 @@ void TestFileDrop::dropOnMainWindow()
     }
     QVERIFY(result.accepted);
     QCOMPARE(result.action, Qt::CopyAction);
-    if (outcome == u"open"_qs) {
-        QCOMPARE(Captions(form->HolderListView), (QStringList{u"甲"_qs, u"乙"_qs}));
+    if (outcome == u"open"_s) {
+        QCOMPARE(Captions(HolderListView()), (QStringList{u"甲"_s, u"乙"_s}));
         QCOMPARE(FileName(), path);
-        QVERIFY(form->FileSave->isEnabled());
+        QVERIFY(Action(u"FileSave"_s)->isEnabled());
         // Offered by Open's dialog next, as a file chosen there is.
-        QCOMPARE(form->FileOpen->FileName(), path);
-    } else if (outcome == u"damaged"_qs) {
+        QCOMPARE(Control<TFileOpen>(u"FileOpen"_s)->FileName(), path);
+    } else if (outcome == u"damaged"_s) {
         // As Open leaves it: what was read, belonging to no file.
-        QCOMPARE(Captions(form->HolderListView), QStringList{u"k"_qs});
+        QCOMPARE(Captions(HolderListView()), QStringList{u"k"_s});
         QVERIFY(FileName().isEmpty());
     } else {
         const int width = outcome.mid(8).toInt();
@@ -273,19 +279,19 @@ void TestFileDrop::dropOnMainWindow()
         QCOMPARE(FileName(), before);
         QCOMPARE(Card(), card);
         QCOMPARE(card->Bitmap.Width(), width);
-        QCOMPARE(std::as_const(*form->CardBitmapImage).Picture().Width(), width);
-        QCOMPARE(form->CardPreviewImage->Pixels(), card->Preview.Image());
+        QCOMPARE(std::as_const(*Control<TImage>(u"CardBitmapImage"_s)).Picture().Width(), width);
+        QCOMPARE(Control<TImage>(u"CardPreviewImage"_s)->Pixels(), card->Preview.Image());
         if (width == 150)
             QCOMPARE(card->Preview.Image().pixel(5, 5), qRgb(0x20, 0x80, 0x40));
         // Offered by the picture dialog next; a failed load is offered as a failed choice is.
-        QCOMPARE(form->OpenPictureDialog->FileName(), path);
+        QCOMPARE(Control<TOpenPictureDialog>(u"OpenPictureDialog"_s)->FileName(), path);
     }
 }
 
 // A set file opened by a drop and by Open end alike, down to the bytes Save then writes.
 void TestFileDrop::dropGivesOpensResult()
 {
-    const QString path = Path(u"set.kar"_qs);
+    const QString path = Path(u"set.kar"_s);
     QVERIFY(Drop(form.get(), path).accepted);
     const QByteArray dropped = [&] {
         TMemoryStream stream;
@@ -304,31 +310,32 @@ void TestFileDrop::dragsRefused_data()
 {
     QTest::addColumn<QStringList>("urls");
     QTest::addColumn<QString>("target");
-    QTest::newRow("two sets") << QStringList{u"set.kar"_qs, u"deck"_qs} << u"CardListView"_qs;
-    QTest::newRow("two pictures") << QStringList{u"picture.bmp"_qs, u"UPPER.BMP"_qs} << u"CardBitmapImage"_qs;
-    QTest::newRow("remote set") << QStringList{u"https://example.org/set.kar"_qs} << u"CardListView"_qs;
-    QTest::newRow("folder") << QStringList{u"folder"_qs} << u"CardListView"_qs;
-    QTest::newRow("missing file") << QStringList{u"gone.kar"_qs} << u"CardListView"_qs;
-    QTest::newRow("fifo") << QStringList{u"pipe.kar"_qs} << u"CardListView"_qs;
+    QTest::newRow("two sets") << QStringList{u"set.kar"_s, u"deck"_s} << u"CardListView"_s;
+    QTest::newRow("two pictures") << QStringList{u"picture.bmp"_s, u"UPPER.BMP"_s} << u"CardBitmapImage"_s;
+    QTest::newRow("remote set") << QStringList{u"https://example.org/set.kar"_s} << u"CardListView"_s;
+    QTest::newRow("folder") << QStringList{u"folder"_s} << u"CardListView"_s;
+    QTest::newRow("missing file") << QStringList{u"gone.kar"_s} << u"CardListView"_s;
+    QTest::newRow("fifo") << QStringList{u"pipe.kar"_s} << u"CardListView"_s;
 }
 
 void TestFileDrop::dragsRefused()
 {
     QFETCH(QStringList, urls);
     QFETCH(QString, target);
-    if (!QFileInfo::exists(Path(u"pipe.kar"_qs)))
-        QCOMPARE(::mkfifo(QFile::encodeName(Path(u"pipe.kar"_qs)).constData(), 0600), 0);
-    ShowSampleCard();
+    if (!QFileInfo::exists(Path(u"pipe.kar"_s)))
+        QCOMPARE(::mkfifo(QFile::encodeName(Path(u"pipe.kar"_s)).constData(), 0600), 0);
+    OpenSampleCard();
+    const QString before = FileName();
     auto *data = new QMimeData;
     QList<QUrl> list;
     for (const QString &url : urls)
-        list.append(url.contains(u"://"_qs) ? QUrl(url) : QUrl::fromLocalFile(Path(url)));
+        list.append(url.contains(u"://"_s) ? QUrl(url) : QUrl::fromLocalFile(Path(url)));
     data->setUrls(list);
-    data->setText(urls.join(QLatin1Char('\n')));
-    QVERIFY(!DropOn(form->findChild<QWidget *>(target), data).accepted);
+    data->setText(urls.join(u'\n'));
+    QVERIFY(!DropOn(Control(target), data).accepted);
     Idle();
     QCOMPARE(Set().Count(), 3);
-    QVERIFY(FileName().isEmpty());
+    QCOMPARE(FileName(), before);
     QCOMPARE(Card()->Bitmap.Width(), 30);
 }
 
@@ -336,14 +343,14 @@ void TestFileDrop::dragsRefused()
 // that it never deletes the file; a drag that offers no copy at all is refused.
 void TestFileDrop::copiedNeverMoved()
 {
-    const DropResult moved = Drop(form.get(), Path(u"set.kar"_qs), nullptr, Qt::ShiftModifier);
+    const DropResult moved = Drop(form.get(), Path(u"set.kar"_s), nullptr, Qt::ShiftModifier);
     QVERIFY(moved.accepted);
     QCOMPARE(moved.action, Qt::CopyAction);
-    QVERIFY(QFileInfo::exists(Path(u"set.kar"_qs)));
+    QVERIFY(QFileInfo::exists(Path(u"set.kar"_s)));
 
     form = std::make_unique<TMainForm>();
     form->show();
-    QVERIFY(!DropOn(form.get(), FileDrag({Path(u"set.kar"_qs)}), Qt::MoveAction).accepted);
+    QVERIFY(!DropOn(form.get(), FileDrag({Path(u"set.kar"_s)}), Qt::MoveAction).accepted);
     Idle();
     QCOMPARE(Set().Count(), 0);
 }
@@ -354,11 +361,11 @@ void TestFileDrop::refusedWhileDialogOpen()
 {
     DropResult onWindow, onDialog;
     WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
-        onWindow = DropOn(form->HolderListView, FileDrag({Path(u"set.kar"_qs)}));
-        onDialog = DropOn(dialog->CardBackImage, FileDrag({Path(u"picture.bmp"_qs)}));
-        dialog->reject();
+        onWindow = DropOn(HolderListView(), FileDrag({Path(u"set.kar"_s)}));
+        onDialog = DropOn(Child<TImage>(dialog, u"CardBackImage"_s), FileDrag({Path(u"picture.bmp"_s)}));
+        dialog->close();
     });
-    form->ManagerProperty->Execute();
+    ClickMenuBar(Action(u"ManagerProperty"_s));
     QVERIFY(!onWindow.accepted);
     QVERIFY(onDialog.accepted);
     Idle();
@@ -371,34 +378,37 @@ void TestFileDrop::refusedWhileDialogOpen()
 // leaves the box as it was; a set file is no picture there.
 void TestFileDrop::setPropertiesBoxes()
 {
-    const Bitmap mask = Picture(12, 10);
-    Set().MaskBitmap.Assign(&mask);
+    TCardManager set;
+    const TBitmap mask = Picture(12, 10);
+    set.MaskBitmap.Assign(&mask);
+    OpenSet(set, u"masked.kar"_s);
     bool checked = false;
     // Checks that fail leave the dialog by "やめ".
     WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
+        TImage *back = Child<TImage>(dialog, u"CardBackImage"_s), *masks = Child<TImage>(dialog, u"CardMaskImage"_s);
         [&] {
             QString error;
-            QVERIFY(Drop(dialog->CardBackImage, Path(u"picture.bmp"_qs), &error).accepted);
+            QVERIFY(Drop(back, Path(u"picture.bmp"_s), &error).accepted);
             QVERIFY(error.isEmpty());
-            QCOMPARE(std::as_const(*dialog->CardBackImage).Picture().Width(), 150);
+            QCOMPARE(std::as_const(*back).Picture().Width(), 150);
             QVERIFY(Set().BackBitmap.Empty());
-            QCOMPARE(dialog->OpenPictureDialog->FileName(), Path(u"picture.bmp"_qs));
+            QCOMPARE(Child<TOpenPictureDialog>(dialog, u"OpenPictureDialog"_s)->FileName(), Path(u"picture.bmp"_s));
 
-            QVERIFY(Drop(dialog->CardMaskImage, DataPath(u"picture/planes.bmp"_qs), &error).accepted);
-            QCOMPARE(error, u"ビットマップイメージが不正です."_qs);
-            QCOMPARE(std::as_const(*dialog->CardMaskImage).Picture().Width(), 12);
+            QVERIFY(Drop(masks, DataPath(u"picture/planes.bmp"_s), &error).accepted);
+            QCOMPARE(error, u"ビットマップイメージが不正です."_s);
+            QCOMPARE(std::as_const(*masks).Picture().Width(), 12);
             QVERIFY(dialog->isVisible());
 
-            QVERIFY(!Drop(dialog->CardMaskImage, Path(u"set.kar"_qs)).accepted);
-            QVERIFY(!Drop(dialog->Button3, Path(u"picture.bmp"_qs)).accepted);
+            QVERIFY(!Drop(masks, Path(u"set.kar"_s)).accepted);
+            QVERIFY(!Drop(Child<QPushButton>(dialog, u"Button3"_s), Path(u"picture.bmp"_s)).accepted);
 
-            QVERIFY(Drop(dialog->CardMaskImage, DataPath(u"picture/icon16.ico"_qs), &error).accepted);
-            QVERIFY(std::as_const(*dialog->CardMaskImage).Picture().Icon());
+            QVERIFY(Drop(masks, DataPath(u"picture/icon16.ico"_s), &error).accepted);
+            QVERIFY(std::as_const(*masks).Picture().Icon());
             checked = true;
         }();
-        (checked ? dialog->Button3 : dialog->Button4)->click();
+        Child<QPushButton>(dialog, checked ? u"Button3"_s : u"Button4"_s)->click();
     });
-    form->ManagerProperty->Execute();
+    ClickMenuBar(Action(u"ManagerProperty"_s));
     QVERIFY(checked);
     QCOMPARE(Set().BackBitmap.Width(), 150);
     // An icon taken as a bitmap is empty, as with "げとー".

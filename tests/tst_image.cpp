@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
@@ -75,14 +77,14 @@ private slots:
         QFETCH(QSize, size);
         Fixture f;
         const QImage source = size.isEmpty() ? QImage() : Gradient(size.width(), size.height());
-        const Bitmap bitmap = source.isNull() ? Bitmap() : Bitmap::FromImage(source);
+        const TBitmap bitmap = source.isNull() ? TBitmap() : TBitmap::FromImage(source);
         f.box->Picture().Bitmap().Assign(&bitmap);
         const QImage shown = f.Shown();
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {
                 const QRgb want = x < size.width() && y < size.height() ? source.pixel(x, y) : kBackground.rgb();
                 if (shown.pixel(x, y) != want)
-                    QFAIL(qPrintable(u"pixel %1,%2"_qs.arg(x).arg(y)));
+                    QFAIL(qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
             }
         }
         // The picture itself stays whole.
@@ -92,7 +94,7 @@ private slots:
     void clearingShowsTheBackgroundAgain()
     {
         Fixture f;
-        const Bitmap bitmap = Bitmap::FromImage(Gradient(200, 200));
+        const TBitmap bitmap = TBitmap::FromImage(Gradient(200, 200));
         f.box->Picture().Bitmap().Assign(&bitmap);
         QCOMPARE(f.Shown().pixel(5, 5), qRgb(5, 5, 0x55));
         f.box->Picture().Bitmap().Assign(nullptr);
@@ -106,8 +108,8 @@ private slots:
     void suiteShowsTopLeft()
     {
         KARTELO_NEEDS_BMPSUITE();
-        const QString good = SharedPath(u"bmpsuite/g"_qs);
-        for (const QString &name : QDir(good).entryList({u"*.bmp"_qs}, QDir::Files)) {
+        const QString good = SharedPath(u"bmpsuite/g"_s);
+        for (const QString &name : QDir(good).entryList({u"*.bmp"_s}, QDir::Files)) {
             Fixture f;
             f.box->Picture().LoadFromFile(good + u'/' + name);
             const QImage shown = f.Shown();
@@ -116,13 +118,16 @@ private slots:
             for (int y = 0; y < region.height(); ++y)
                 for (int x = 0; x < region.width(); ++x)
                     if (!Near(shown.pixel(x, y), qt.pixel(x, y)))
-                        QFAIL(qPrintable(u"%1 at %2,%3: %4 for %5"_qs.arg(name).arg(x).arg(y)
-                                             .arg(shown.pixel(x, y), 8, 16).arg(qt.pixel(x, y), 8, 16)));
+                        QFAIL(qPrintable(u"%1 at %2,%3: %4 for %5"_s.arg(name)
+                                             .arg(x)
+                                             .arg(y)
+                                             .arg(shown.pixel(x, y), 8, 16)
+                                             .arg(qt.pixel(x, y), 8, 16)));
         }
         // Pictures claiming huge sizes are refused or shown without trouble.
-        for (const QString &folder : {u"q"_qs, u"b"_qs}) {
-            const QString path = SharedPath(u"bmpsuite/"_qs + folder);
-            for (const QString &name : QDir(path).entryList({u"*.bmp"_qs}, QDir::Files)) {
+        for (const QString &folder : {u"q"_s, u"b"_s}) {
+            const QString path = SharedPath(u"bmpsuite/"_s + folder);
+            for (const QString &name : QDir(path).entryList({u"*.bmp"_s}, QDir::Files)) {
                 Fixture f;
                 try {
                     f.box->Picture().LoadFromFile(path + u'/' + name);
@@ -177,7 +182,7 @@ private slots:
     void pixelsAndPictureAlternate()
     {
         Fixture f;
-        const Bitmap bitmap = Bitmap::FromImage(Gradient(50, 50));
+        const TBitmap bitmap = TBitmap::FromImage(Gradient(50, 50));
         f.box->Picture().Bitmap().Assign(&bitmap);
         QImage face(120, 170, QImage::Format_RGB32);
         face.fill(Qt::blue);
@@ -235,19 +240,19 @@ private slots:
         f.box->CopyPixels(face);
         QVERIFY(paintsAfter([&] { f.box->Clear(); }) > 0);
         f.box->CopyPixels(face);
-        const Bitmap bitmap = Bitmap::FromImage(Gradient(50, 50));
+        const TBitmap bitmap = TBitmap::FromImage(Gradient(50, 50));
         QVERIFY(paintsAfter([&] { f.box->Picture().Bitmap().Assign(&bitmap); }) > 0);
     }
 
     void iconAndMetafileShowAtTheirSize()
     {
         Fixture f;
-        f.box->Picture().LoadFromFile(DataPath(u"picture/icon16.ico"_qs));
+        f.box->Picture().LoadFromFile(DataPath(u"picture/icon16.ico"_s));
         QImage shown = f.Shown();
         QCOMPARE(shown.pixel(15, 15), qRgb(0xC0, 0x40, 0x20));
         QCOMPARE(shown.pixel(16, 16), kBackground.rgb());
 
-        f.box->Picture().LoadFromFile(DataPath(u"picture/sheet.wmf"_qs));
+        f.box->Picture().LoadFromFile(DataPath(u"picture/sheet.wmf"_s));
         shown = f.Shown();
         QVERIFY(shown.pixel(95, 47) != kBackground.rgb());
         QCOMPARE(shown.pixel(96, 10), kBackground.rgb());

@@ -10,6 +10,8 @@
 #include <QTemporaryFile>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using kartelo::AnsiString;
 using kartelo::TListRow;
 using kartelo::TListView;
@@ -35,7 +37,7 @@ public:
     ListFixture()
     {
         list = new TListView(&window);
-        list->SetColumn(QStringLiteral(u"種類の名前"), 155);
+        list->SetColumn(u"種類の名前"_s, 155);
         for (int i = 0; i < 4; ++i)
             rows[i] = list->AddItem(AnsiString(1, char('A' + i)), reinterpret_cast<void *>(quintptr(i + 1)));
         QObject::connect(list, &TListView::OnSelectItem, list, [this](QTreeWidgetItem *item, bool selected) {
@@ -128,7 +130,7 @@ void TestListView::rowsKeepCaptionBytesAndData()
     list.AddItems(2, [&](int i) { return TListRow{i == 0 ? broken : AnsiString("z"), i == 0 ? nullptr : &target}; });
     QCOMPARE(list.Count(), 3);
     QTreeWidgetItem *b = list.Item(1);
-    QCOMPARE(a->text(0), QStringLiteral(u"カード"));
+    QCOMPARE(a->text(0), u"カード"_s);
     QCOMPARE(TListView::Caption(a), kana);
     QCOMPARE(TListView::Caption(b), broken);
     QCOMPARE(TListView::Caption(list.Item(2)), AnsiString("z"));
@@ -139,14 +141,14 @@ void TestListView::rowsKeepCaptionBytesAndData()
 
     // What the view paints from: the text by both of the model's ways of asking.
     const QModelIndex index = list.model()->index(0, 0);
-    QCOMPARE(index.data(Qt::DisplayRole).toString(), QStringLiteral(u"カード"));
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), u"カード"_s);
     QModelRoleData roles[] = {QModelRoleData(Qt::DisplayRole), QModelRoleData(Qt::EditRole)};
     list.model()->multiData(index, roles);
-    QCOMPARE(roles[0].data().toString(), QStringLiteral(u"カード"));
-    QCOMPARE(roles[1].data().toString(), QStringLiteral(u"カード"));
+    QCOMPARE(roles[0].data().toString(), u"カード"_s);
+    QCOMPARE(roles[1].data().toString(), u"カード"_s);
     // A new caption shows at once.
     TListView::SetCaption(a, "new");
-    QCOMPARE(index.data(Qt::DisplayRole).toString(), QStringLiteral(u"new"));
+    QCOMPARE(index.data(Qt::DisplayRole).toString(), u"new"_s);
 }
 
 void TestListView::rowChangesKeepTheSelectionQuietly_data()
@@ -195,11 +197,11 @@ void TestListView::rowIndexesOutsideTheListAreRefused_data()
 {
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("index");
-    QTest::newRow("insert before the first") << QStringLiteral(u"insert") << -1;
-    QTest::newRow("insert past the end") << QStringLiteral(u"insert") << 5;
-    QTest::newRow("delete at the count") << QStringLiteral(u"delete") << 4;
-    QTest::newRow("move from -1") << QStringLiteral(u"move from") << -1;
-    QTest::newRow("move to the count") << QStringLiteral(u"move to") << 4;
+    QTest::newRow("insert before the first") << u"insert"_s << -1;
+    QTest::newRow("insert past the end") << u"insert"_s << 5;
+    QTest::newRow("delete at the count") << u"delete"_s << 4;
+    QTest::newRow("move from -1") << u"move from"_s << -1;
+    QTest::newRow("move to the count") << u"move to"_s << 4;
 }
 
 void TestListView::rowIndexesOutsideTheListAreRefused()
@@ -218,16 +220,13 @@ void TestListView::rowIndexesOutsideTheListAreRefused()
             f.list->MoveItem(0, index);
         QFAIL("no list error");
     } catch (const kartelo::EListError &e) {
-        QCOMPARE(e.Message(), QStringLiteral(u"リストのインデックスが範囲を超えています (%1)").arg(index));
+        QCOMPARE(e.Message(), u"リストのインデックスが範囲を超えています (%1)"_s.arg(index));
     }
-    QCOMPARE(Captions(f.list), QStringLiteral(u"ABCD"));
+    QCOMPARE(Captions(f.list), u"ABCD"_s);
 }
 
 // What a drag of the list's row carries.
-QMimeData *RowDrag(TListView *list, int row)
-{
-    return list->model()->mimeData({list->model()->index(row, 0)});
-}
+QMimeData *RowDrag(TListView *list, int row) { return list->model()->mimeData({list->model()->index(row, 0)}); }
 
 // A point over row `row` of the list, in its upper or lower half; below the last row for -1.
 QPoint Over(TListView *list, int row, bool upper = true)
@@ -269,7 +268,7 @@ void TestListView::draggingARowWithinTheList()
         testutil::DropOn(f.list->viewport(), RowDrag(f.list, from), Qt::MoveAction, {}, Over(f.list, over, upper));
     QCOMPARE(result.accepted, to >= 0);
     QCOMPARE(moves, (to >= 0 ? QList<std::pair<int, int>>{{from, to}} : QList<std::pair<int, int>>{}));
-    QCOMPARE(Captions(f.list), QStringLiteral(u"ABCD"));
+    QCOMPARE(Captions(f.list), u"ABCD"_s);
     QCOMPARE(f.Take(), QStringList{});
 }
 
@@ -279,14 +278,14 @@ void TestListView::droppingOntoARowOfAnotherList_data()
     QTest::addColumn<int>("over"); // -1: below the last row
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("dropped"); // "source row target", or empty
-    QTest::newRow("a card onto a kind") << QStringLiteral(u"card 2") << 1 << true << QStringLiteral(u"cards 2 B");
-    QTest::newRow("onto the last kind") << QStringLiteral(u"card 0") << 3 << true << QStringLiteral(u"cards 0 D");
-    QTest::newRow("below the last kind") << QStringLiteral(u"card 2") << -1 << false << QString();
-    QTest::newRow("a row of a list not taken from") << QStringLiteral(u"stranger 0") << 1 << false << QString();
-    QTest::newRow("a kind within the kinds") << QStringLiteral(u"kind 0") << 2 << false << QString();
-    QTest::newRow("a card row that is gone") << QStringLiteral(u"gone") << 1 << false << QString();
-    QTest::newRow("a row of another program") << QStringLiteral(u"other program") << 1 << false << QString();
-    QTest::newRow("a file, which goes on to the window") << QStringLiteral(u"file") << 1 << true << QString();
+    QTest::newRow("a card onto a kind") << u"card 2"_s << 1 << true << u"cards 2 B"_s;
+    QTest::newRow("onto the last kind") << u"card 0"_s << 3 << true << u"cards 0 D"_s;
+    QTest::newRow("below the last kind") << u"card 2"_s << -1 << false << QString();
+    QTest::newRow("a row of a list not taken from") << u"stranger 0"_s << 1 << false << QString();
+    QTest::newRow("a kind within the kinds") << u"kind 0"_s << 2 << false << QString();
+    QTest::newRow("a card row that is gone") << u"gone"_s << 1 << false << QString();
+    QTest::newRow("a row of another program") << u"other program"_s << 1 << false << QString();
+    QTest::newRow("a file, which goes on to the window") << u"file"_s << 1 << true << QString();
 }
 
 // The list of kinds takes rows of the list of cards dropped onto its rows; a drag it does
@@ -303,10 +302,11 @@ void TestListView::droppingOntoARowOfAnotherList()
         for (const char *name : {"x", "y", "z"})
             list->AddItem(name, nullptr);
     f.list->AcceptRowsFrom(&cards);
-    new kartelo::TFileDrop(&f.window, [](const QString &) { return true; }, [](const QString &) {});
+    new kartelo::TFileDrop(
+        &f.window, [](const QString &) { return true; }, [](const QString &) {});
     QStringList drops;
     connect(f.list, &TListView::OnDropRow, f.list, [&](TListView *source, int row, QTreeWidgetItem *target) {
-        drops << QStringLiteral(u"%1 %2 %3").arg(source == &cards ? u"cards" : u"?").arg(row).arg(target->text(0));
+        drops << u"%1 %2 %3"_s.arg(source == &cards ? u"cards" : u"?").arg(row).arg(target->text(0));
     });
     QTemporaryFile file;
     QVERIFY(file.open());
@@ -334,25 +334,25 @@ void TestListView::droppingOntoARowOfAnotherList()
         testutil::DropOn(f.list->viewport(), data, Qt::CopyAction | Qt::MoveAction, {}, Over(f.list, over));
     QCOMPARE(result.accepted, taken);
     QCOMPARE(drops, dropped.isEmpty() ? QStringList{} : QStringList{dropped});
-    QCOMPARE(Captions(f.list), QStringLiteral(u"ABCD"));
-    QCOMPARE(Captions(&cards), QStringLiteral(u"xyz"));
+    QCOMPARE(Captions(f.list), u"ABCD"_s);
+    QCOMPARE(Captions(&cards), u"xyz"_s);
 }
 
 void TestListView::programSelectionEvents()
 {
     ListFixture f;
     f.list->Select(f.rows[0]);
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"A+")});
+    QCOMPARE(f.Take(), QStringList{u"A+"_s});
     f.list->Select(f.rows[1]);
     // Old row first; both run before Select returns, with the new selection already made.
-    QCOMPARE(f.events, (QStringList{QStringLiteral(u"A-"), QStringLiteral(u"B+")}));
+    QCOMPARE(f.events, (QStringList{u"A-"_s, u"B+"_s}));
     QCOMPARE(f.selectedDuringEvent, (QList<QTreeWidgetItem *>{f.rows[1], f.rows[1]}));
     f.Take();
     f.list->Select(f.rows[1]);
     QCOMPARE(f.Take(), QStringList{});
     QCOMPARE(f.list->Selected(), f.rows[1]);
     f.list->ClearSelection();
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"B-")});
+    QCOMPARE(f.Take(), QStringList{u"B-"_s});
     QCOMPARE(f.list->Selected(), nullptr);
     f.list->ClearSelection();
     QCOMPARE(f.Take(), QStringList{});
@@ -362,26 +362,26 @@ void TestListView::userSelectionEvents()
 {
     ListFixture f;
     f.Click(0);
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"A+")});
+    QCOMPARE(f.Take(), QStringList{u"A+"_s});
     f.Click(2);
-    QCOMPARE(f.Take(), (QStringList{QStringLiteral(u"A-"), QStringLiteral(u"C+")}));
+    QCOMPARE(f.Take(), (QStringList{u"A-"_s, u"C+"_s}));
     f.Click(2); // already selected
     QCOMPARE(f.Take(), QStringList{});
     QTest::keyClick(f.list, Qt::Key_Up);
-    QCOMPARE(f.Take(), (QStringList{QStringLiteral(u"C-"), QStringLiteral(u"B+")}));
+    QCOMPARE(f.Take(), (QStringList{u"C-"_s, u"B+"_s}));
     // Ctrl+click on the selected row, and a click below the last row, leave none selected.
     f.Click(1, Qt::ControlModifier);
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"B-")});
+    QCOMPARE(f.Take(), QStringList{u"B-"_s});
     f.Click(0);
     f.Take();
     QTest::mouseClick(f.list->viewport(), Qt::LeftButton, {}, QPoint(20, f.list->viewport()->height() - 5));
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"A-")});
+    QCOMPARE(f.Take(), QStringList{u"A-"_s});
     QCOMPARE(f.list->Selected(), nullptr);
     // The program's selection moves the keyboard's starting point with it.
     f.list->Select(f.rows[0]);
     f.Take();
     QTest::keyClick(f.list, Qt::Key_Down);
-    QCOMPARE(f.Take(), (QStringList{QStringLiteral(u"A-"), QStringLiteral(u"B+")}));
+    QCOMPARE(f.Take(), (QStringList{u"A-"_s, u"B+"_s}));
 }
 
 void TestListView::removingRowsRaisesNothing()
@@ -407,7 +407,7 @@ void TestListView::removingRowsRaisesNothing()
     // Events work again after the rows are made anew.
     QTreeWidgetItem *d = f.list->AddItem("D", nullptr);
     f.list->Select(d);
-    QCOMPARE(f.Take(), QStringList{QStringLiteral(u"D+")});
+    QCOMPARE(f.Take(), QStringList{u"D+"_s});
 }
 
 void TestListView::handlerMayRebuildAnotherList()
@@ -418,7 +418,7 @@ void TestListView::handlerMayRebuildAnotherList()
     TListView cards;
     QStringList log;
     connect(&kinds, &TListView::OnSelectItem, &kinds, [&](QTreeWidgetItem *item, bool selected) {
-        log << QStringLiteral(u"kind %1%2").arg(QString::fromStdString(TListView::Caption(item))).arg(QChar(selected ? u'+' : u'-'));
+        log << u"kind %1%2"_s.arg(QString::fromStdString(TListView::Caption(item))).arg(QChar(selected ? u'+' : u'-'));
         cards.BeginUpdate();
         cards.Clear();
         if (selected)
@@ -427,10 +427,10 @@ void TestListView::handlerMayRebuildAnotherList()
         cards.EndUpdate();
         if (selected)
             cards.Select(cards.Item(0));
-        log << QStringLiteral(u"end kind");
+        log << u"end kind"_s;
     });
     connect(&cards, &TListView::OnSelectItem, &cards, [&](QTreeWidgetItem *item, bool selected) {
-        log << QStringLiteral(u"card %1%2").arg(QString::fromStdString(TListView::Caption(item))).arg(QChar(selected ? u'+' : u'-'));
+        log << u"card %1%2"_s.arg(QString::fromStdString(TListView::Caption(item))).arg(QChar(selected ? u'+' : u'-'));
     });
     QTreeWidgetItem *a = kinds.AddItem("A", nullptr);
     QTreeWidgetItem *b = kinds.AddItem("B", nullptr);
@@ -438,9 +438,7 @@ void TestListView::handlerMayRebuildAnotherList()
     cards.Select(cards.Item(1));
     log.clear();
     kinds.Select(b);
-    QCOMPARE(log, (QStringList{QStringLiteral(u"kind A-"), QStringLiteral(u"end kind"),
-                               QStringLiteral(u"kind B+"), QStringLiteral(u"card Bx+"),
-                               QStringLiteral(u"end kind")}));
+    QCOMPARE(log, (QStringList{u"kind A-"_s, u"end kind"_s, u"kind B+"_s, u"card Bx+"_s, u"end kind"_s}));
     QCOMPARE(TListView::Caption(cards.Selected()), AnsiString("Bx"));
 }
 
@@ -448,10 +446,10 @@ void TestListView::renameAccepted_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("ascii") << QStringLiteral(u"Zed") << QByteArray("Zed");
-    QTest::newRow("japanese") << QStringLiteral(u"新規") << QByteArray("\x90\x56\x8B\x4B");
+    QTest::newRow("ascii") << u"Zed"_s << QByteArray("Zed");
+    QTest::newRow("japanese") << u"新規"_s << QByteArray("\x90\x56\x8B\x4B");
     QTest::newRow("empty") << QString() << QByteArray();
-    QTest::newRow("outside the code page") << QStringLiteral(u"a한b") << QByteArray("a?b");
+    QTest::newRow("outside the code page") << u"a한b"_s << QByteArray("a?b");
 }
 
 void TestListView::renameAccepted()
@@ -470,13 +468,13 @@ void TestListView::renameAccepted()
     QTest::keyClick(f.list, Qt::Key_F2);
     auto *editor = f.list->findChild<QLineEdit *>();
     QVERIFY(editor);
-    QCOMPARE(editor->text(), QStringLiteral(u"B"));
+    QCOMPARE(editor->text(), u"B"_s);
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Delete);
     QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, typed, Qt::NoModifier);
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(passed, QList<QByteArray>{bytes});
-    QCOMPARE(captionDuringHandler, QStringList{QStringLiteral(u"B")});
+    QCOMPARE(captionDuringHandler, QStringList{u"B"_s});
     QCOMPARE(QByteArray::fromStdString(TListView::Caption(f.rows[1])), bytes);
     QCOMPARE(f.rows[1]->text(0), kartelo::FromAnsi(bytes.toStdString()));
     QCOMPARE(f.Take(), QStringList{});
@@ -490,12 +488,12 @@ void TestListView::renameCancelled()
     f.list->EditCaption(f.rows[2]);
     auto *editor = f.list->findChild<QLineEdit *>();
     QVERIFY(editor);
-    QTest::keyClicks(editor, QStringLiteral(u"zz"));
+    QTest::keyClicks(editor, u"zz"_s);
     QTest::keyClick(editor, Qt::Key_Escape);
     QTRY_VERIFY(!f.list->findChild<QLineEdit *>());
     QCOMPARE(edited, 0);
     QCOMPARE(TListView::Caption(f.rows[2]), AnsiString("C"));
-    QCOMPARE(f.rows[2]->text(0), QStringLiteral(u"C"));
+    QCOMPARE(f.rows[2]->text(0), u"C"_s);
 }
 
 void TestListView::changingTheEditedRowCancelsTheEdit_data()
@@ -518,7 +516,7 @@ void TestListView::changingTheEditedRowCancelsTheEdit()
     QTest::keyClick(f.list, Qt::Key_F2);
     QPointer<QLineEdit> editor = f.list->findChild<QLineEdit *>();
     QVERIFY(editor);
-    QTest::keyClicks(editor, QStringLiteral(u"zz"));
+    QTest::keyClicks(editor, u"zz"_s);
 
     ChangeRows(f, change);
     QVERIFY(!editor || !editor->isVisible());
@@ -547,13 +545,13 @@ void TestListView::changingAnotherRowKeepsTheEdit()
     QTest::keyClick(f.list, Qt::Key_F2);
     QPointer<QLineEdit> editor = f.list->findChild<QLineEdit *>();
     QVERIFY(editor);
-    QTest::keyClicks(editor, QStringLiteral(u"zz"));
+    QTest::keyClicks(editor, u"zz"_s);
 
     ChangeRows(f, change);
     QVERIFY(editor && editor->isVisible());
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(renamed, QList<QTreeWidgetItem *>{f.rows[1]});
-    QCOMPARE(f.rows[1]->text(0), QStringLiteral(u"zz"));
+    QCOMPARE(f.rows[1]->text(0), u"zz"_s);
 }
 
 void TestListView::renameUnchangedKeepsBytes()
@@ -580,7 +578,7 @@ void TestListView::handlerChangesAcceptedText()
     f.list->EditCaption(f.rows[0]);
     auto *editor = f.list->findChild<QLineEdit *>();
     QVERIFY(editor);
-    editor->setText(QStringLiteral(u"Q"));
+    editor->setText(u"Q"_s);
     // Moving the focus away accepts the edit, as the platform's lists do.
     f.other->setFocus(Qt::MouseFocusReason);
     QTRY_COMPARE(TListView::Caption(f.rows[0]), AnsiString("Q!"));

@@ -1,5 +1,6 @@
+// The main window: its frame and layout, the two lists and the details panel, driven offscreen
+// through clicks, keys and the files it opens.
 #include "checkbox.h"
-#include "errorbox.h"
 #include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
@@ -38,55 +41,69 @@ QImage Picture()
 
 } // namespace
 
-// Drives the real window offscreen.
 class TestMainForm : public MainFormFixture
 {
     Q_OBJECT
 
 private:
-    QList<QWidget *> DetailControls()
+    QList<TSpinEdit *> SpinEdits()
     {
-        return {form->AddResSpinEdit, form->SeriousSpinEdit, form->ArashiSpinEdit,  form->AoriSpinEdit,
-                form->DqnSpinEdit,    form->MatariSpinEdit,  form->SageCheckBox,    form->TripCheckBox,
-                form->KotehanCheckBox, form->CardMsgMemo};
+        QList<TSpinEdit *> edits;
+        for (const char16_t *name : {u"AddResSpinEdit", u"SeriousSpinEdit", u"ArashiSpinEdit", u"AoriSpinEdit",
+                                     u"DqnSpinEdit", u"MatariSpinEdit"})
+            edits << Control<TSpinEdit>(QString::fromUtf16(name));
+        return edits;
     }
+    QList<TCheckBox *> CheckBoxes()
+    {
+        return {Control<TCheckBox>(u"SageCheckBox"_s), Control<TCheckBox>(u"TripCheckBox"_s),
+                Control<TCheckBox>(u"KotehanCheckBox"_s)};
+    }
+    TMemo *CardMsgMemo() { return Control<TMemo>(u"CardMsgMemo"_s); }
+    TImage *CardPreviewImage() { return Control<TImage>(u"CardPreviewImage"_s); }
+    TImage *CardBitmapImage() { return Control<TImage>(u"CardBitmapImage"_s); }
 
     // Counts the change and click events of the detail controls.
     int detailEvents = 0;
     void CountDetailEvents()
     {
-        for (TSpinEdit *edit : {form->AddResSpinEdit, form->SeriousSpinEdit, form->ArashiSpinEdit,
-                                form->AoriSpinEdit, form->DqnSpinEdit, form->MatariSpinEdit})
+        for (TSpinEdit *edit : SpinEdits())
             connect(edit, &TSpinEdit::OnChange, this, [this] { ++detailEvents; });
-        for (TCheckBox *box : {form->SageCheckBox, form->TripCheckBox, form->KotehanCheckBox})
+        for (TCheckBox *box : CheckBoxes())
             connect(box, &TCheckBox::OnClick, this, [this] { ++detailEvents; });
-        connect(form->CardMsgMemo, &TMemo::OnChange, this, [this] { ++detailEvents; });
+        connect(CardMsgMemo(), &TMemo::OnChange, this, [this] { ++detailEvents; });
     }
 
     // The window's invariants 1, 2 and 4, and that every row names an object of the set.
     void VerifyInvariants()
     {
         VerifyLists();
-        for (QWidget *control : DetailControls())
+        QList<QWidget *> details;
+        for (TSpinEdit *edit : SpinEdits())
+            details << edit;
+        for (TCheckBox *box : CheckBoxes())
+            details << box;
+        details << CardMsgMemo();
+        for (QWidget *control : details)
             QCOMPARE(control->isEnabled(), Card() != nullptr);
-        QVERIFY(form->AbilityGroupBox->isEnabled());
-        QVERIFY(form->AttributeGroupBox->isEnabled());
+        QVERIFY(Control(u"AbilityGroupBox"_s)->isEnabled());
+        QVERIFY(Control(u"AttributeGroupBox"_s)->isEnabled());
     }
 
     void VerifyBlankPanel()
     {
-        for (TSpinEdit *edit : {form->AddResSpinEdit, form->SeriousSpinEdit, form->ArashiSpinEdit,
-                                form->AoriSpinEdit, form->DqnSpinEdit, form->MatariSpinEdit})
+        for (TSpinEdit *edit : SpinEdits())
             QVERIFY(edit->text().isEmpty());
-        for (TCheckBox *box : {form->SageCheckBox, form->TripCheckBox, form->KotehanCheckBox})
+        for (TCheckBox *box : CheckBoxes())
             QVERIFY(!box->Checked());
-        QVERIFY(form->CardMsgMemo->Text().isEmpty());
+        QVERIFY(CardMsgMemo()->Text().isEmpty());
     }
 
 private slots:
     void initTestCase()
     {
         InstallFontSubstitutes();
+        QVERIFY(setFolder.isValid());
     }
 
     void init()
@@ -102,18 +119,17 @@ private slots:
     void layout();
     void tabOrder();
     void startState();
-    void refreshSelectsFirstKindOnly();
+    void openSelectsFirstKindOnly();
     void selectingKinds();
     void kindChangePassesThroughNoKind();
     void selectingCards();
     void removingKindSelection();
     void renames();
-    void clampedAbilityStoredWhenShownChanges();
+    void clampedAbilityStoredWhenShown();
     void messageLineBreaksStoredAsCrLf();
     void messageBytesKeptWhenOnlyShown();
     void attributeStoredAsOneWhenShown();
-    void identicalCardRaisesNothing();
-    void editsReachTheCard();
+    void showingRaisesOnlyWhatChanges();
     void picturesShown();
     void previewsDoNotPileUp();
     void screenshot();
@@ -121,20 +137,21 @@ private slots:
 
 void TestMainForm::windowFrame()
 {
-    QCOMPARE(form->windowTitle(), QStringLiteral(u"Kartelo"));
+    QCOMPARE(form->windowTitle(), u"Kartelo"_s);
+    QCOMPARE(form->objectName(), u"MainForm"_s);
     QCOMPARE(form->centralWidget()->size(), QSize(770, 581));
     QCOMPARE(form->centralWidget()->mapTo(form.get(), QPoint(0, 0)).x(), 0);
     QCOMPARE(form->minimumSize(), form->maximumSize());
     QVERIFY(!(form->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form->windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(QFontInfo(form->font()).family(), QStringLiteral(u"IPAPGothic"));
+    QCOMPARE(QFontInfo(form->font()).family(), u"IPAPGothic"_s);
     QCOMPARE(form->font().pixelSize(), 12);
     // Every control and menu; the dialogs are windows of their own.
     for (QWidget *child : form->findChildren<QWidget *>(Qt::FindChildrenRecursively))
         if (child->window() == form.get())
             QCOMPARE(child->font().family(), form->font().family());
-    for (QMenu *menu : {form->File1, form->C1, form->CardEditPopupMenu})
-        QCOMPARE(menu->font(), form->font());
+    for (const char16_t *menu : {u"File1", u"C1", u"CardEditPopupMenu"})
+        QCOMPARE(Menu(QString::fromUtf16(menu))->font(), form->font());
 }
 
 void TestMainForm::layout_data()
@@ -183,9 +200,8 @@ void TestMainForm::layout()
     QFETCH(QRect, geometry);
     QFETCH(QString, caption);
     const QString name = QString::fromLatin1(QTest::currentDataTag());
-    auto *control = form->findChild<QWidget *>(name);
-    QVERIFY(control);
-    QWidget *expectedParent = parent.isEmpty() ? form->centralWidget() : form->findChild<QWidget *>(parent);
+    auto *control = Control(name);
+    QWidget *expectedParent = parent.isEmpty() ? form->centralWidget() : Control(parent);
     QCOMPARE(control->parentWidget(), expectedParent);
     if (auto *label = qobject_cast<QLabel *>(control)) {
         // A label keeps its place and grows only where this font needs more room than the
@@ -207,8 +223,7 @@ void TestMainForm::layout()
     if (auto *list = qobject_cast<TListView *>(control)) {
         QCOMPARE(list->columnCount(), 1);
         QCOMPARE(list->columnWidth(0), 155);
-        QCOMPARE(list->headerItem()->text(0),
-                 name == u"HolderListView" ? QStringLiteral(u"種類の名前") : QStringLiteral(u"カードの名前"));
+        QCOMPARE(list->headerItem()->text(0), name == u"HolderListView" ? u"種類の名前"_s : u"カードの名前"_s);
         QVERIFY(!list->isHeaderHidden());
         QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
     }
@@ -221,43 +236,42 @@ void TestMainForm::layout()
 
 void TestMainForm::tabOrder()
 {
-    BuildSampleSet();
-    ClickRow(form->CardListView, 0); // every control enabled
-    form->HolderListView->setFocus(Qt::TabFocusReason);
+    OpenSampleSet();
+    ClickRow(CardListView(), 0); // every control enabled
+    HolderListView()->setFocus(Qt::TabFocusReason);
     QStringList visited;
     for (int i = 0; i < 15; ++i) {
         visited << QApplication::focusWidget()->objectName();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    const QStringList expected = {
-        u"HolderListView"_qs,  u"LoadImageButton"_qs, u"Button1"_qs,        u"AddResSpinEdit"_qs,
-        u"SeriousSpinEdit"_qs, u"ArashiSpinEdit"_qs,  u"AoriSpinEdit"_qs,   u"DqnSpinEdit"_qs,
-        u"MatariSpinEdit"_qs,  u"SageCheckBox"_qs,    u"TripCheckBox"_qs,   u"KotehanCheckBox"_qs,
-        u"CardMsgMemo"_qs,     u"CardListView"_qs,    u"HolderListView"_qs};
+    const QStringList expected = {u"HolderListView"_s,  u"LoadImageButton"_s, u"Button1"_s,       u"AddResSpinEdit"_s,
+                                  u"SeriousSpinEdit"_s, u"ArashiSpinEdit"_s,  u"AoriSpinEdit"_s,  u"DqnSpinEdit"_s,
+                                  u"MatariSpinEdit"_s,  u"SageCheckBox"_s,    u"TripCheckBox"_s,  u"KotehanCheckBox"_s,
+                                  u"CardMsgMemo"_s,     u"CardListView"_s,    u"HolderListView"_s};
     QCOMPARE(visited, expected);
 }
 
 void TestMainForm::startState()
 {
     QCOMPARE(Set().Count(), 0);
-    QVERIFY(form->FileName.isEmpty());
+    QVERIFY(FileName().isEmpty());
     QCOMPARE(Holder(), nullptr);
     QCOMPARE(Card(), nullptr);
-    QCOMPARE(form->HolderListView->Count(), 0);
-    QCOMPARE(form->CardListView->Count(), 0);
+    QCOMPARE(HolderListView()->Count(), 0);
+    QCOMPARE(CardListView()->Count(), 0);
     VerifyBlankPanel();
     VerifyInvariants();
 }
 
-void TestMainForm::refreshSelectsFirstKindOnly()
+void TestMainForm::openSelectsFirstKindOnly()
 {
-    BuildSampleSet();
-    QCOMPARE(form->HolderListView->Count(), 3);
-    QCOMPARE(form->HolderListView->Item(1)->text(0), QStringLiteral(u"空"));
-    QCOMPARE(form->HolderListView->Selected(), form->HolderListView->Item(0));
+    OpenSampleSet();
+    QCOMPARE(HolderListView()->Count(), 3);
+    QCOMPARE(HolderListView()->Item(1)->text(0), u"空"_s);
+    QCOMPARE(HolderListView()->Selected(), HolderListView()->Item(0));
     QCOMPARE(Holder(), Set().Items(0));
-    QCOMPARE(form->CardListView->Count(), 3);
-    QCOMPARE(form->CardListView->Selected(), nullptr);
+    QCOMPARE(CardListView()->Count(), 3);
+    QCOMPARE(CardListView()->Selected(), nullptr);
     QCOMPARE(Card(), nullptr);
     VerifyBlankPanel();
     VerifyInvariants();
@@ -265,28 +279,25 @@ void TestMainForm::refreshSelectsFirstKindOnly()
 
 void TestMainForm::selectingKinds()
 {
-    BuildSampleSet();
-    ClickRow(form->HolderListView, 2); // one card
+    OpenSampleSet();
+    ClickRow(HolderListView(), 2); // one card
     QCOMPARE(Holder(), Set().Items(2));
-    QCOMPARE(form->CardListView->Count(), 1);
+    QCOMPARE(CardListView()->Count(), 1);
     QCOMPARE(Card(), Set().Items(2)->Items(0));
     VerifyInvariants();
 
-    ClickRow(form->HolderListView, 1); // no card
+    ClickRow(HolderListView(), 1); // no card
     QCOMPARE(Holder(), Set().Items(1));
-    QCOMPARE(form->CardListView->Count(), 0);
+    QCOMPARE(CardListView()->Count(), 0);
     QCOMPARE(Card(), nullptr);
     VerifyBlankPanel();
     VerifyInvariants();
 
-    ClickRow(form->HolderListView, 0); // three cards, in the kind's order, the first shown
-    QCOMPARE(form->CardListView->Count(), 3);
-    const QStringList names = {u"名無し"_qs, u"コテ"_qs, u"荒らし"_qs};
-    for (int i = 0; i < 3; ++i)
-        QCOMPARE(form->CardListView->Item(i)->text(0), names[i]);
-    QCOMPARE(form->CardListView->Selected(), form->CardListView->Item(0));
+    ClickRow(HolderListView(), 0); // three cards, in the kind's order, the first shown
+    QCOMPARE(Captions(CardListView()), (QStringList{u"名無し"_s, u"コテ"_s, u"荒らし"_s}));
+    QCOMPARE(CardListView()->Selected(), CardListView()->Item(0));
     QCOMPARE(Card(), Set().Items(0)->Items(0));
-    QCOMPARE(form->AddResSpinEdit->text(), QStringLiteral(u"0"));
+    QCOMPARE(Control<TSpinEdit>(u"AddResSpinEdit"_s)->text(), u"0"_s);
     VerifyInvariants();
 }
 
@@ -294,25 +305,24 @@ void TestMainForm::kindChangePassesThroughNoKind()
 {
     // What the window looks like at each selection event of a kind change, seen right after
     // the window's own handler for it.
-    BuildSampleSet();
-    ClickRow(form->HolderListView, 0);
-    ClickRow(form->CardListView, 1);
+    OpenSampleSet();
+    ClickRow(HolderListView(), 0);
+    ClickRow(CardListView(), 1);
     struct Seen
     {
         bool selected;
-        TCardHolder *holder;
-        TCard *card;
+        const TCardHolder *holder;
+        const TCard *card;
         int cardRows;
     };
     QList<Seen> seen;
-    connect(form->HolderListView, &TListView::OnSelectItem, this, [&](QTreeWidgetItem *, bool selected) {
-        seen.append({selected, Holder(), Card(), form->CardListView->Count()});
+    connect(HolderListView(), &TListView::OnSelectItem, this, [&](QTreeWidgetItem *, bool selected) {
+        seen.append({selected, Holder(), Card(), CardListView()->Count()});
     });
     QStringList cardEvents;
-    connect(form->CardListView, &TListView::OnSelectItem, this, [&](QTreeWidgetItem *item, bool selected) {
-        cardEvents << item->text(0) + (selected ? u'+' : u'-');
-    });
-    ClickRow(form->HolderListView, 2);
+    connect(CardListView(), &TListView::OnSelectItem, this,
+            [&](QTreeWidgetItem *item, bool selected) { cardEvents << item->text(0) + (selected ? u'+' : u'-'); });
+    ClickRow(HolderListView(), 2);
     QCOMPARE(seen.size(), 2);
     QCOMPARE(seen[0].selected, false);
     QCOMPARE(seen[0].holder, nullptr);
@@ -323,24 +333,24 @@ void TestMainForm::kindChangePassesThroughNoKind()
     QCOMPARE(seen[1].card, Set().Items(2)->Items(0));
     QCOMPARE(seen[1].cardRows, 1);
     // Emptying the card list raised nothing; only the new kind's first card was selected.
-    QCOMPARE(cardEvents, QStringList{u"厨房+"_qs});
+    QCOMPARE(cardEvents, QStringList{u"厨房+"_s});
     VerifyInvariants();
 }
 
 void TestMainForm::selectingCards()
 {
-    BuildSampleSet();
+    OpenSampleSet();
     CountDetailEvents();
-    ClickRow(form->CardListView, 1);
+    ClickRow(CardListView(), 1);
     QCOMPARE(Card(), Set().Items(0)->Items(1));
     VerifyInvariants();
     // Clicking the selected row again neither refills nor raises anything.
     const int events = detailEvents;
-    ClickRow(form->CardListView, 1);
+    ClickRow(CardListView(), 1);
     QCOMPARE(detailEvents, events);
     QCOMPARE(Card(), Set().Items(0)->Items(1));
     // Ctrl+click takes the card selection away: the kind stays, the panel blanks.
-    ClickRow(form->CardListView, 1, Qt::ControlModifier);
+    ClickRow(CardListView(), 1, Qt::ControlModifier);
     QCOMPARE(Card(), nullptr);
     QCOMPARE(Holder(), Set().Items(0));
     VerifyBlankPanel();
@@ -349,80 +359,79 @@ void TestMainForm::selectingCards()
 
 void TestMainForm::removingKindSelection()
 {
-    BuildSampleSet();
-    ClickRow(form->CardListView, 0);
-    ClickRow(form->HolderListView, 0, Qt::ControlModifier);
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    ClickRow(HolderListView(), 0, Qt::ControlModifier);
     QCOMPARE(Holder(), nullptr);
     QCOMPARE(Card(), nullptr);
-    QCOMPARE(form->CardListView->Count(), 0);
+    QCOMPARE(CardListView()->Count(), 0);
     VerifyBlankPanel();
     VerifyInvariants();
 }
 
 void TestMainForm::renames()
 {
-    BuildSampleSet();
-    ClickRow(form->CardListView, 0);
-    TCard *card = Card();
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    const TCard *card = Card();
     const qint64 previewKey = card->Preview.Image().cacheKey();
+    // The list's open in-place editor, if any.
+    auto editor = [](TListView *list) -> QLineEdit * {
+        for (QLineEdit *edit : list->findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                return edit;
+        return nullptr;
+    };
+    // F2 on the list's selected row, the name typed, then Enter or Escape.
+    auto rename = [&](TListView *list, const QString &name, Qt::Key end) {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F2);
+        QLineEdit *edit = editor(list);
+        QVERIFY(edit);
+        edit->setText(name);
+        QTest::keyClick(edit, end);
+        QTRY_VERIFY(!editor(list));
+    };
 
     // Accepting an empty name.
-    form->HolderListView->setFocus();
-    QTest::keyClick(form->HolderListView, Qt::Key_F2);
-    auto *editor = form->HolderListView->findChild<QLineEdit *>();
-    QVERIFY(editor);
-    editor->clear();
-    QTest::keyClick(editor, Qt::Key_Return);
+    rename(HolderListView(), QString(), Qt::Key_Return);
     QTRY_VERIFY(Set().Items(0)->Name.empty());
-    QCOMPARE(form->HolderListView->Item(0)->text(0), QString());
+    QCOMPARE(HolderListView()->Item(0)->text(0), QString());
 
     // Cancelling changes nothing.
-    form->CardListView->EditCaption(form->CardListView->Item(0));
-    editor = form->CardListView->findChild<QLineEdit *>();
-    QVERIFY(editor);
-    editor->setText(QStringLiteral(u"別名"));
-    QTest::keyClick(editor, Qt::Key_Escape);
-    QTRY_VERIFY(!form->CardListView->findChild<QLineEdit *>());
+    rename(CardListView(), u"別名"_s, Qt::Key_Escape);
     QCOMPARE(card->Name, A(u"名無し"));
+    QCOMPARE(CardListView()->Item(0)->text(0), u"名無し"_s);
 
     // A card's new name: stored in the code page, the preview not redrawn.
-    form->CardListView->EditCaption(form->CardListView->Item(0));
-    editor = form->CardListView->findChild<QLineEdit *>();
-    QVERIFY(editor);
-    editor->setText(QStringLiteral(u"ぬるぽ"));
-    QTest::keyClick(editor, Qt::Key_Return);
+    rename(CardListView(), u"ぬるぽ"_s, Qt::Key_Return);
     QTRY_COMPARE(card->Name, A(u"ぬるぽ"));
     QCOMPARE(card->Preview.Image().cacheKey(), previewKey);
     QCOMPARE(Card(), card);
     VerifyInvariants();
 }
 
-void TestMainForm::clampedAbilityStoredWhenShownChanges()
+// A card holding an ability above 999, shown after the blank panel: the field shows 999 and
+// the card now holds it. (That a field already showing 999 raises nothing is the spin edit's
+// own rule; the window always passes through the blank panel between two cards.)
+void TestMainForm::clampedAbilityStoredWhenShown()
 {
-    AddKind(u"k", {{u"over", 1500}, {u"max", 999}});
-    form->RefreshHolderList();
-    // Shown after a blank panel: the field shows 999 and the card now holds it.
-    ClickRow(form->CardListView, 0);
-    TCard *over = Set().Items(0)->Items(0);
-    QCOMPARE(form->AddResSpinEdit->text(), QStringLiteral(u"999"));
-    QCOMPARE(over->AddRes, 999);
-
-    // Shown while the field already shows 999: nothing is raised and the card keeps 1500,
-    // which its preview shows.
-    over->AddRes = 1500;
-    CountDetailEvents();
-    form->ShowCurrentCard();
-    QCOMPARE(detailEvents, 0);
-    QCOMPARE(over->AddRes, 1500);
-    QCOMPARE(form->AddResSpinEdit->text(), QStringLiteral(u"999"));
+    TCardManager set;
+    AddKind(set, u"k", {{u"over", 1500}, {u"max", 999}});
+    OpenSet(set);
+    ClickRow(CardListView(), 0);
+    QCOMPARE(Control<TSpinEdit>(u"AddResSpinEdit"_s)->text(), u"999"_s);
+    QCOMPARE(Card()->AddRes, 999);
+    QCOMPARE(CardPreviewImage()->Pixels(), Card()->Preview.Image());
 }
 
 void TestMainForm::messageLineBreaksStoredAsCrLf()
 {
-    AddKind(u"k", {{u"lf", 0, "one\ntwo\rthree"}});
-    form->RefreshHolderList();
-    ClickRow(form->CardListView, 0);
-    QCOMPARE(form->CardMsgMemo->Text(), QStringLiteral(u"one\r\ntwo\r\nthree"));
+    TCardManager set;
+    AddKind(set, u"k", {{u"lf", 0, "one\ntwo\rthree"}});
+    OpenSet(set);
+    ClickRow(CardListView(), 0);
+    QCOMPARE(CardMsgMemo()->Text(), u"one\r\ntwo\r\nthree"_s);
     QCOMPARE(Card()->Msg, AnsiString("one\r\ntwo\r\nthree"));
 }
 
@@ -430,93 +439,92 @@ void TestMainForm::messageBytesKeptWhenOnlyShown()
 {
     // A message that does not decode cleanly keeps its bytes (with CR LF line breaks) when
     // it is only shown, and takes the typed text once the user edits it.
-    const AnsiString odd = "ab\x81\xFF\ncd";
-    AddKind(u"k", {{u"odd", 0, odd}});
-    form->RefreshHolderList();
-    ClickRow(form->CardListView, 0);
+    TCardManager set;
+    AddKind(set, u"k", {{u"odd", 0, "ab\x81\xFF\ncd"}});
+    OpenSet(set);
+    ClickRow(CardListView(), 0);
     QCOMPARE(Card()->Msg, AnsiString("ab\x81\xFF\r\ncd"));
-    form->CardMsgMemo->setFocus();
-    form->CardMsgMemo->moveCursor(QTextCursor::End);
-    QTest::keyClick(form->CardMsgMemo, Qt::Key_E);
-    QCOMPARE(Card()->Msg, ToAnsi(form->CardMsgMemo->Text()));
+    CardMsgMemo()->setFocus();
+    CardMsgMemo()->moveCursor(QTextCursor::End);
+    QTest::keyClick(CardMsgMemo(), Qt::Key_E);
+    QCOMPARE(Card()->Msg, ToAnsi(CardMsgMemo()->Text()));
     QCOMPARE(Card()->Msg.substr(Card()->Msg.size() - 3), AnsiString("cde"));
 }
 
 void TestMainForm::attributeStoredAsOneWhenShown()
 {
-    AddKind(u"k", {{u"raw", 0, "", 7}});
-    form->RefreshHolderList();
-    ClickRow(form->CardListView, 0);
-    QVERIFY(form->SageCheckBox->Checked());
+    TCardManager set;
+    AddKind(set, u"k", {{u"raw", 0, "", 7}});
+    OpenSet(set);
+    ClickRow(CardListView(), 0);
+    QVERIFY(Control<TCheckBox>(u"SageCheckBox"_s)->Checked());
     QCOMPARE(Card()->Sage, uint8_t(1));
 }
 
-void TestMainForm::identicalCardRaisesNothing()
+// Showing a card raises the handler of each control whose shown value changes, and of no
+// other, in the order the panel is filled: from the blank panel, the six spin edits (blank to
+// a number), the ticked check boxes, and the memo when the message is not empty.
+void TestMainForm::showingRaisesOnlyWhatChanges()
 {
-    AddKind(u"k", {{u"a", 3, "x\r\ny", 1}, {u"b", 3, "x\r\ny", 1}});
-    form->RefreshHolderList();
-    ClickRow(form->CardListView, 0);
-    CountDetailEvents();
-    // The same fields shown again, without the blank in between.
-    form->CurrentCard = Set().Items(0)->Items(1);
-    form->ShowCurrentCard();
-    QCOMPARE(detailEvents, 0);
-}
+    TCardManager set;
+    AddKind(set, u"k", {{u"full", 3, "x\r\ny", 1}, {u"plain"}});
+    OpenSet(set);
+    QStringList raised;
+    for (TSpinEdit *edit : SpinEdits())
+        connect(edit, &TSpinEdit::OnChange, this, [&raised, edit] { raised << edit->objectName(); });
+    for (TCheckBox *box : CheckBoxes())
+        connect(box, &TCheckBox::OnClick, this, [&raised, box] { raised << box->objectName(); });
+    connect(CardMsgMemo(), &TMemo::OnChange, this, [&raised] { raised << u"CardMsgMemo"_s; });
+    const QStringList spinEdits = {u"AddResSpinEdit"_s, u"SeriousSpinEdit"_s, u"ArashiSpinEdit"_s,
+                                   u"DqnSpinEdit"_s,    u"AoriSpinEdit"_s,    u"MatariSpinEdit"_s};
 
-void TestMainForm::editsReachTheCard()
-{
-    BuildSampleSet();
-    ClickRow(form->CardListView, 0);
-    TCard *card = Card();
-    EmptyField(form->ArashiSpinEdit);
-    QList<int> stored;
-    connect(form->ArashiSpinEdit, &TSpinEdit::OnChange, this, [&] { stored << card->Arashi; });
-    QTest::keyClicks(form->ArashiSpinEdit, QStringLiteral(u"1500"));
-    QCOMPARE(stored, (QList<int>{1, 15, 150, 1500}));
-    form->AoriSpinEdit->setFocus(Qt::TabFocusReason);
-    QCOMPARE(form->ArashiSpinEdit->text(), QStringLiteral(u"999"));
-    QCOMPARE(card->Arashi, 999);
-
-    QTest::mouseClick(form->TripCheckBox, Qt::LeftButton, {}, QPoint(6, 8));
-    QCOMPARE(card->Trip, uint8_t(1));
-    form->CardMsgMemo->setFocus();
-    QTest::keyClicks(form->CardMsgMemo, QStringLiteral(u"ab"));
-    QTest::keyClick(form->CardMsgMemo, Qt::Key_Return);
-    QCOMPARE(card->Msg, AnsiString("ab\r\n"));
+    ClickRow(CardListView(), 0);
+    QCOMPARE(raised, spinEdits + QStringList({u"SageCheckBox"_s, u"CardMsgMemo"_s}));
+    // To a card with nothing ticked and no message: blanking raises only the unticked box
+    // (whose handler does nothing without a card), showing only the spin edits.
+    raised.clear();
+    ClickRow(CardListView(), 1);
+    QCOMPARE(raised, QStringList({u"SageCheckBox"_s}) + spinEdits);
+    QCOMPARE(Card()->Sage, uint8_t(0));
+    QVERIFY(Card()->Msg.empty());
 }
 
 // The picture box shows the card's own picture (the same data, no copy); the preview box a
 // copy of the card's freshly rendered face, redrawn on every edit without reallocating it.
 void TestMainForm::picturesShown()
 {
-    BuildSampleSet();
-    TCard *card = Set().Items(0)->Items(1);
-    const Bitmap picture = Bitmap::FromImage(Picture());
-    card->Bitmap.Assign(&picture);
-    card->Serious = 42;
-    ClickRow(form->CardListView, 1);
-    QCOMPARE(std::as_const(*form->CardBitmapImage).Picture().BitmapGraphic()->Data(), picture.Data());
+    TCardManager set;
+    TCard *source = AddKind(set, u"雑談", {{u"名無し"}, {u"コテ"}})->Items(1);
+    const TBitmap picture = TBitmap::FromImage(Picture());
+    source->Bitmap.Assign(&picture);
+    source->Serious = 42;
+    OpenSet(set);
+    ClickRow(CardListView(), 1);
+    const TCard *card = Card();
+    QCOMPARE(card->Serious, 42);
+    QCOMPARE(std::as_const(*CardBitmapImage()).Picture().BitmapGraphic()->Data(), card->Bitmap.Data());
     const QImage &face = card->Preview.Image();
-    QCOMPARE(form->CardPreviewImage->Pixels(), face);
+    QCOMPARE(CardPreviewImage()->Pixels(), face);
     QCOMPARE(face.pixel(3, 3), Picture().pixel(3, 3));
     const uchar *faceBits = face.constBits();
-    const uchar *boxBits = form->CardPreviewImage->Pixels().constBits();
+    const uchar *boxBits = CardPreviewImage()->Pixels().constBits();
 
-    form->AddResSpinEdit->setFocus();
-    form->AddResSpinEdit->selectAll();
-    QTest::keyClicks(form->AddResSpinEdit, QStringLiteral(u"777"));
+    auto *addRes = Control<TSpinEdit>(u"AddResSpinEdit"_s);
+    addRes->setFocus();
+    addRes->selectAll();
+    QTest::keyClicks(addRes, u"777"_s);
     QCOMPARE(card->AddRes, 777);
-    QCOMPARE(form->CardPreviewImage->Pixels(), card->Preview.Image());
+    QCOMPARE(CardPreviewImage()->Pixels(), card->Preview.Image());
     QCOMPARE(card->Preview.Image().constBits(), faceBits);
-    QCOMPARE(form->CardPreviewImage->Pixels().constBits(), boxBits);
+    QCOMPARE(CardPreviewImage()->Pixels().constBits(), boxBits);
 
     // Another card without a picture, then none at all.
-    ClickRow(form->CardListView, 0);
-    QCOMPARE(std::as_const(*form->CardBitmapImage).Picture().Width(), 0);
-    QCOMPARE(form->CardPreviewImage->Pixels(), Set().Items(0)->Items(0)->Preview.Image());
-    ClickRow(form->CardListView, 0, Qt::ControlModifier);
-    QVERIFY(form->CardPreviewImage->Pixels().isNull());
-    QCOMPARE(std::as_const(*form->CardBitmapImage).Picture().Kind(), TGraphicKind::None);
+    ClickRow(CardListView(), 0);
+    QCOMPARE(std::as_const(*CardBitmapImage()).Picture().Width(), 0);
+    QCOMPARE(CardPreviewImage()->Pixels(), Set().Items(0)->Items(0)->Preview.Image());
+    ClickRow(CardListView(), 0, Qt::ControlModifier);
+    QVERIFY(CardPreviewImage()->Pixels().isNull());
+    QCOMPARE(std::as_const(*CardBitmapImage()).Picture().Kind(), TGraphicKind::None);
 }
 
 // Going through the cards, only the card shown keeps its preview's pixels and its picture's
@@ -524,15 +532,17 @@ void TestMainForm::picturesShown()
 // shown leaves none kept.
 void TestMainForm::previewsDoNotPileUp()
 {
-    TCardHolder *holder = AddKind(u"k", {});
+    TCardManager set;
+    TCardHolder *kind = AddKind(set, u"k", {});
     for (int i = 0; i < 12; ++i) {
-        auto *card = new TCard(holder);
-        const Bitmap picture = Bitmap::FromImage(Gradient(130 + i, 180));
+        auto *card = new TCard(kind);
+        const TBitmap picture = TBitmap::FromImage(Gradient(130 + i, 180));
         card->Bitmap.Assign(&picture);
         card->AddRes = i;
     }
-    AddKind(u"other", {{u"a"}});
-    form->RefreshHolderList();
+    AddKind(set, u"other", {{u"a"}});
+    OpenSet(set);
+    const TCardHolder *holder = Set().Items(0);
     auto kept = [&] {
         int previews = 0, decoded = 0;
         for (qsizetype c = 0; c < holder->Count(); ++c) {
@@ -543,36 +553,38 @@ void TestMainForm::previewsDoNotPileUp()
     };
     QImage first;
     for (int i = 0; i < holder->Count(); ++i) {
-        ClickRow(form->CardListView, i);
-        form->CardBitmapImage->repaint(); // the picture box decodes the corner it shows
+        ClickRow(CardListView(), i);
+        CardBitmapImage()->repaint(); // the picture box decodes the corner it shows
         if (i == 0)
-            first = form->CardPreviewImage->Pixels().copy();
+            first = CardPreviewImage()->Pixels().copy();
         QCOMPARE(kept(), std::pair(1, 1));
         QVERIFY(!Card()->Preview.Image().isNull());
     }
-    ClickRow(form->CardListView, 0);
-    QCOMPARE(form->CardPreviewImage->Pixels(), first);
-    ClickRow(form->CardListView, 0, Qt::ControlModifier);
+    ClickRow(CardListView(), 0);
+    QCOMPARE(CardPreviewImage()->Pixels(), first);
+    ClickRow(CardListView(), 0, Qt::ControlModifier);
     QCOMPARE(kept(), std::pair(0, 0));
-    ClickRow(form->CardListView, 3);
-    ClickRow(form->HolderListView, 1);
+    ClickRow(CardListView(), 3);
+    ClickRow(HolderListView(), 1);
     QCOMPARE(kept(), std::pair(0, 0));
 }
 
 void TestMainForm::screenshot()
 {
-    BuildSampleSet();
-    const Bitmap picture = Bitmap::FromImage(Picture());
-    Set().Items(0)->Items(1)->Bitmap.Assign(&picture);
-    Set().Items(0)->Items(1)->Msg = A(u"ぬるぽ\r\nガッ");
-    ClickRow(form->CardListView, 1);
+    TCardManager set;
+    TCard *shown = AddKind(set, u"雑談", {{u"名無し"}, {u"コテ", 0, A(u"ぬるぽ\r\nガッ")}, {u"荒らし"}})->Items(1);
+    const TBitmap picture = TBitmap::FromImage(Picture());
+    shown->Bitmap.Assign(&picture);
+    AddKind(set, u"空", {});
+    OpenSet(set);
+    ClickRow(CardListView(), 1);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral(u"mainform.png"));
+    const QString path = dir.filePath(u"mainform.png"_s);
     QVERIFY(form->grab().save(path));
     const QImage shot(path);
     QCOMPARE(shot.size(), form->size());
     if (qEnvironmentVariableIsSet("KARTELO_SCREENSHOT_DIR"))
-        form->grab().save(qEnvironmentVariable("KARTELO_SCREENSHOT_DIR") + QStringLiteral(u"/mainform.png"));
+        form->grab().save(qEnvironmentVariable("KARTELO_SCREENSHOT_DIR") + u"/mainform.png"_s);
 }
 
 } // namespace kartelo

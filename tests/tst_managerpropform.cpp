@@ -1,12 +1,12 @@
 #include "bitmap.h"
 #include "cardholder.h"
 #include "cardmanager.h"
+#include "filedialogtest.h"
 #include "fontsubstitutes.h"
 #include "image.h"
-#include "managerpropform.h"
 #include "managerproperty.h"
+#include "managerpropform.h"
 #include "openpicturedialog.h"
-#include "filedialogtest.h"
 #include "testutil.h"
 #include "widgettest.h"
 
@@ -24,6 +24,8 @@
 #include <QtTest>
 
 #include <functional>
+
+using namespace Qt::Literals::StringLiterals;
 
 using namespace kartelo;
 using namespace testutil;
@@ -55,6 +57,11 @@ void AnswerErrorBox(QString *text)
     });
 }
 
+// The dialog's controls, found by their names.
+QPushButton *Button(Form *form, int number) { return Child<QPushButton>(form, u"Button%1"_s.arg(number)); }
+TImage *Image(Form *form, const QString &name) { return Child<TImage>(form, name); }
+TOpenPictureDialog *PictureDialog(Form *form) { return Child<TOpenPictureDialog>(form, u"OpenPictureDialog"_s); }
+
 // Runs the command while act works on the dialog. Returns true when the dialog was shown,
 // and was freed once the command returned. A dialog act leaves open is cancelled.
 bool Run(QWidget &owner, TCardManager &manager, const std::function<void(Form *)> &act)
@@ -77,7 +84,9 @@ bool Run(QWidget &owner, TCardManager &manager, const std::function<void(Form *)
 // What a picture box shows, as part of its dialog.
 QImage Shown(Form *form, TImage *box)
 {
-    return form->grab().toImage().convertToFormat(QImage::Format_RGB32)
+    return form->grab()
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32)
         .copy(QRect(box->mapTo(form, QPoint()), box->size()));
 }
 
@@ -129,20 +138,20 @@ class TestManagerPropForm : public QObject
     // A set whose pictures were read from back_ and mask_.
     void Fill(TCardManager &manager)
     {
-        manager.BackBitmap = Bitmap::FromFileBytes(ReadFile(back_));
-        manager.MaskBitmap = Bitmap::FromFileBytes(ReadFile(mask_));
+        manager.BackBitmap = TBitmap::FromFileBytes(ReadFile(back_));
+        manager.MaskBitmap = TBitmap::FromFileBytes(ReadFile(mask_));
     }
 
 private slots:
     void initTestCase()
     {
         InstallFontSubstitutes();
-        back_ = Write(u"back.bmp"_qs, Bitmap::FromImage(Pattern(150, 200, 10)).ToBytes());
-        mask_ = Write(u"mask.bmp"_qs, Bitmap::FromImage(Pattern(60, 40, 200)).ToBytes());
-        newBack_ = Write(u"newback.bmp"_qs, Bitmap::FromImage(Pattern(130, 180, 90)).ToBytes());
-        newMask_ = Write(u"newmask.bmp"_qs, Bitmap::FromImage(Pattern(30, 20, 150)).ToBytes());
-        Write(u"icon.ico"_qs, ReadFile(DataPath(u"picture/icon16.ico"_qs)));
-        Write(u"broken.bmp"_qs, ReadFile(DataPath(u"picture/text.bmp"_qs)));
+        back_ = Write(u"back.bmp"_s, TBitmap::FromImage(Pattern(150, 200, 10)).ToBytes());
+        mask_ = Write(u"mask.bmp"_s, TBitmap::FromImage(Pattern(60, 40, 200)).ToBytes());
+        newBack_ = Write(u"newback.bmp"_s, TBitmap::FromImage(Pattern(130, 180, 90)).ToBytes());
+        newMask_ = Write(u"newmask.bmp"_s, TBitmap::FromImage(Pattern(30, 20, 150)).ToBytes());
+        Write(u"icon.ico"_s, ReadFile(DataPath(u"picture/icon16.ico"_s)));
+        Write(u"broken.bmp"_s, ReadFile(DataPath(u"picture/text.bmp"_s)));
         QDir::setCurrent(dir_.path());
         owner_.resize(770, 581);
         owner_.show();
@@ -155,16 +164,18 @@ private slots:
         QTest::addColumn<QString>("parent");
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("GroupBox1") << u"GroupBox1"_qs << u"ManagerPropForm"_qs << QRect(8, 24, 153, 233) << u"カード裏画像"_qs;
-        QTest::newRow("CardBackImage") << u"CardBackImage"_qs << u"GroupBox1"_qs << QRect(17, 16, 120, 170) << QString();
-        QTest::newRow("Button1") << u"Button1"_qs << u"GroupBox1"_qs << QRect(8, 200, 65, 25) << u"げとー"_qs;
-        QTest::newRow("Button2") << u"Button2"_qs << u"GroupBox1"_qs << QRect(80, 200, 65, 25) << u"いってよし"_qs;
-        QTest::newRow("Button3") << u"Button3"_qs << u"ManagerPropForm"_qs << QRect(128, 288, 75, 25) << u"けてー"_qs;
-        QTest::newRow("Button4") << u"Button4"_qs << u"ManagerPropForm"_qs << QRect(224, 288, 75, 25) << u"やめ"_qs;
-        QTest::newRow("GroupBox2") << u"GroupBox2"_qs << u"ManagerPropForm"_qs << QRect(184, 24, 153, 233) << u"カードマスク"_qs;
-        QTest::newRow("CardMaskImage") << u"CardMaskImage"_qs << u"GroupBox2"_qs << QRect(17, 16, 120, 170) << QString();
-        QTest::newRow("Button5") << u"Button5"_qs << u"GroupBox2"_qs << QRect(8, 200, 65, 25) << u"げとー"_qs;
-        QTest::newRow("Button6") << u"Button6"_qs << u"GroupBox2"_qs << QRect(80, 200, 65, 25) << u"いってよし"_qs;
+        QTest::newRow("GroupBox1") << u"GroupBox1"_s << u"ManagerPropForm"_s << QRect(8, 24, 153, 233)
+                                   << u"カード裏画像"_s;
+        QTest::newRow("CardBackImage") << u"CardBackImage"_s << u"GroupBox1"_s << QRect(17, 16, 120, 170) << QString();
+        QTest::newRow("Button1") << u"Button1"_s << u"GroupBox1"_s << QRect(8, 200, 65, 25) << u"げとー"_s;
+        QTest::newRow("Button2") << u"Button2"_s << u"GroupBox1"_s << QRect(80, 200, 65, 25) << u"いってよし"_s;
+        QTest::newRow("Button3") << u"Button3"_s << u"ManagerPropForm"_s << QRect(128, 288, 75, 25) << u"けてー"_s;
+        QTest::newRow("Button4") << u"Button4"_s << u"ManagerPropForm"_s << QRect(224, 288, 75, 25) << u"やめ"_s;
+        QTest::newRow("GroupBox2") << u"GroupBox2"_s << u"ManagerPropForm"_s << QRect(184, 24, 153, 233)
+                                   << u"カードマスク"_s;
+        QTest::newRow("CardMaskImage") << u"CardMaskImage"_s << u"GroupBox2"_s << QRect(17, 16, 120, 170) << QString();
+        QTest::newRow("Button5") << u"Button5"_s << u"GroupBox2"_s << QRect(8, 200, 65, 25) << u"げとー"_s;
+        QTest::newRow("Button6") << u"Button6"_s << u"GroupBox2"_s << QRect(80, 200, 65, 25) << u"いってよし"_s;
     }
     // Every control sits where it belongs, also after the window is resized either way.
     void windowAndControls()
@@ -193,17 +204,17 @@ private slots:
     void window()
     {
         Form form(&owner_);
-        QCOMPARE(form.windowTitle(), u"ManagerPropForm"_qs);
+        QCOMPARE(form.windowTitle(), u"ManagerPropForm"_s);
         QCOMPARE(form.size(), QSize(418, 356));
         QCOMPARE(form.parentWidget(), &owner_);
         const Qt::WindowFlags flags = form.windowFlags();
         QVERIFY(flags.testFlags(Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint));
         QCOMPARE(form.minimumSize(), QSize(0, 0));
         QCOMPARE(form.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-        QVERIFY(form.Button3->isDefault());
-        QCOMPARE(form.OpenPictureDialog->parent(), &form);
+        QVERIFY(Button(&form, 3)->isDefault());
+        QCOMPARE(PictureDialog(&form)->parent(), &form);
 
-        QCOMPARE(QFontInfo(form.font()).family(), u"IPAPGothic"_qs);
+        QCOMPARE(QFontInfo(form.font()).family(), u"IPAPGothic"_s);
         QCOMPARE(QFontInfo(form.font()).pixelSize(), 12);
         QVERIFY(QFontMetrics(form.font()).height() <= 13);
 
@@ -222,7 +233,7 @@ private slots:
         TCardManager manager;
         QStringList order;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+            QTRY_COMPARE(QApplication::focusWidget(), Button(form, 1));
             for (int i = 0; i < 6; ++i) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
                 order << QApplication::focusWidget()->objectName();
@@ -230,23 +241,23 @@ private slots:
             for (QWidget *w : form->findChildren<QWidget *>())
                 if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QPushButton *>(w))
                     QFAIL(qPrintable(w->objectName()));
-            form->Button4->click();
+            Button(form, 4)->click();
         }));
-        QCOMPARE(order, (QStringList{u"Button2"_qs, u"Button3"_qs, u"Button4"_qs, u"Button5"_qs,
-                                     u"Button6"_qs, u"Button1"_qs}));
+        QCOMPARE(order,
+                 (QStringList{u"Button2"_s, u"Button3"_s, u"Button4"_s, u"Button5"_s, u"Button6"_s, u"Button1"_s}));
     }
 
     void newSetShowsTwoEmptyBoxes()
     {
         TCardManager manager;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            for (TImage *box : {form->CardBackImage, form->CardMaskImage}) {
+            for (TImage *box : {Image(form, u"CardBackImage"_s), Image(form, u"CardMaskImage"_s)}) {
                 QVERIFY(box->Picture().BitmapGraphic());
                 QVERIFY(box->Picture().BitmapGraphic()->Empty());
                 QVERIFY(Plain(Shown(form, box), ButtonFace()));
             }
-            KeepGrab(form, u"managerpropform-empty.png"_qs);
-            form->Button3->click();
+            KeepGrab(form, u"managerpropform-empty.png"_s);
+            Button(form, 3)->click();
         }));
         QVERIFY(manager.BackBitmap.Empty());
         QVERIFY(manager.MaskBitmap.Empty());
@@ -261,14 +272,14 @@ private slots:
         Fill(manager);
         manager.Clear();
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            const QImage back = Shown(form, form->CardBackImage);
+            const QImage back = Shown(form, Image(form, u"CardBackImage"_s));
             QCOMPARE(back, Pattern(150, 200, 10).copy(0, 0, 120, 170));
-            const QImage mask = Shown(form, form->CardMaskImage);
+            const QImage mask = Shown(form, Image(form, u"CardMaskImage"_s));
             QCOMPARE(mask.copy(0, 0, 60, 40), Pattern(60, 40, 200));
             QCOMPARE(mask.pixel(60, 0), ButtonFace());
             QCOMPARE(mask.pixel(0, 40), ButtonFace());
-            KeepGrab(form, u"managerpropform-pictures.png"_qs);
-            form->Button4->click();
+            KeepGrab(form, u"managerpropform-pictures.png"_s);
+            Button(form, 4)->click();
         }));
     }
 
@@ -284,25 +295,25 @@ private slots:
         QFETCH(bool, closeBox);
         TCardManager manager;
         Fill(manager);
-        const Bitmap back = manager.BackBitmap;
-        const Bitmap mask = manager.MaskBitmap;
+        const TBitmap back = manager.BackBitmap;
+        const TBitmap mask = manager.MaskBitmap;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            AnswerPictureDialog(u"newback.bmp"_qs);
-            form->Button1->click();
-            QCOMPARE(form->CardBackImage->Picture().Width(), 130);
-            form->Button6->click();
+            AnswerPictureDialog(u"newback.bmp"_s);
+            Button(form, 1)->click();
+            QCOMPARE(Image(form, u"CardBackImage"_s)->Picture().Width(), 130);
+            Button(form, 6)->click();
             if (closeBox)
                 form->close();
             else
-                form->Button4->click();
+                Button(form, 4)->click();
             QVERIFY(!form->isVisible());
             QCOMPARE(form->result(), int(Form::mrCancel));
         }));
         QCOMPARE(manager.BackBitmap.Data(), back.Data());
         QCOMPARE(manager.MaskBitmap.Data(), mask.Data());
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            QCOMPARE(Shown(form, form->CardBackImage), Pattern(150, 200, 10).copy(0, 0, 120, 170));
-            form->Button4->click();
+            QCOMPARE(Shown(form, Image(form, u"CardBackImage"_s)), Pattern(150, 200, 10).copy(0, 0, 120, 170));
+            Button(form, 4)->click();
         }));
     }
 
@@ -312,15 +323,15 @@ private slots:
     {
         KARTELO_NEEDS_BMPSUITE();
         TCardManager manager;
-        manager.BackBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal8os2.bmp"_qs)));
-        manager.MaskBitmap = Bitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal4rle.bmp"_qs)));
+        manager.BackBitmap = TBitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal8os2.bmp"_s)));
+        manager.MaskBitmap = TBitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal4rle.bmp"_s)));
         QCOMPARE(manager.MaskBitmap.Data()->form, BmpForm::Compressed);
         const QByteArray back = manager.BackBitmap.ToBytes();
         const QByteArray mask = manager.MaskBitmap.ToBytes();
-        const QString before = dir_.filePath(u"before.kar"_qs);
-        const QString after = dir_.filePath(u"after.kar"_qs);
+        const QString before = dir_.filePath(u"before.kar"_s);
+        const QString after = dir_.filePath(u"after.kar"_s);
         QVERIFY(manager.SaveToFile(before));
-        QVERIFY(Run(owner_, manager, [](Form *form) { form->Button3->click(); }));
+        QVERIFY(Run(owner_, manager, [](Form *form) { Button(form, 3)->click(); }));
         QCOMPARE(manager.BackBitmap.ToBytes(), back);
         QCOMPARE(manager.MaskBitmap.ToBytes(), mask);
         QVERIFY(manager.SaveToFile(after));
@@ -334,15 +345,15 @@ private slots:
         Fill(manager);
         const QByteArray back = manager.BackBitmap.ToBytes();
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            form->Button6->click();
-            QVERIFY(Plain(Shown(form, form->CardMaskImage), ButtonFace()));
-            form->Button6->click(); // already empty: still empty, nothing asked
+            Button(form, 6)->click();
+            QVERIFY(Plain(Shown(form, Image(form, u"CardMaskImage"_s)), ButtonFace()));
+            Button(form, 6)->click(); // already empty: still empty, nothing asked
             QVERIFY(!QApplication::activeModalWidget() || QApplication::activeModalWidget() == form);
-            form->Button3->click();
+            Button(form, 3)->click();
         }));
         QVERIFY(manager.MaskBitmap.Empty());
         QCOMPARE(manager.BackBitmap.ToBytes(), back);
-        const QString path = dir_.filePath(u"nomask.kar"_qs);
+        const QString path = dir_.filePath(u"nomask.kar"_s);
         QVERIFY(manager.SaveToFile(path));
         QCOMPARE(ReadFile(path), QByteArray("\x02") + back + QByteArray(1, '\0'));
     }
@@ -354,27 +365,28 @@ private slots:
         Fill(manager);
         QString offered;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            QVERIFY(form->OpenPictureDialog->FileName().isEmpty());
-            AnswerPictureDialog(u"newback.bmp"_qs);
-            form->Button1->click();
+            QVERIFY(PictureDialog(form)->FileName().isEmpty());
+            AnswerPictureDialog(u"newback.bmp"_s);
+            Button(form, 1)->click();
             // Both "げとー" share one picture dialog: the second use offers the first's file.
-            AnswerPictureDialog(u"newmask.bmp"_qs, &offered);
-            form->Button5->click();
-            QCOMPARE(Shown(form, form->CardMaskImage).copy(0, 0, 30, 20), Pattern(30, 20, 150));
-            form->Button3->click();
+            AnswerPictureDialog(u"newmask.bmp"_s, &offered);
+            Button(form, 5)->click();
+            QCOMPARE(Shown(form, Image(form, u"CardMaskImage"_s)).copy(0, 0, 30, 20), Pattern(30, 20, 150));
+            Button(form, 3)->click();
         }));
         QCOMPARE(offered, newBack_);
         QCOMPARE(manager.BackBitmap.ToBytes(), ReadFile(newBack_));
         QCOMPARE(manager.MaskBitmap.ToBytes(), ReadFile(newMask_));
-        const QString path = dir_.filePath(u"saved.kar"_qs);
+        const QString path = dir_.filePath(u"saved.kar"_s);
         QVERIFY(manager.SaveToFile(path));
         QCOMPARE(ReadFile(path),
-                 QByteArray("\x02") + ReadFile(newBack_) + QByteArray("\x03") + ReadFile(newMask_) + QByteArray(1, '\0'));
+                 QByteArray("\x02") + ReadFile(newBack_) + QByteArray("\x03") + ReadFile(newMask_)
+                     + QByteArray(1, '\0'));
 
         // The next opening starts with a fresh picture dialog.
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            QVERIFY(form->OpenPictureDialog->FileName().isEmpty());
-            form->Button4->click();
+            QVERIFY(PictureDialog(form)->FileName().isEmpty());
+            Button(form, 4)->click();
         }));
     }
 
@@ -385,13 +397,13 @@ private slots:
         Fill(manager);
         const QByteArray mask = manager.MaskBitmap.ToBytes();
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            AnswerPictureDialog(u"icon.ico"_qs);
-            form->Button1->click();
-            QVERIFY(form->CardBackImage->Picture().Icon());
-            const QImage shown = Shown(form, form->CardBackImage);
+            AnswerPictureDialog(u"icon.ico"_s);
+            Button(form, 1)->click();
+            QVERIFY(Image(form, u"CardBackImage"_s)->Picture().Icon());
+            const QImage shown = Shown(form, Image(form, u"CardBackImage"_s));
             QCOMPARE(shown.pixel(15, 15), qRgb(0xC0, 0x40, 0x20));
             QCOMPARE(shown.pixel(16, 16), ButtonFace());
-            form->Button3->click();
+            Button(form, 3)->click();
         }));
         QVERIFY(manager.BackBitmap.Empty());
         QCOMPARE(manager.MaskBitmap.ToBytes(), mask);
@@ -402,8 +414,8 @@ private slots:
     {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
-        QTest::newRow("damaged bitmap") << u"broken.bmp"_qs << u"ビットマップイメージが不正です."_qs;
-        QTest::newRow("unregistered extension") << u"back.jpg"_qs << u"拡張子 .jpg の画像形式は処理できません."_qs;
+        QTest::newRow("damaged bitmap") << u"broken.bmp"_s << u"ビットマップイメージが不正です."_s;
+        QTest::newRow("unregistered extension") << u"back.jpg"_s << u"拡張子 .jpg の画像形式は処理できません."_s;
     }
     void loadErrorKeepsTheDialogOpen()
     {
@@ -416,12 +428,12 @@ private slots:
         QVERIFY(Run(owner_, manager, [&](Form *form) {
             AnswerPictureDialog(file);
             AnswerErrorBox(&shownText);
-            form->Button1->click();
+            Button(form, 1)->click();
             QCOMPARE(shownText, message);
             QVERIFY(form->isVisible());
             QCOMPARE(QApplication::activeModalWidget(), form);
-            QCOMPARE(Shown(form, form->CardBackImage), Pattern(150, 200, 10).copy(0, 0, 120, 170));
-            form->Button3->click();
+            QCOMPARE(Shown(form, Image(form, u"CardBackImage"_s)), Pattern(150, 200, 10).copy(0, 0, 120, 170));
+            Button(form, 3)->click();
         }));
         QCOMPARE(manager.BackBitmap.ToBytes(), back);
     }
@@ -434,7 +446,7 @@ private slots:
         Fill(manager);
         bool pictureDialogShown = false;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+            QTRY_COMPARE(QApplication::focusWidget(), Button(form, 1));
             WhenModal<QFileDialog>([&](QFileDialog *dialog) {
                 pictureDialogShown = true;
                 dialog->reject();
@@ -444,13 +456,13 @@ private slots:
             QVERIFY(form->isVisible());
             // A window manager hands the activation back to the dialog; the test platform does not.
             form->activateWindow();
-            QTRY_COMPARE(QApplication::focusWidget(), form->Button1);
+            QTRY_COMPARE(QApplication::focusWidget(), Button(form, 1));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), form->Button2);
+            QCOMPARE(QApplication::focusWidget(), Button(form, 2));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);
-            QVERIFY(form->CardBackImage->Picture().Bitmap().Empty());
+            QVERIFY(Image(form, u"CardBackImage"_s)->Picture().Bitmap().Empty());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), form->Button3);
+            QCOMPARE(QApplication::focusWidget(), Button(form, 3));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             QVERIFY(!form->isVisible());
             QCOMPARE(form->result(), int(Form::mrOk));
@@ -462,16 +474,16 @@ private slots:
     {
         TCardManager manager;
         Fill(manager);
-        const Bitmap back = manager.BackBitmap;
+        const TBitmap back = manager.BackBitmap;
         QVERIFY(Run(owner_, manager, [&](Form *form) {
-            form->Button2->click();
-            for (QPushButton *button : {form->Button1, form->Button3, form->Button4}) {
+            Button(form, 2)->click();
+            for (QPushButton *button : {Button(form, 1), Button(form, 3), Button(form, 4)}) {
                 button->setFocus();
                 QTest::keyClick(button, Qt::Key_Escape);
                 QVERIFY(form->isVisible());
                 QCOMPARE(form->result(), int(Form::mrNone));
             }
-            form->Button4->click();
+            Button(form, 4)->click();
         }));
         QCOMPARE(manager.BackBitmap.Data(), back.Data());
     }

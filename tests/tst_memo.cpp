@@ -7,6 +7,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using kartelo::TMemo;
 
 // A shown 161 x 81 memo with a field after it; counts the change events and records the
@@ -46,15 +48,15 @@ void TestMemo::lineBreaksBecomeCrLf_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("LF") << QStringLiteral(u"a\nb") << QStringLiteral(u"a\r\nb");
-    QTest::newRow("CR") << QStringLiteral(u"a\rb") << QStringLiteral(u"a\r\nb");
-    QTest::newRow("CR LF") << QStringLiteral(u"a\r\nb") << QStringLiteral(u"a\r\nb");
-    QTest::newRow("LF CR is two") << QStringLiteral(u"a\n\rb") << QStringLiteral(u"a\r\n\r\nb");
-    QTest::newRow("CR CR LF") << QStringLiteral(u"a\r\r\nb") << QStringLiteral(u"a\r\n\r\nb");
-    QTest::newRow("trailing") << QStringLiteral(u"あ\n") << QStringLiteral(u"あ\r\n");
-    QTest::newRow("leading and blank lines") << QStringLiteral(u"\n\nx") << QStringLiteral(u"\r\n\r\nx");
-    QTest::newRow("only breaks") << QStringLiteral(u"\r\n\n\r") << QStringLiteral(u"\r\n\r\n\r\n");
-    QTest::newRow("none") << QStringLiteral(u"まじれす") << QStringLiteral(u"まじれす");
+    QTest::newRow("LF") << u"a\nb"_s << u"a\r\nb"_s;
+    QTest::newRow("CR") << u"a\rb"_s << u"a\r\nb"_s;
+    QTest::newRow("CR LF") << u"a\r\nb"_s << u"a\r\nb"_s;
+    QTest::newRow("LF CR is two") << u"a\n\rb"_s << u"a\r\n\r\nb"_s;
+    QTest::newRow("CR CR LF") << u"a\r\r\nb"_s << u"a\r\n\r\nb"_s;
+    QTest::newRow("trailing") << u"あ\n"_s << u"あ\r\n"_s;
+    QTest::newRow("leading and blank lines") << u"\n\nx"_s << u"\r\n\r\nx"_s;
+    QTest::newRow("only breaks") << u"\r\n\n\r"_s << u"\r\n\r\n\r\n"_s;
+    QTest::newRow("none") << u"まじれす"_s << u"まじれす"_s;
 }
 
 void TestMemo::lineBreaksBecomeCrLf()
@@ -65,20 +67,20 @@ void TestMemo::lineBreaksBecomeCrLf()
     TMemo memo;
     memo.SetText(text);
     QCOMPARE(memo.Text(), shown);
-    QCOMPARE(memo.blockCount(), int(shown.count(QStringLiteral(u"\r\n")) + 1));
+    QCOMPARE(memo.blockCount(), int(shown.count(u"\r\n"_s) + 1));
 }
 
 void TestMemo::setTextRaisesOnlyOnChange()
 {
     MemoFixture f;
-    f.memo->SetText(QStringLiteral(u"一行目\n二行目"));
-    QCOMPARE(f.texts, QStringList{QStringLiteral(u"一行目\r\n二行目")});
+    f.memo->SetText(u"一行目\n二行目"_s);
+    QCOMPARE(f.texts, QStringList{u"一行目\r\n二行目"_s});
     // The same text with other line breaks is what the memo already shows.
-    f.memo->SetText(QStringLiteral(u"一行目\r二行目"));
-    f.memo->SetText(QStringLiteral(u"一行目\r\n二行目"));
+    f.memo->SetText(u"一行目\r二行目"_s);
+    f.memo->SetText(u"一行目\r\n二行目"_s);
     QCOMPARE(f.texts.size(), 1);
     f.memo->SetText(QString());
-    QCOMPARE(f.texts, (QStringList{QStringLiteral(u"一行目\r\n二行目"), QString()}));
+    QCOMPARE(f.texts, (QStringList{u"一行目\r\n二行目"_s, QString()}));
     f.memo->SetText(QString());
     QCOMPARE(f.texts.size(), 2);
 }
@@ -86,7 +88,7 @@ void TestMemo::setTextRaisesOnlyOnChange()
 void TestMemo::clearRaisesNothing()
 {
     MemoFixture f;
-    f.memo->SetText(QStringLiteral(u"x"));
+    f.memo->SetText(u"x"_s);
     f.texts.clear();
     f.memo->BeginUpdate();
     f.memo->Clear();
@@ -99,14 +101,12 @@ void TestMemo::clearRaisesNothing()
 void TestMemo::everyKeystrokeRaisesOnce()
 {
     MemoFixture f;
-    QTest::keyClicks(f.memo, QStringLiteral(u"ab"));
+    QTest::keyClicks(f.memo, u"ab"_s);
     QTest::keyClick(f.memo, Qt::Key_Return);
     QTest::keyClick(f.memo, Qt::Key_C);
     QTest::keyClick(f.memo, Qt::Key_Return, Qt::ShiftModifier);
     QTest::keyClick(f.memo, Qt::Key_Backspace);
-    QCOMPARE(f.texts, (QStringList{QStringLiteral(u"a"), QStringLiteral(u"ab"), QStringLiteral(u"ab\r\n"),
-                                   QStringLiteral(u"ab\r\nc"), QStringLiteral(u"ab\r\nc\r\n"),
-                                   QStringLiteral(u"ab\r\nc")}));
+    QCOMPARE(f.texts, (QStringList{u"a"_s, u"ab"_s, u"ab\r\n"_s, u"ab\r\nc"_s, u"ab\r\nc\r\n"_s, u"ab\r\nc"_s}));
     // Tab is no character here: it moves the focus.
     QTest::keyClick(f.memo, Qt::Key_Tab);
     QVERIFY(f.other->hasFocus());
@@ -116,8 +116,8 @@ void TestMemo::everyKeystrokeRaisesOnce()
 void TestMemo::wrapsWithoutScrollBars()
 {
     MemoFixture f;
-    f.memo->SetText(QStringLiteral(u"lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod "
-                                   u"tempor incididunt ut labore et dolore magna aliqua"));
+    f.memo->SetText(u"lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod "
+                    u"tempor incididunt ut labore et dolore magna aliqua"_s);
     QCOMPARE(f.memo->blockCount(), 1);
     QVERIFY(f.memo->document()->firstBlock().layout()->lineCount() > 2);
     QVERIFY(!f.memo->horizontalScrollBar()->isVisible());
@@ -127,7 +127,7 @@ void TestMemo::wrapsWithoutScrollBars()
     const QString text = f.memo->document()->firstBlock().text();
     const QTextLine first = layout->lineAt(0);
     const QChar last = text.at(first.textStart() + first.textLength() - 1);
-    QCOMPARE(last, QLatin1Char(' '));
+    QCOMPARE(last, u' ');
 }
 
 QTEST_MAIN(TestMemo)

@@ -1,9 +1,9 @@
 #include "bitmap.h"
+#include "filedialogtest.h"
 #include "openpicturedialog.h"
 #include "picturepreviewpane.h"
 #include "picturepreviewwindow.h"
 #include "picturescaledview.h"
-#include "filedialogtest.h"
 #include "testutil.h"
 
 #include <QApplication>
@@ -20,6 +20,8 @@
 #include <QtTest>
 
 #include <functional>
+
+using namespace Qt::Literals::StringLiterals;
 
 using namespace kartelo;
 using namespace testutil;
@@ -70,7 +72,7 @@ QStringList Listed(QFileDialog *dialog)
 void ClickFile(QFileDialog *dialog, const QString &name)
 {
     auto *model = dialog->findChild<QFileSystemModel *>();
-    auto *list = dialog->findChild<QListView *>(u"listView"_qs);
+    auto *list = dialog->findChild<QListView *>(u"listView"_s);
     QModelIndex index;
     QTRY_VERIFY((index = model->index(dialog->directory().filePath(name))).isValid()
                 && list->visualRect(index).isValid());
@@ -79,7 +81,7 @@ void ClickFile(QFileDialog *dialog, const QString &name)
 
 void ChooseFilter(QFileDialog *dialog, int index)
 {
-    auto *combo = dialog->findChild<QComboBox *>(u"fileTypeCombo"_qs);
+    auto *combo = dialog->findChild<QComboBox *>(u"fileTypeCombo"_s);
     combo->setCurrentIndex(index);
     emit combo->activated(index);
     emit combo->textActivated(combo->currentText());
@@ -103,9 +105,9 @@ private slots:
         for (int y = 0; y < big.height(); ++y)
             for (int x = 0; x < big.width(); ++x)
                 big.setPixel(x, y, qRgb(x * 255 / 400, y * 255 / 300, 0x80));
-        WriteFile(dir_.filePath(u"big.bmp"_qs), Bitmap::FromImage(big).ToBytes());
-        QFile::copy(DataPath(u"picture/text.bmp"_qs), dir_.filePath(u"broken.bmp"_qs));
-        QFile::copy(DataPath(u"picture/sheet.emf"_qs), dir_.filePath(u"sheet.emf"_qs));
+        WriteFile(dir_.filePath(u"big.bmp"_s), TBitmap::FromImage(big).ToBytes());
+        QFile::copy(DataPath(u"picture/text.bmp"_s), dir_.filePath(u"broken.bmp"_s));
+        QFile::copy(DataPath(u"picture/sheet.emf"_s), dir_.filePath(u"sheet.emf"_s));
         QDir::setCurrent(dir_.path());
     }
 
@@ -113,19 +115,20 @@ private slots:
     {
         TOpenPictureDialog dialog(&owner_);
         const bool confirmed = Drive(dialog, [&](QFileDialog *d) {
-            QCOMPARE(d->nameFilters(),
-                     (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_qs, u"ビットマップ (*.bmp)"_qs,
-                                  u"アイコン (*.ico)"_qs, u"エンハンス メタファイル (*.emf)"_qs,
-                                  u"メタファイル (*.wmf)"_qs}));
+            QCOMPARE(
+                d->nameFilters(),
+                (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_s, u"ビットマップ (*.bmp)"_s,
+                             u"アイコン (*.ico)"_s, u"エンハンス メタファイル (*.emf)"_s, u"メタファイル (*.wmf)"_s}));
             QCOMPARE(d->selectedNameFilter(), d->nameFilters().first());
             QVERIFY(d->testOption(QFileDialog::DontUseNativeDialog));
             QCOMPARE(d->fileMode(), QFileDialog::AnyFile);
             QCOMPARE(d->acceptMode(), QFileDialog::AcceptOpen);
             QCOMPARE(d->parentWidget(), &owner_);
-            QTRY_COMPARE(Listed(d), (QStringList{u"a.bmp"_qs, u"b.ico"_qs, u"big.bmp"_qs, u"broken.bmp"_qs,
-                                                 u"c.emf"_qs, u"d.wmf"_qs, u"f.BMP"_qs, u"sheet.emf"_qs}));
+            QTRY_COMPARE(Listed(d),
+                         (QStringList{u"a.bmp"_s, u"b.ico"_s, u"big.bmp"_s, u"broken.bmp"_s, u"c.emf"_s, u"d.wmf"_s,
+                                      u"f.BMP"_s, u"sheet.emf"_s}));
             ChooseFilter(d, 2);
-            QTRY_COMPARE(Listed(d), QStringList{u"b.ico"_qs});
+            QTRY_COMPARE(Listed(d), QStringList{u"b.ico"_s});
             d->reject();
         });
         QVERIFY(!confirmed);
@@ -140,26 +143,26 @@ private slots:
         TOpenPictureDialog dialog(&owner_);
         QVERIFY(Drive(dialog, [&](QFileDialog *d) {
             ChooseFilter(d, 2);
-            EnterFileName(d, u"missing.bmp"_qs);
+            EnterFileName(d, u"missing.bmp"_s);
         }));
-        const QString missing = dir_.filePath(u"missing.bmp"_qs);
+        const QString missing = dir_.filePath(u"missing.bmp"_s);
         QCOMPARE(dialog.FileName(), missing);
         QCOMPARE(dialog.FilterIndex(), 2);
 
         QVERIFY(!Drive(dialog, [&](QFileDialog *d) {
             QCOMPARE(d->directory().absolutePath(), dir_.path());
-            QCOMPARE(d->findChild<QLineEdit *>(u"fileNameEdit"_qs)->text(), u"missing.bmp"_qs);
-            QCOMPARE(d->selectedNameFilter(), u"アイコン (*.ico)"_qs);
+            QCOMPARE(d->findChild<QLineEdit *>(u"fileNameEdit"_s)->text(), u"missing.bmp"_s);
+            QCOMPARE(d->selectedNameFilter(), u"アイコン (*.ico)"_s);
             ChooseFilter(d, 4);
-            d->findChild<QLineEdit *>(u"fileNameEdit"_qs)->setText(u"other.wmf"_qs);
+            d->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(u"other.wmf"_s);
             d->reject();
         }));
         QCOMPARE(dialog.FileName(), missing);
         QCOMPARE(dialog.FilterIndex(), 2);
 
         QVERIFY(Drive(dialog, [&](QFileDialog *d) {
-            QCOMPARE(d->selectedNameFilter(), u"アイコン (*.ico)"_qs);
-            d->findChild<QDialogButtonBox *>(u"buttonBox"_qs)->button(QDialogButtonBox::Open)->click();
+            QCOMPARE(d->selectedNameFilter(), u"アイコン (*.ico)"_s);
+            d->findChild<QDialogButtonBox *>(u"buttonBox"_s)->button(QDialogButtonBox::Open)->click();
         }));
         QCOMPARE(dialog.FileName(), missing);
     }
@@ -170,27 +173,27 @@ private slots:
         Drive(dialog, [&](QFileDialog *d) {
             auto *pane = d->findChild<TPicturePreviewPane *>();
             QVERIFY(pane && pane->isVisible());
-            QCOMPARE(pane->PictureLabel()->text(), u"画像:"_qs);
-            QCOMPARE(pane->PreviewButton()->toolTip(), u"プレビュー"_qs);
+            QCOMPARE(pane->PictureLabel()->text(), u"画像:"_s);
+            QCOMPARE(pane->PreviewButton()->toolTip(), u"プレビュー"_s);
             QVERIFY(!pane->PreviewButton()->isEnabled());
 
-            ClickFile(d, u"big.bmp"_qs);
-            QTRY_COMPARE(pane->PictureLabel()->text(), u" (400x300)"_qs);
+            ClickFile(d, u"big.bmp"_s);
+            QTRY_COMPARE(pane->PictureLabel()->text(), u" (400x300)"_s);
             QVERIFY(pane->PreviewButton()->isEnabled());
             const QSize shown = pane->View()->Shown().size();
             QVERIFY(shown.width() <= pane->View()->width() && shown.height() <= pane->View()->height());
             QCOMPARE(shown.width() * 3 / 4, shown.height());
-            d->grab().save(dir_.filePath(u"dialog.png"_qs));
+            d->grab().save(dir_.filePath(u"dialog.png"_s));
 
             // The preview window opens modal over the dialog and Esc closes it.
             bool closed = false;
             QTimer::singleShot(0, [&] {
                 TPicturePreviewWindow *window = nullptr;
                 QTRY_VERIFY((window = qobject_cast<TPicturePreviewWindow *>(QApplication::activeModalWidget())));
-                QCOMPARE(window->windowTitle(), u"プレビュー"_qs);
+                QCOMPARE(window->windowTitle(), u"プレビュー"_s);
                 QCOMPARE(window->View()->Shown().size(), QSize(400, 300));
                 QCOMPARE(window->View()->Shown().pixel(399, 0), qRgb(254, 0, 0x80));
-                window->grab().save(dir_.filePath(u"window.png"_qs));
+                window->grab().save(dir_.filePath(u"window.png"_s));
                 QTest::keyClick(window, Qt::Key_Escape);
                 QTRY_VERIFY(!window->isVisible());
                 closed = true;
@@ -198,18 +201,18 @@ private slots:
             QTest::mouseClick(pane->PreviewButton(), Qt::LeftButton);
             QVERIFY(closed);
 
-            ClickFile(d, u"broken.bmp"_qs);
-            QTRY_COMPARE(pane->PictureLabel()->text(), u"画像:"_qs);
+            ClickFile(d, u"broken.bmp"_s);
+            QTRY_COMPARE(pane->PictureLabel()->text(), u"画像:"_s);
             QVERIFY(pane->View()->Shown().isNull());
             QVERIFY(!pane->PreviewButton()->isEnabled());
-            d->grab().save(dir_.filePath(u"none.png"_qs));
+            d->grab().save(dir_.filePath(u"none.png"_s));
 
-            ClickFile(d, u"sheet.emf"_qs);
-            QTRY_COMPARE(pane->PictureLabel()->text(), u" (96x48)"_qs);
+            ClickFile(d, u"sheet.emf"_s);
+            QTRY_COMPARE(pane->PictureLabel()->text(), u" (96x48)"_s);
             d->reject();
         });
         if (qEnvironmentVariableIsSet("KARTELO_KEEP_GRABS"))
-            for (const QString &name : {u"dialog.png"_qs, u"window.png"_qs, u"none.png"_qs})
+            for (const QString &name : {u"dialog.png"_s, u"window.png"_s, u"none.png"_s})
                 QFile::copy(dir_.filePath(name), qEnvironmentVariable("KARTELO_KEEP_GRABS") + u'/' + name);
     }
 };

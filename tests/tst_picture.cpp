@@ -8,12 +8,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
 namespace {
 
-QString Fixture(const QString &name) { return DataPath(QStringLiteral(u"picture/") + name); }
+QString Fixture(const QString &name) { return DataPath(u"picture/"_s + name); }
 
 // The message a load raises, or an empty string when it succeeds.
 QString LoadError(TPicture &picture, const QString &path)
@@ -43,9 +45,9 @@ QByteArray RleRows(int width, int height)
     for (int i = 0; i < 256; ++i)
         palette.append(char(i)).append(char(i)).append(char(i)).append('\0');
     const quint32 offset = 14 + 40 + 1024;
-    return QByteArray("BM") + Le32(offset + quint32(rows.size())) + Le32(0) + Le32(offset)
-        + Le32(40) + Le32(quint32(width)) + Le32(quint32(height)) + Le16(1) + Le16(8) + Le32(1)
-        + Le32(quint32(rows.size())) + Le32(0) + Le32(0) + Le32(0) + Le32(0) + palette + rows;
+    return QByteArray("BM") + Le32(offset + quint32(rows.size())) + Le32(0) + Le32(offset) + Le32(40)
+        + Le32(quint32(width)) + Le32(quint32(height)) + Le16(1) + Le16(8) + Le32(1) + Le32(quint32(rows.size()))
+        + Le32(0) + Le32(0) + Le32(0) + Le32(0) + palette + rows;
 }
 
 } // namespace
@@ -70,7 +72,7 @@ private slots:
         QStringList extensions;
         for (const TPictureFormat &f : RegisteredPictureFormats())
             extensions << f.Extension;
-        QCOMPARE(extensions, (QStringList{u"wmf"_qs, u"emf"_qs, u"ico"_qs, u"bmp"_qs}));
+        QCOMPARE(extensions, (QStringList{u"wmf"_s, u"emf"_s, u"ico"_s, u"bmp"_s}));
 
         const QList<TPictureFilter> filters = PictureFilters();
         QStringList texts, patterns;
@@ -78,11 +80,10 @@ private slots:
             texts << f.Text;
             patterns << f.Pattern;
         }
-        QCOMPARE(texts, (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_qs, u"ビットマップ (*.bmp)"_qs,
-                                     u"アイコン (*.ico)"_qs, u"エンハンス メタファイル (*.emf)"_qs,
-                                     u"メタファイル (*.wmf)"_qs}));
-        QCOMPARE(patterns, (QStringList{u"*.bmp;*.ico;*.emf;*.wmf"_qs, u"*.bmp"_qs, u"*.ico"_qs,
-                                        u"*.emf"_qs, u"*.wmf"_qs}));
+        QCOMPARE(texts,
+                 (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_s, u"ビットマップ (*.bmp)"_s,
+                              u"アイコン (*.ico)"_s, u"エンハンス メタファイル (*.emf)"_s, u"メタファイル (*.wmf)"_s}));
+        QCOMPARE(patterns, (QStringList{u"*.bmp;*.ico;*.emf;*.wmf"_s, u"*.bmp"_s, u"*.ico"_s, u"*.emf"_s, u"*.wmf"_s}));
     }
 
     // Which format a file name selects, by the part after the last dot of the file name.
@@ -94,24 +95,23 @@ private slots:
         QTest::addColumn<QString>("error");
         const int bitmap = int(TGraphicKind::Bitmap), icon = int(TGraphicKind::Icon);
         const int metafile = int(TGraphicKind::Metafile);
-        QTest::newRow("lower case") << u"a.bmp"_qs << u"small.bmp"_qs << bitmap << QString();
-        QTest::newRow("upper case") << u"A.BMP"_qs << u"small.bmp"_qs << bitmap << QString();
-        QTest::newRow("mixed case icon") << u"a.Ico"_qs << u"icon16.ico"_qs << icon << QString();
-        QTest::newRow("two dots") << u"a.tar.wmf"_qs << u"sheet.wmf"_qs << metafile << QString();
-        QTest::newRow("emf") << u"a.EMF"_qs << u"sheet.emf"_qs << metafile << QString();
-        QTest::newRow("hidden file") << u".bmp"_qs << u"small.bmp"_qs << bitmap << QString();
-        QTest::newRow("no extension") << u"bitmap"_qs << u"small.bmp"_qs << -1
-                                      << u"拡張子 . の画像形式は処理できません"_qs;
-        QTest::newRow("trailing dot") << u"bitmap."_qs << u"small.bmp"_qs << -1
-                                      << u"拡張子 . の画像形式は処理できません"_qs;
-        QTest::newRow("jpg") << u"photo.jpg"_qs << u"small.bmp"_qs << -1
-                             << u"拡張子 .jpg の画像形式は処理できません"_qs;
-        QTest::newRow("case kept in message") << u"photo.PnG"_qs << u"small.bmp"_qs << -1
-                                              << u"拡張子 .PnG の画像形式は処理できません"_qs;
-        QTest::newRow("dot in folder name") << u"pics.bmp/bitmap"_qs << u"small.bmp"_qs << -1
-                                            << u"拡張子 . の画像形式は処理できません"_qs;
-        QTest::newRow("unknown before a missing file") << u"missing.gif"_qs << QString() << -1
-                                                       << u"拡張子 .gif の画像形式は処理できません"_qs;
+        QTest::newRow("lower case") << u"a.bmp"_s << u"small.bmp"_s << bitmap << QString();
+        QTest::newRow("upper case") << u"A.BMP"_s << u"small.bmp"_s << bitmap << QString();
+        QTest::newRow("mixed case icon") << u"a.Ico"_s << u"icon16.ico"_s << icon << QString();
+        QTest::newRow("two dots") << u"a.tar.wmf"_s << u"sheet.wmf"_s << metafile << QString();
+        QTest::newRow("emf") << u"a.EMF"_s << u"sheet.emf"_s << metafile << QString();
+        QTest::newRow("hidden file") << u".bmp"_s << u"small.bmp"_s << bitmap << QString();
+        QTest::newRow("no extension") << u"bitmap"_s << u"small.bmp"_s << -1
+                                      << u"拡張子 . の画像形式は処理できません"_s;
+        QTest::newRow("trailing dot") << u"bitmap."_s << u"small.bmp"_s << -1
+                                      << u"拡張子 . の画像形式は処理できません"_s;
+        QTest::newRow("jpg") << u"photo.jpg"_s << u"small.bmp"_s << -1 << u"拡張子 .jpg の画像形式は処理できません"_s;
+        QTest::newRow("case kept in message")
+            << u"photo.PnG"_s << u"small.bmp"_s << -1 << u"拡張子 .PnG の画像形式は処理できません"_s;
+        QTest::newRow("dot in folder name")
+            << u"pics.bmp/bitmap"_s << u"small.bmp"_s << -1 << u"拡張子 . の画像形式は処理できません"_s;
+        QTest::newRow("unknown before a missing file")
+            << u"missing.gif"_s << QString() << -1 << u"拡張子 .gif の画像形式は処理できません"_s;
     }
     void extensionRule()
     {
@@ -119,9 +119,9 @@ private slots:
         QFETCH(QString, source);
         QFETCH(int, kind);
         QFETCH(QString, error);
-        const QByteArray bytes = source == u"small.bmp"_qs ? Bitmap::FromImage(Gradient(3, 2)).ToBytes()
-            : source.isEmpty()                           ? QByteArray()
-                                                         : ReadFile(Fixture(source));
+        const QByteArray bytes = source == u"small.bmp"_s ? TBitmap::FromImage(Gradient(3, 2)).ToBytes()
+            : source.isEmpty()                            ? QByteArray()
+                                                          : ReadFile(Fixture(source));
         const QString path = source.isEmpty() ? dir_.filePath(name) : Write(name, bytes);
 
         TPicture picture;
@@ -134,31 +134,31 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("error");
-        const QString bitmap = u"ビットマップイメージが不正です"_qs, icon = u"アイコンイメージが不正です"_qs;
-        const QString metafile = u"メタファイルが不正です"_qs, read = u"ストリームからの読み込みエラー"_qs;
-        QTest::newRow("not a bitmap") << u"text.bmp"_qs << bitmap;
-        QTest::newRow("two planes") << u"planes.bmp"_qs << bitmap;
-        QTest::newRow("cut in file header") << u"fileheader.bmp"_qs << read;
-        QTest::newRow("cut in colour table") << u"palette.bmp"_qs << read;
-        QTest::newRow("cursor") << u"type2.ico"_qs << icon;
-        QTest::newRow("cut in icon header") << u"short.ico"_qs << read;
-        QTest::newRow("emf cut before its end") << u"cut.emf"_qs << read;
-        QTest::newRow("text as emf") << u"text.emf"_qs << metafile;
-        QTest::newRow("wrong checksum") << u"checksum.wmf"_qs << metafile;
+        const QString bitmap = u"ビットマップイメージが不正です"_s, icon = u"アイコンイメージが不正です"_s;
+        const QString metafile = u"メタファイルが不正です"_s, read = u"ストリームからの読み込みエラー"_s;
+        QTest::newRow("not a bitmap") << u"text.bmp"_s << bitmap;
+        QTest::newRow("two planes") << u"planes.bmp"_s << bitmap;
+        QTest::newRow("cut in file header") << u"fileheader.bmp"_s << read;
+        QTest::newRow("cut in colour table") << u"palette.bmp"_s << read;
+        QTest::newRow("cursor") << u"type2.ico"_s << icon;
+        QTest::newRow("cut in icon header") << u"short.ico"_s << read;
+        QTest::newRow("emf cut before its end") << u"cut.emf"_s << read;
+        QTest::newRow("text as emf") << u"text.emf"_s << metafile;
+        QTest::newRow("wrong checksum") << u"checksum.wmf"_s << metafile;
     }
     void brokenFilesKeepThePicture()
     {
         QFETCH(QString, name);
         QFETCH(QString, error);
         TPicture picture;
-        const Bitmap before = Bitmap::FromImage(Gradient(5, 4));
+        const TBitmap before = TBitmap::FromImage(Gradient(5, 4));
         picture.Bitmap().Assign(&before);
         QCOMPARE(LoadError(picture, Fixture(name)), error);
         QCOMPARE(picture.Kind(), TGraphicKind::Bitmap);
         QCOMPARE(picture.Bitmap().Data(), before.Data());
 
         // The same for an icon held before.
-        picture.LoadFromFile(Fixture(u"icon16.ico"_qs));
+        picture.LoadFromFile(Fixture(u"icon16.ico"_s));
         QCOMPARE(LoadError(picture, Fixture(name)), error);
         QCOMPARE(picture.Kind(), TGraphicKind::Icon);
     }
@@ -166,23 +166,23 @@ private slots:
     void filesThatCannotBeOpened()
     {
         TPicture picture;
-        const QString missing = dir_.filePath(u"ない.bmp"_qs);
-        QCOMPARE(LoadError(picture, missing), u"ファイル %1 は開けません"_qs.arg(missing));
-        QDir().mkpath(dir_.filePath(u"folder.ico"_qs));
-        QCOMPARE(LoadError(picture, dir_.filePath(u"folder.ico"_qs)),
-                 u"ファイル %1 は開けません"_qs.arg(dir_.filePath(u"folder.ico"_qs)));
-        QCOMPARE(LoadError(picture, u"/dev/null/x.wmf"_qs), u"ファイル /dev/null/x.wmf は開けません"_qs);
+        const QString missing = dir_.filePath(u"ない.bmp"_s);
+        QCOMPARE(LoadError(picture, missing), u"ファイル %1 は開けません"_s.arg(missing));
+        QDir().mkpath(dir_.filePath(u"folder.ico"_s));
+        QCOMPARE(LoadError(picture, dir_.filePath(u"folder.ico"_s)),
+                 u"ファイル %1 は開けません"_s.arg(dir_.filePath(u"folder.ico"_s)));
+        QCOMPARE(LoadError(picture, u"/dev/null/x.wmf"_s), u"ファイル /dev/null/x.wmf は開けません"_s);
         QCOMPARE(picture.Kind(), TGraphicKind::None);
     }
 
     void zeroByteBitmapIsEmptyWithoutError()
     {
         TPicture picture;
-        picture.LoadFromFile(Fixture(u"icon16.ico"_qs));
-        QCOMPARE(LoadError(picture, Fixture(u"empty.bmp"_qs)), QString());
+        picture.LoadFromFile(Fixture(u"icon16.ico"_s));
+        QCOMPARE(LoadError(picture, Fixture(u"empty.bmp"_s)), QString());
         QCOMPARE(picture.Kind(), TGraphicKind::Bitmap);
         QVERIFY(picture.Bitmap().Empty());
-        QVERIFY(ImportPictureFile(Fixture(u"empty.bmp"_qs)).Empty());
+        QVERIFY(ImportPictureFile(Fixture(u"empty.bmp"_s)).Empty());
     }
 
     // Icons and metafiles load with their sizes but become empty bitmaps when taken as one.
@@ -191,9 +191,9 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("kind");
         QTest::addColumn<QSize>("size");
-        QTest::newRow("icon") << u"icon16.ico"_qs << int(TGraphicKind::Icon) << QSize(16, 16);
-        QTest::newRow("enhanced") << u"sheet.emf"_qs << int(TGraphicKind::Metafile) << QSize(96, 48);
-        QTest::newRow("placeable") << u"sheet.wmf"_qs << int(TGraphicKind::Metafile) << QSize(96, 48);
+        QTest::newRow("icon") << u"icon16.ico"_s << int(TGraphicKind::Icon) << QSize(16, 16);
+        QTest::newRow("enhanced") << u"sheet.emf"_s << int(TGraphicKind::Metafile) << QSize(96, 48);
+        QTest::newRow("placeable") << u"sheet.wmf"_s << int(TGraphicKind::Metafile) << QSize(96, 48);
     }
     void iconsAndMetafilesBecomeEmptyBitmaps()
     {
@@ -205,7 +205,7 @@ private slots:
         QCOMPARE(int(picture.Kind()), kind);
         QCOMPARE(QSize(picture.Width(), picture.Height()), size);
         if (const TMetafile *m = picture.Metafile())
-            QCOMPARE(m->Enhanced(), name.endsWith(u".emf"_qs));
+            QCOMPARE(m->Enhanced(), name.endsWith(u".emf"_s));
 
         QVERIFY(picture.Bitmap().Empty());
         QCOMPARE(picture.Kind(), TGraphicKind::Bitmap);
@@ -215,7 +215,7 @@ private slots:
     void bitmapsImportWhole()
     {
         const QImage image = Gradient(400, 300);
-        const Bitmap bitmap = ImportPictureFile(Write(u"big.bmp"_qs, Bitmap::FromImage(image).ToBytes()));
+        const TBitmap bitmap = ImportPictureFile(Write(u"big.bmp"_s, TBitmap::FromImage(image).ToBytes()));
         QCOMPARE(QSize(bitmap.Width(), bitmap.Height()), QSize(400, 300));
         QCOMPARE(bitmap.ToImage(), image);
     }
@@ -224,8 +224,8 @@ private slots:
     void suiteOfGoodBitmaps()
     {
         KARTELO_NEEDS_BMPSUITE();
-        const QDir good(SharedPath(u"bmpsuite/g"_qs));
-        const QStringList names = good.entryList({u"*.bmp"_qs}, QDir::Files);
+        const QDir good(SharedPath(u"bmpsuite/g"_s));
+        const QStringList names = good.entryList({u"*.bmp"_s}, QDir::Files);
         QVERIFY(names.size() > 20);
         for (const QString &name : names) {
             TPicture picture;
@@ -238,7 +238,7 @@ private slots:
     void iconDecodesForDisplay()
     {
         TPicture picture;
-        picture.LoadFromFile(Fixture(u"icon16.ico"_qs));
+        picture.LoadFromFile(Fixture(u"icon16.ico"_s));
         const QImage &image = picture.Icon()->Image();
         QCOMPARE(image.size(), QSize(16, 16));
         QCOMPARE(image.pixel(3, 3), qRgb(0xC0, 0x40, 0x20));
@@ -248,8 +248,8 @@ private slots:
     // console (Qt's reader seeks there; the buffer under it would warn of each seek).
     void iconPointingPastItsEndDecodesToNothingQuietly()
     {
-        QTest::failOnWarning(QRegularExpression(QStringLiteral(u".*")));
-        const QByteArray icon = Hex("000001000100") + Hex("10100000" "0100" "2000") + Le32(1000) + Le32(10000);
+        QTest::failOnWarning(QRegularExpression(u".*"_s));
+        const QByteArray icon = Hex("000001000100") + Hex("10100000 0100 2000") + Le32(1000) + Le32(10000);
         QVERIFY(TIcon::FromFileBytes(icon).Image().isNull());
     }
 
@@ -258,19 +258,19 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QSize>("reach");
-        QTest::newRow("50 x 50 bitmap") << u"50.bmp"_qs << QSize(50, 50);
-        QTest::newRow("400 x 300 bitmap") << u"400.bmp"_qs << QSize(120, 170);
-        QTest::newRow("icon") << u"icon16.ico"_qs << QSize(16, 16);
-        QTest::newRow("metafile") << u"sheet.emf"_qs << QSize(96, 48);
+        QTest::newRow("50 x 50 bitmap") << u"50.bmp"_s << QSize(50, 50);
+        QTest::newRow("400 x 300 bitmap") << u"400.bmp"_s << QSize(120, 170);
+        QTest::newRow("icon") << u"icon16.ico"_s << QSize(16, 16);
+        QTest::newRow("metafile") << u"sheet.emf"_s << QSize(96, 48);
     }
     void drawUnscaledAtTopLeft()
     {
         QFETCH(QString, name);
         QFETCH(QSize, reach);
-        Write(u"50.bmp"_qs, Bitmap::FromImage(Gradient(50, 50)).ToBytes());
-        Write(u"400.bmp"_qs, Bitmap::FromImage(Gradient(400, 300)).ToBytes());
+        Write(u"50.bmp"_s, TBitmap::FromImage(Gradient(50, 50)).ToBytes());
+        Write(u"400.bmp"_s, TBitmap::FromImage(Gradient(400, 300)).ToBytes());
         TPicture picture;
-        picture.LoadFromFile(name.endsWith(u".bmp"_qs) ? dir_.filePath(name) : Fixture(name));
+        picture.LoadFromFile(name.endsWith(u".bmp"_s) ? dir_.filePath(name) : Fixture(name));
 
         const QColor background(1, 2, 3);
         QImage box(kCardWidth, kCardHeight, QImage::Format_ARGB32_Premultiplied);
@@ -282,7 +282,7 @@ private slots:
             for (int x = 0; x < kCardWidth; ++x) {
                 const bool inside = x < reach.width() && y < reach.height();
                 if (inside != (box.pixelColor(x, y) != background))
-                    QFAIL(qPrintable(u"pixel %1,%2"_qs.arg(x).arg(y)));
+                    QFAIL(qPrintable(u"pixel %1,%2"_s.arg(x).arg(y)));
             }
         }
         if (picture.BitmapGraphic())
@@ -296,11 +296,11 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QSize>("bound");
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("small stays") << Bitmap::FromImage(Gradient(50, 40)).ToBytes() << QSize(200, 200)
+        QTest::newRow("small stays") << TBitmap::FromImage(Gradient(50, 40)).ToBytes() << QSize(200, 200)
                                      << QSize(50, 40);
-        QTest::newRow("wide shrinks") << Bitmap::FromImage(Gradient(400, 300)).ToBytes() << QSize(200, 200)
+        QTest::newRow("wide shrinks") << TBitmap::FromImage(Gradient(400, 300)).ToBytes() << QSize(200, 200)
                                       << QSize(200, 150);
-        QTest::newRow("large plain") << Bitmap::FromImage(Gradient(2600, 1700)).ToBytes() << QSize(260, 260)
+        QTest::newRow("large plain") << TBitmap::FromImage(Gradient(2600, 1700)).ToBytes() << QSize(260, 260)
                                      << QSize(260, 170);
         QTest::newRow("large run-length") << RleRows(3000, 2000) << QSize(300, 300) << QSize(300, 200);
         QTest::newRow("tall run-length") << RleRows(2, 3000000) << QSize(100, 100) << QSize(1, 100);
@@ -311,8 +311,8 @@ private slots:
         QFETCH(QSize, bound);
         QFETCH(QSize, expected);
         TPicture picture;
-        picture.LoadFromFile(Write(u"fit.bmp"_qs, file));
-        const Bitmap &bitmap = *picture.BitmapGraphic();
+        picture.LoadFromFile(Write(u"fit.bmp"_s, file));
+        const TBitmap &bitmap = *picture.BitmapGraphic();
         const QImage fit = picture.ScaledToFit(bound);
         QCOMPARE(fit.size(), expected);
         if (expected == QSize(bitmap.Width(), bitmap.Height())) {
@@ -320,7 +320,9 @@ private slots:
             return;
         }
         // Corners and centre come from the matching places of the picture.
-        const QList<QPoint> points = {{0, 0}, {expected.width() - 1, 0}, {0, expected.height() - 1},
+        const QList<QPoint> points = {{0, 0},
+                                      {expected.width() - 1, 0},
+                                      {0, expected.height() - 1},
                                       {expected.width() - 1, expected.height() - 1},
                                       {expected.width() / 2, expected.height() / 2}};
         for (const QPoint &p : points) {
@@ -329,16 +331,16 @@ private slots:
             const QColor want = bitmap.DecodeRegion(QRect(sx, sy, 1, 1)).pixelColor(0, 0);
             const QColor got = fit.pixelColor(p);
             if (qAbs(want.red() - got.red()) > 8 || qAbs(want.green() - got.green()) > 8)
-                QFAIL(qPrintable(u"at %1,%2: %3 for %4"_qs.arg(p.x()).arg(p.y()).arg(got.name(), want.name())));
+                QFAIL(qPrintable(u"at %1,%2: %3 for %4"_s.arg(p.x()).arg(p.y()).arg(got.name(), want.name())));
         }
     }
 
     void metafileAndIconPreviews()
     {
         TPicture picture;
-        picture.LoadFromFile(Fixture(u"sheet.wmf"_qs));
+        picture.LoadFromFile(Fixture(u"sheet.wmf"_s));
         QCOMPARE(picture.ScaledToFit(QSize(48, 48)).size(), QSize(48, 24));
-        picture.LoadFromFile(Fixture(u"icon16.ico"_qs));
+        picture.LoadFromFile(Fixture(u"icon16.ico"_s));
         QCOMPARE(picture.ScaledToFit(QSize(100, 100)).pixel(8, 8), qRgb(0xC0, 0x40, 0x20));
         QVERIFY(TPicture().ScaledToFit(QSize(100, 100)).isNull());
     }

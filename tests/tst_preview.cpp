@@ -13,6 +13,8 @@
 
 #include <climits>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo;
 using namespace testutil;
 
@@ -60,10 +62,10 @@ QString FirstDifference(const QImage &actual, const QImage &expected, const QRec
             for (const QRect &r : excluded)
                 skip = skip || r.contains(x, y);
             if (!skip && actual.pixel(x, y) != expected.pixel(x, y))
-                return QStringLiteral(u"(%1, %2): %3 instead of %4")
-                    .arg(x).arg(y)
-                    .arg(actual.pixel(x, y), 8, 16, QLatin1Char('0'))
-                    .arg(expected.pixel(x, y), 8, 16, QLatin1Char('0'));
+                return u"(%1, %2): %3 instead of %4"_s.arg(x)
+                    .arg(y)
+                    .arg(actual.pixel(x, y), 8, 16, QChar(u'0'))
+                    .arg(expected.pixel(x, y), 8, 16, QChar(u'0'));
         }
     return QString();
 }
@@ -80,11 +82,10 @@ void CheckLine(const QImage &preview, int top, const QString &text)
         bool white = false;
         for (int y = box.top(); y <= box.bottom(); ++y) {
             const QRgb c = preview.pixel(x, y);
-            QVERIFY2(c == kWhite || c == kBlack,
-                     qPrintable(QStringLiteral(u"(%1, %2) is %3").arg(x).arg(y).arg(c, 8, 16)));
+            QVERIFY2(c == kWhite || c == kBlack, qPrintable(u"(%1, %2) is %3"_s.arg(x).arg(y).arg(c, 8, 16)));
             white = white || c == kWhite;
         }
-        QVERIFY2(white, qPrintable(QStringLiteral(u"column %1 of the box has no background").arg(x)));
+        QVERIFY2(white, qPrintable(u"column %1 of the box has no background"_s.arg(x)));
     }
     for (int i = 0; i < text.size(); ++i) {
         const QRect cell = QRect(10 + i * advance, top, advance, 12) & kPreviewRect;
@@ -94,26 +95,25 @@ void CheckLine(const QImage &preview, int top, const QString &text)
         for (int y = cell.top(); y <= cell.bottom(); ++y)
             for (int x = cell.left(); x <= cell.right(); ++x)
                 ink = ink || preview.pixel(x, y) == kBlack;
-        QVERIFY2(ink == (text.at(i) != QLatin1Char(' ')),
-                 qPrintable(QStringLiteral(u"cell %1 ('%2') of \"%3\"").arg(i).arg(text.at(i)).arg(text)));
+        QVERIFY2(ink == (text.at(i) != u' '),
+                 qPrintable(u"cell %1 ('%2') of \"%3\""_s.arg(i).arg(text.at(i)).arg(text)));
     }
 }
 
 // The whole rule of a preview: the picture's top-left on white outside the two text
 // boxes, and the two lines inside them.
-void CheckPreview(const QImage &preview, const QImage &picture, const QString &line1,
-                  const QString &line2)
+void CheckPreview(const QImage &preview, const QImage &picture, const QString &line1, const QString &line2)
 {
     QCOMPARE(preview.size(), QSize(kCardWidth, kCardHeight));
-    const QString diff = FirstDifference(preview, Background(picture), kPreviewRect,
-                                         {TextBox(120, line1), TextBox(132, line2)});
+    const QString diff =
+        FirstDifference(preview, Background(picture), kPreviewRect, {TextBox(120, line1), TextBox(132, line2)});
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
     CheckLine(preview, 120, line1);
     CheckLine(preview, 132, line2);
 }
 
-const QString kZeros1 = QStringLiteral(u"R:  0 M:  0 I:  0");
-const QString kZeros2 = QStringLiteral(u"G:  0 D:  0 C:  0");
+const QString kZeros1 = u"R:  0 M:  0 I:  0"_s;
+const QString kZeros2 = u"G:  0 D:  0 C:  0"_s;
 
 QImage Solid(int width, int height, QRgb colour)
 {
@@ -132,11 +132,10 @@ private slots:
     {
         const PreviewFont &font = PreviewFont::Instance();
         QVERIFY(font.Exact());
-        QCOMPARE(QFontInfo(font.Font()).family(), QStringLiteral(u"IPAGothic"));
+        QCOMPARE(QFontInfo(font.Font()).family(), u"IPAGothic"_s);
         QCOMPARE(QFontMetrics(font.Font()).height(), 12);
         QCOMPARE(font.Font().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
-        QVERIFY(!font.Font().bold() && !font.Font().italic() && !font.Font().underline()
-                && !font.Font().strikeOut());
+        QVERIFY(!font.Font().bold() && !font.Font().italic() && !font.Font().underline() && !font.Font().strikeOut());
         const QFontMetrics metrics(font.Font());
         for (const QChar c : QString::fromUtf16(PreviewFont::kPrinted))
             QCOMPARE(metrics.horizontalAdvance(c), font.Advance());
@@ -144,17 +143,15 @@ private slots:
 
     void fontFallsBackToAFixedPitchFont()
     {
-        const PreviewFont missing = PreviewFont::Choose({QStringLiteral(u"No Such Family Here")});
+        const PreviewFont missing = PreviewFont::Choose({u"No Such Family Here"_s});
         QVERIFY(missing.Advance() > 0);
         QVERIFY(missing.CellHeight() <= 12);
         const QFontMetrics metrics(missing.Font());
-        QCOMPARE(metrics.horizontalAdvance(QStringLiteral(u"R:-1")),
-                 metrics.horizontalAdvance(QStringLiteral(u"M:  ")));
+        QCOMPARE(metrics.horizontalAdvance(u"R:-1"_s), metrics.horizontalAdvance(u"M:  "_s));
 
-        const PreviewFont second =
-            PreviewFont::Choose({QStringLiteral(u"No Such Family Here"), QStringLiteral(u"IPAGothic")});
+        const PreviewFont second = PreviewFont::Choose({u"No Such Family Here"_s, u"IPAGothic"_s});
         QVERIFY(second.Exact());
-        QCOMPARE(QFontInfo(second.Font()).family(), QStringLiteral(u"IPAGothic"));
+        QCOMPARE(QFontInfo(second.Font()).family(), u"IPAGothic"_s);
     }
 
     void newCardIsWhiteWithTwoLines()
@@ -175,8 +172,7 @@ private slots:
         const QList<bmpfixture::Form> forms = bmpfixture::AllForms();
         for (int i = 0; i < forms.size(); ++i)
             for (const QSize size : {QSize(50, 50), QSize(120, 170), QSize(400, 300)})
-                QTest::addRow("%s-%dx%d", qPrintable(forms[i].name), size.width(), size.height())
-                    << i << size;
+                QTest::addRow("%s-%dx%d", qPrintable(forms[i].name), size.width(), size.height()) << i << size;
     }
     void pictureForms()
     {
@@ -187,15 +183,14 @@ private slots:
         const QImage expected = bmpfixture::ExpectedImage(f, size.width(), size.height());
 
         Fixture fx;
-        const kartelo::Bitmap picture = Bitmap::FromFileBytes(file);
+        const TBitmap picture = TBitmap::FromFileBytes(file);
         fx.card->Bitmap.Assign(&picture);
         const QByteArray stored = fx.card->Bitmap.ToBytes();
         QCOMPARE(fx.card->Bitmap.Width(), size.width());
         QCOMPARE(fx.card->Bitmap.Height(), size.height());
 
-        const QString decodeDiff =
-            FirstDifference(fx.card->Bitmap.ToImage(), expected, QRect(QPoint(0, 0), size));
-        QVERIFY2(decodeDiff.isEmpty(), qPrintable(QStringLiteral(u"decode: ") + decodeDiff));
+        const QString decodeDiff = FirstDifference(fx.card->Bitmap.ToImage(), expected, QRect(QPoint(0, 0), size));
+        QVERIFY2(decodeDiff.isEmpty(), qPrintable(u"decode: "_s + decodeDiff));
 
         const QImage preview = Render(*fx.card);
         CheckPreview(preview, expected, kZeros1, kZeros2);
@@ -219,20 +214,20 @@ private slots:
         KARTELO_NEEDS_BMPSUITE();
         QTest::addColumn<QString>("path");
         QTest::addColumn<bool>("good");
-        for (const QString &folder : {QStringLiteral(u"g"), QStringLiteral(u"q"), QStringLiteral(u"b")}) {
-            const QDir dir(SharedPath(QStringLiteral(u"bmpsuite/") + folder));
-            const QStringList names = dir.entryList({QStringLiteral(u"*.bmp")}, QDir::Files, QDir::Name);
+        for (const QString &folder : {u"g"_s, u"q"_s, u"b"_s}) {
+            const QDir dir(SharedPath(u"bmpsuite/"_s + folder));
+            const QStringList names = dir.entryList({u"*.bmp"_s}, QDir::Files, QDir::Name);
             QVERIFY(!names.isEmpty());
             for (const QString &name : names) {
-                const bool good = folder == QStringLiteral(u"g");
+                const bool good = folder == u"g"_s;
                 if (!good) {
                     try {
-                        Bitmap::FromFileBytes(ReadFile(dir.filePath(name)));
+                        TBitmap::FromFileBytes(ReadFile(dir.filePath(name)));
                     } catch (const KarteloError &) {
                         continue;
                     }
                 }
-                QTest::newRow(qPrintable(folder + QLatin1Char('/') + name)) << dir.filePath(name) << good;
+                QTest::newRow(qPrintable(folder + u'/' + name)) << dir.filePath(name) << good;
             }
         }
     }
@@ -242,7 +237,7 @@ private slots:
         QFETCH(bool, good);
         const QByteArray bytes = ReadFile(path);
         Fixture f;
-        const kartelo::Bitmap picture = Bitmap::FromFileBytes(bytes);
+        const TBitmap picture = TBitmap::FromFileBytes(bytes);
         f.card->Bitmap.Assign(&picture);
         const QImage decoded = picture.ToImage();
         QCOMPARE(decoded.size(), QSize(picture.Width(), picture.Height()));
@@ -260,8 +255,7 @@ private slots:
                     const QRgb a = decoded.pixel(x, y), b = qt.pixel(x, y);
                     if (std::abs(qRed(a) - qRed(b)) > tolerance || std::abs(qGreen(a) - qGreen(b)) > tolerance
                         || std::abs(qBlue(a) - qBlue(b)) > tolerance)
-                        QFAIL(qPrintable(QStringLiteral(u"(%1, %2): %3, Qt reads %4")
-                                             .arg(x).arg(y).arg(a, 8, 16).arg(b, 8, 16)));
+                        QFAIL(qPrintable(u"(%1, %2): %3, Qt reads %4"_s.arg(x).arg(y).arg(a, 8, 16).arg(b, 8, 16)));
                 }
         }
 
@@ -273,19 +267,14 @@ private slots:
         QTest::addColumn<QList<int>>("values"); // AddRes, Serious, Arashi, Aori, Dqn, Matari
         QTest::addColumn<QString>("line1");
         QTest::addColumn<QString>("line2");
-        QTest::newRow("order") << QList<int>{1, 2, 3, 4, 5, 6} << QStringLiteral(u"R:  1 M:  2 I:  3")
-                               << QStringLiteral(u"G:  4 D:  5 C:  6");
-        QTest::newRow("1000") << QList<int>{1000, 0, 999, 0, 1000, 0}
-                              << QStringLiteral(u"R:1000 M:  0 I:999")
-                              << QStringLiteral(u"G:  0 D:1000 C:  0");
-        QTest::newRow("-5") << QList<int>{-5, -5, 0, -5, 0, -5} << QStringLiteral(u"R: -5 M: -5 I:  0")
-                            << QStringLiteral(u"G: -5 D:  0 C: -5");
-        QTest::newRow("INT_MAX") << QList<int>{INT_MAX, 0, 0, 0, INT_MAX, 0}
-                                 << QStringLiteral(u"R:2147483647 M:  0 I:  0")
-                                 << QStringLiteral(u"G:  0 D:2147483647 C:  0");
+        QTest::newRow("order") << QList<int>{1, 2, 3, 4, 5, 6} << u"R:  1 M:  2 I:  3"_s << u"G:  4 D:  5 C:  6"_s;
+        QTest::newRow("1000") << QList<int>{1000, 0, 999, 0, 1000, 0} << u"R:1000 M:  0 I:999"_s
+                              << u"G:  0 D:1000 C:  0"_s;
+        QTest::newRow("-5") << QList<int>{-5, -5, 0, -5, 0, -5} << u"R: -5 M: -5 I:  0"_s << u"G: -5 D:  0 C: -5"_s;
+        QTest::newRow("INT_MAX") << QList<int>{INT_MAX, 0, 0, 0, INT_MAX, 0} << u"R:2147483647 M:  0 I:  0"_s
+                                 << u"G:  0 D:2147483647 C:  0"_s;
         QTest::newRow("INT_MIN") << QList<int>{INT_MIN, INT_MIN, INT_MIN, 0, 0, INT_MIN}
-                                 << QStringLiteral(u"R:-2147483648 M:-2147483648 I:-2147483648")
-                                 << QStringLiteral(u"G:  0 D:  0 C:-2147483648");
+                                 << u"R:-2147483648 M:-2147483648 I:-2147483648"_s << u"G:  0 D:  0 C:-2147483648"_s;
     }
     void values()
     {
@@ -294,7 +283,7 @@ private slots:
         QFETCH(QString, line2);
         Fixture f;
         const QImage picture = Solid(kCardWidth, kCardHeight, qRgb(200, 40, 90));
-        const kartelo::Bitmap bitmap = Bitmap::FromImage(picture);
+        const TBitmap bitmap = TBitmap::FromImage(picture);
         f.card->Bitmap.Assign(&bitmap);
         // Straight into the fields, as the loader stores them.
         f.card->AddRes = values[0], f.card->Serious = values[1], f.card->Arashi = values[2];
@@ -309,8 +298,8 @@ private slots:
     void fieldsOutsideTheValuesLeaveThePixels()
     {
         Fixture f;
-        const kartelo::Bitmap bitmap = Bitmap::FromImage(bmpfixture::ExpectedImage(
-            bmpfixture::FormNamed(QStringLiteral(u"rgb24")), 130, 180));
+        const TBitmap bitmap =
+            TBitmap::FromImage(bmpfixture::ExpectedImage(bmpfixture::FormNamed(u"rgb24"_s), 130, 180));
         f.card->Bitmap.Assign(&bitmap);
         f.card->SetAddRes(12);
         f.card->SetDqn(-7);
@@ -332,19 +321,18 @@ private slots:
         const QImage held = Render(*f.card);
         const QImage snapshot = held.copy();
         f.card->SetAddRes(7);
-        const kartelo::Bitmap bitmap = Bitmap::FromImage(Solid(60, 60, qRgb(1, 2, 3)));
+        const TBitmap bitmap = TBitmap::FromImage(Solid(60, 60, qRgb(1, 2, 3)));
         f.card->Bitmap.Assign(&bitmap);
         const QImage after = Render(*f.card);
         QCOMPARE(held, snapshot);
         QVERIFY(after != held);
-        CheckPreview(after, bitmap.ToImage(), QStringLiteral(u"R:  7 M:  0 I:  0"), kZeros2);
+        CheckPreview(after, bitmap.ToImage(), u"R:  7 M:  0 I:  0"_s, kZeros2);
     }
 
     void rendersReuseTheirPixelsAndThePictureDecode()
     {
         Fixture f;
-        const kartelo::Bitmap bitmap = Bitmap::FromFileBytes(
-            bmpfixture::File(bmpfixture::FormNamed(QStringLiteral(u"rgb8")), 400, 300));
+        const TBitmap bitmap = TBitmap::FromFileBytes(bmpfixture::File(bmpfixture::FormNamed(u"rgb8"_s), 400, 300));
         f.card->Bitmap.Assign(&bitmap);
         const uchar *pixels = f.card->RenderPreview().Image().constBits();
         const qint64 decoded = f.card->Bitmap.TopLeft().cacheKey();
@@ -356,12 +344,12 @@ private slots:
 
         // A new picture brings its own decode; emptying the picture leaves white.
         const QImage other = Solid(80, 90, qRgb(10, 200, 30));
-        const kartelo::Bitmap replacement = Bitmap::FromImage(other);
+        const TBitmap replacement = TBitmap::FromImage(other);
         f.card->Bitmap.Assign(&replacement);
         QVERIFY(f.card->Bitmap.TopLeft().cacheKey() != decoded);
-        CheckPreview(Render(*f.card), other, QStringLiteral(u"R:  0 M:  3 I:  0"), kZeros2);
+        CheckPreview(Render(*f.card), other, u"R:  0 M:  3 I:  0"_s, kZeros2);
         f.card->Bitmap.Assign(nullptr);
-        CheckPreview(Render(*f.card), QImage(), QStringLiteral(u"R:  0 M:  3 I:  0"), kZeros2);
+        CheckPreview(Render(*f.card), QImage(), u"R:  0 M:  3 I:  0"_s, kZeros2);
     }
 };
 

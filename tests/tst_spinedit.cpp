@@ -10,6 +10,8 @@
 
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 using kartelo::TSpinButton;
 using kartelo::TSpinEdit;
 
@@ -82,27 +84,27 @@ void TestSpinEdit::textToValue_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
     QTest::newRow("empty") << QString() << 0;
-    QTest::newRow("blanks") << QStringLiteral(u"  ") << 0;
-    QTest::newRow("minus alone") << QStringLiteral(u"-") << 0;
-    QTest::newRow("plus alone") << QStringLiteral(u"+") << 0;
-    QTest::newRow("digits") << QStringLiteral(u"42") << 42;
-    QTest::newRow("leading blanks") << QStringLiteral(u"  42") << 42;
-    QTest::newRow("plus") << QStringLiteral(u"+42") << 42;
-    QTest::newRow("negative") << QStringLiteral(u"-5") << -5;
-    QTest::newRow("above range kept") << QStringLiteral(u"1500") << 1500;
-    QTest::newRow("trailing blank") << QStringLiteral(u"42 ") << 0;
-    QTest::newRow("blank after sign") << QStringLiteral(u"- 5") << 0;
-    QTest::newRow("two signs") << QStringLiteral(u"--5") << 0;
-    QTest::newRow("decimal") << QStringLiteral(u"1.5") << 0;
-    QTest::newRow("letters after") << QStringLiteral(u"12abc") << 0;
-    QTest::newRow("hex") << QStringLiteral(u"0x10") << 0;
-    QTest::newRow("full-width digits") << QStringLiteral(u"１２") << 0;
-    QTest::newRow("int max") << QStringLiteral(u"2147483647") << 2147483647;
-    QTest::newRow("int min") << QStringLiteral(u"-2147483648") << int(-2147483647 - 1);
-    QTest::newRow("past int max") << QStringLiteral(u"2147483648") << 0;
-    QTest::newRow("past int min") << QStringLiteral(u"-2147483649") << 0;
-    QTest::newRow("very long") << QStringLiteral(u"000000000000000000000000007") << 7;
-    QTest::newRow("huge") << QStringLiteral(u"99999999999999999999999") << 0;
+    QTest::newRow("blanks") << u"  "_s << 0;
+    QTest::newRow("minus alone") << u"-"_s << 0;
+    QTest::newRow("plus alone") << u"+"_s << 0;
+    QTest::newRow("digits") << u"42"_s << 42;
+    QTest::newRow("leading blanks") << u"  42"_s << 42;
+    QTest::newRow("plus") << u"+42"_s << 42;
+    QTest::newRow("negative") << u"-5"_s << -5;
+    QTest::newRow("above range kept") << u"1500"_s << 1500;
+    QTest::newRow("trailing blank") << u"42 "_s << 0;
+    QTest::newRow("blank after sign") << u"- 5"_s << 0;
+    QTest::newRow("two signs") << u"--5"_s << 0;
+    QTest::newRow("decimal") << u"1.5"_s << 0;
+    QTest::newRow("letters after") << u"12abc"_s << 0;
+    QTest::newRow("hex") << u"0x10"_s << 0;
+    QTest::newRow("full-width digits") << u"１２"_s << 0;
+    QTest::newRow("int max") << u"2147483647"_s << 2147483647;
+    QTest::newRow("int min") << u"-2147483648"_s << int(-2147483647 - 1);
+    QTest::newRow("past int max") << u"2147483648"_s << 0;
+    QTest::newRow("past int min") << u"-2147483649"_s << 0;
+    QTest::newRow("very long") << u"000000000000000000000000007"_s << 7;
+    QTest::newRow("huge") << u"99999999999999999999999"_s << 0;
 }
 
 void TestSpinEdit::textToValue()
@@ -120,18 +122,15 @@ void TestSpinEdit::typing_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QList<int>>("values"); // the value seen by each change event
     QTest::addColumn<int>("beeps");
-    QTest::newRow("minus") << QStringLiteral(u"-") << QStringLiteral(u"-") << QList<int>{0} << 0;
-    QTest::newRow("minus five") << QStringLiteral(u"-5") << QStringLiteral(u"-5") << QList<int>{0, -5} << 0;
-    QTest::newRow("1500 digit by digit")
-        << QStringLiteral(u"1500") << QStringLiteral(u"1500") << QList<int>{1, 15, 150, 1500} << 0;
-    QTest::newRow("letter refused") << QStringLiteral(u"a") << QString() << QList<int>{} << 1;
-    QTest::newRow("letter between digits")
-        << QStringLiteral(u"1x2") << QStringLiteral(u"12") << QList<int>{1, 12} << 1;
-    QTest::newRow("blank refused") << QStringLiteral(u" ") << QString() << QList<int>{} << 1;
-    QTest::newRow("plus taken") << QStringLiteral(u"+7") << QStringLiteral(u"+7") << QList<int>{0, 7} << 0;
-    QTest::newRow("decimal separator taken")
-        << QStringLiteral(u"1.5") << QStringLiteral(u"1.5") << QList<int>{1, 0, 0} << 0;
-    QTest::newRow("kana refused") << QStringLiteral(u"あ") << QString() << QList<int>{} << 1;
+    QTest::newRow("minus") << u"-"_s << u"-"_s << QList<int>{0} << 0;
+    QTest::newRow("minus five") << u"-5"_s << u"-5"_s << QList<int>{0, -5} << 0;
+    QTest::newRow("1500 digit by digit") << u"1500"_s << u"1500"_s << QList<int>{1, 15, 150, 1500} << 0;
+    QTest::newRow("letter refused") << u"a"_s << QString() << QList<int>{} << 1;
+    QTest::newRow("letter between digits") << u"1x2"_s << u"12"_s << QList<int>{1, 12} << 1;
+    QTest::newRow("blank refused") << u" "_s << QString() << QList<int>{} << 1;
+    QTest::newRow("plus taken") << u"+7"_s << u"+7"_s << QList<int>{0, 7} << 0;
+    QTest::newRow("decimal separator taken") << u"1.5"_s << u"1.5"_s << QList<int>{1, 0, 0} << 0;
+    QTest::newRow("kana refused") << u"あ"_s << QString() << QList<int>{} << 1;
 }
 
 void TestSpinEdit::typing()
@@ -160,14 +159,14 @@ void TestSpinEdit::typing()
 void TestSpinEdit::pasteTakesAnyText()
 {
     SpinFixture f;
-    QApplication::clipboard()->setText(QStringLiteral(u"12abc"));
+    QApplication::clipboard()->setText(u"12abc"_s);
     QTest::keyClick(f.spin, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(f.spin->text(), QStringLiteral(u"12abc"));
+    QCOMPARE(f.spin->text(), u"12abc"_s);
     QCOMPARE(f.values, QList<int>{0});
     QCOMPARE(::beeps, 0);
     // The text reads as 0, which lies in range: leaving the field keeps it.
     f.other->setFocus(Qt::TabFocusReason);
-    QCOMPARE(f.spin->text(), QStringLiteral(u"12abc"));
+    QCOMPARE(f.spin->text(), u"12abc"_s);
     QCOMPARE(f.values.size(), 1);
 }
 
@@ -175,10 +174,10 @@ void TestSpinEdit::focusLeavingClamps_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("after");
-    QTest::newRow("above") << QStringLiteral(u"1500") << QStringLiteral(u"999");
-    QTest::newRow("below") << QStringLiteral(u"-5") << QStringLiteral(u"0");
-    QTest::newRow("in range") << QStringLiteral(u"0012") << QStringLiteral(u"0012");
-    QTest::newRow("sign alone stays") << QStringLiteral(u"-") << QStringLiteral(u"-");
+    QTest::newRow("above") << u"1500"_s << u"999"_s;
+    QTest::newRow("below") << u"-5"_s << u"0"_s;
+    QTest::newRow("in range") << u"0012"_s << u"0012"_s;
+    QTest::newRow("sign alone stays") << u"-"_s << u"-"_s;
     QTest::newRow("empty stays") << QString() << QString();
 }
 
@@ -202,11 +201,11 @@ void TestSpinEdit::focusToAnotherWindowKeepsText()
 {
     // While a message box, a menu or the menu bar has the keys the field keeps what was typed.
     SpinFixture f;
-    Type(f.spin, QStringLiteral(u"-5"));
+    Type(f.spin, u"-5"_s);
     for (Qt::FocusReason reason : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason, Qt::MenuBarFocusReason}) {
         QFocusEvent out(QEvent::FocusOut, reason);
         QApplication::sendEvent(f.spin, &out);
-        QCOMPARE(f.spin->text(), QStringLiteral(u"-5"));
+        QCOMPARE(f.spin->text(), u"-5"_s);
     }
 }
 
@@ -214,19 +213,19 @@ void TestSpinEdit::setValueClampsAndReportsOnlyChanges()
 {
     SpinFixture f;
     f.spin->SetValue(1500);
-    QCOMPARE(f.spin->text(), QStringLiteral(u"999"));
-    QCOMPARE(f.texts, QStringList{QStringLiteral(u"999")});
+    QCOMPARE(f.spin->text(), u"999"_s);
+    QCOMPARE(f.texts, QStringList{u"999"_s});
     f.spin->SetValue(999);
     f.spin->SetValue(5000);
     QCOMPARE(f.texts.size(), 1);
     f.spin->SetValue(-3);
-    QCOMPARE(f.texts.last(), QStringLiteral(u"0"));
+    QCOMPARE(f.texts.last(), u"0"_s);
     f.spin->SetValue(0);
     QCOMPARE(f.texts.size(), 2);
     // The same number in another spelling is another text.
-    f.spin->setText(QStringLiteral(u"007"));
+    f.spin->setText(u"007"_s);
     f.spin->SetValue(7);
-    QCOMPARE(f.texts.last(), QStringLiteral(u"7"));
+    QCOMPARE(f.texts.last(), u"7"_s);
 }
 
 void TestSpinEdit::clearRaisesNothing()
@@ -241,7 +240,7 @@ void TestSpinEdit::clearRaisesNothing()
     QCOMPARE(f.spin->Value(), 0);
     // After clearing, showing 0 is a change of the text.
     f.spin->SetValue(0);
-    QCOMPARE(f.texts, QStringList{QStringLiteral(u"0")});
+    QCOMPARE(f.texts, QStringList{u"0"_s});
 }
 
 void TestSpinEdit::stepping_data()
@@ -249,16 +248,16 @@ void TestSpinEdit::stepping_data()
     QTest::addColumn<QString>("start");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("after");
-    QTest::newRow("up from empty") << QString() << int(Qt::Key_Up) << QStringLiteral(u"1");
-    QTest::newRow("up") << QStringLiteral(u"41") << int(Qt::Key_Up) << QStringLiteral(u"42");
-    QTest::newRow("down") << QStringLiteral(u"41") << int(Qt::Key_Down) << QStringLiteral(u"40");
-    QTest::newRow("up at 999") << QStringLiteral(u"999") << int(Qt::Key_Up) << QStringLiteral(u"999");
-    QTest::newRow("down at 0") << QStringLiteral(u"0") << int(Qt::Key_Down) << QStringLiteral(u"0");
-    QTest::newRow("up from 1500") << QStringLiteral(u"1500") << int(Qt::Key_Up) << QStringLiteral(u"999");
-    QTest::newRow("down from -5") << QStringLiteral(u"-5") << int(Qt::Key_Down) << QStringLiteral(u"0");
-    QTest::newRow("up from garbage") << QStringLiteral(u"1x") << int(Qt::Key_Up) << QStringLiteral(u"1");
-    QTest::newRow("up from int max") << QStringLiteral(u"2147483647") << int(Qt::Key_Up) << QStringLiteral(u"999");
-    QTest::newRow("down from int min") << QStringLiteral(u"-2147483648") << int(Qt::Key_Down) << QStringLiteral(u"0");
+    QTest::newRow("up from empty") << QString() << int(Qt::Key_Up) << u"1"_s;
+    QTest::newRow("up") << u"41"_s << int(Qt::Key_Up) << u"42"_s;
+    QTest::newRow("down") << u"41"_s << int(Qt::Key_Down) << u"40"_s;
+    QTest::newRow("up at 999") << u"999"_s << int(Qt::Key_Up) << u"999"_s;
+    QTest::newRow("down at 0") << u"0"_s << int(Qt::Key_Down) << u"0"_s;
+    QTest::newRow("up from 1500") << u"1500"_s << int(Qt::Key_Up) << u"999"_s;
+    QTest::newRow("down from -5") << u"-5"_s << int(Qt::Key_Down) << u"0"_s;
+    QTest::newRow("up from garbage") << u"1x"_s << int(Qt::Key_Up) << u"1"_s;
+    QTest::newRow("up from int max") << u"2147483647"_s << int(Qt::Key_Up) << u"999"_s;
+    QTest::newRow("down from int min") << u"-2147483648"_s << int(Qt::Key_Down) << u"0"_s;
 }
 
 void TestSpinEdit::stepping()
@@ -284,22 +283,22 @@ void TestSpinEdit::spinButtonsStepAndTakeFocus()
     QVERIFY(button->geometry().right() < f.spin->width());
     QTest::mouseClick(button, Qt::LeftButton, {}, button->UpRect().center());
     QVERIFY(f.spin->hasFocus());
-    QCOMPARE(f.spin->text(), QStringLiteral(u"1"));
+    QCOMPARE(f.spin->text(), u"1"_s);
     QTest::mouseClick(button, Qt::LeftButton, {}, button->UpRect().center());
     QTest::mouseClick(button, Qt::LeftButton, {}, button->DownRect().center());
-    QCOMPARE(f.spin->text(), QStringLiteral(u"1"));
+    QCOMPARE(f.spin->text(), u"1"_s);
     QCOMPARE(f.texts.size(), 3);
 
     f.spin->SetValue(999);
     f.texts.clear();
     QTest::mouseClick(button, Qt::LeftButton, {}, button->UpRect().center());
-    QCOMPARE(f.spin->text(), QStringLiteral(u"999"));
+    QCOMPARE(f.spin->text(), u"999"_s);
     QVERIFY(f.texts.isEmpty());
 
     // A disabled field does not step.
     f.spin->setEnabled(false);
     QTest::mouseClick(button, Qt::LeftButton, {}, button->DownRect().center());
-    QCOMPARE(f.spin->text(), QStringLiteral(u"999"));
+    QCOMPARE(f.spin->text(), u"999"_s);
 }
 
 void TestSpinEdit::heldSpinButtonRepeats()
@@ -313,11 +312,11 @@ void TestSpinEdit::heldSpinButtonRepeats()
     QElapsedTimer clock;
     QTest::mousePress(button, Qt::LeftButton, {}, up);
     clock.start();
-    QCOMPARE(f.spin->text(), QStringLiteral(u"1"));
+    QCOMPARE(f.spin->text(), u"1"_s);
     QTest::qWait(250);
     if (clock.elapsed() < 380)
-        QCOMPARE(f.spin->text(), QStringLiteral(u"1"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.spin->text(), QStringLiteral(u"3"), 5000);
+        QCOMPARE(f.spin->text(), u"1"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(f.spin->text(), u"3"_s, 5000);
     const qint64 atThird = clock.elapsed();
     QVERIFY2(atThird >= 480, qPrintable(QString::number(atThird)));
     QTest::mouseRelease(button, Qt::LeftButton, {}, up);

@@ -22,14 +22,14 @@ using Step = std::function<bool(TSetHistory &)>;
 using Direct = std::function<void(TCardManager &)>;
 using Steps = std::function<void(TSetHistory &)>;
 
-Bitmap Picture(int width, int height, QRgb colour)
+TBitmap Picture(int width, int height, QRgb colour)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
-    return Bitmap::FromImage(image);
+    return TBitmap::FromImage(image);
 }
 
-Bitmap LoadedPicture() { return Picture(7, 4, qRgb(0, 160, 0)); }
+TBitmap LoadedPicture() { return Picture(7, 4, qRgb(0, 160, 0)); }
 
 // The set every test starts from: "アルファ" with three cards, "Beta" with one, "Empty" with
 // none; values a setter would refuse or a window would store back (AddRes 1500 and -3,
@@ -205,14 +205,13 @@ void TestUndo::eachStepIsDoneUndoneAndRedone_data()
 
     using F = TSetField;
     QTest::newRow("ability") << EditStep({1, 0}, F::AddRes, int32_t(42))
-                             << OnCard(1, 0, [](TCard &c) { c.SetAddRes(42); }) << u"AddRes @1:0"_s
-                             << u"AddRes @1:0"_s;
+                             << OnCard(1, 0, [](TCard &c) { c.SetAddRes(42); }) << u"AddRes @1:0"_s << u"AddRes @1:0"_s;
     QTest::newRow("ability read negative")
-        << EditStep({0, 1}, F::AddRes, int32_t(7)) << OnCard(0, 1, [](TCard &c) { c.SetAddRes(7); })
-        << u"AddRes @0:1"_s << u"AddRes @0:1"_s;
+        << EditStep({0, 1}, F::AddRes, int32_t(7)) << OnCard(0, 1, [](TCard &c) { c.SetAddRes(7); }) << u"AddRes @0:1"_s
+        << u"AddRes @0:1"_s;
     QTest::newRow("attribute byte 7 off")
-        << EditStep({0, 0}, F::Sage, uint8_t(0)) << OnCard(0, 0, [](TCard &c) { c.SetSage(0); })
-        << u"Sage @0:0"_s << u"Sage @0:0"_s;
+        << EditStep({0, 0}, F::Sage, uint8_t(0)) << OnCard(0, 0, [](TCard &c) { c.SetSage(0); }) << u"Sage @0:0"_s
+        << u"Sage @0:0"_s;
     QTest::newRow("message with a bare LF")
         << EditStep({0, 0}, F::Msg, AnsiString("new\r\ntext"))
         << OnCard(0, 0, [](TCard &c) { c.SetMsg("new\r\ntext"); }) << u"Msg @0:0"_s << u"Msg @0:0"_s;
@@ -222,11 +221,9 @@ void TestUndo::eachStepIsDoneUndoneAndRedone_data()
     QTest::newRow("rename card to nothing")
         << EditStep({0, 1}, F::CardName, AnsiString()) << OnCard(0, 1, [](TCard &c) { c.SetName({}); })
         << u"CardName @0:1"_s << u"CardName @0:1"_s;
-    QTest::newRow("add kind") << PushStep<TAddHolderCommand>()
-                              << Direct([](TCardManager &m) { new TCardHolder(&m); })
+    QTest::newRow("add kind") << PushStep<TAddHolderCommand>() << Direct([](TCardManager &m) { new TCardHolder(&m); })
                               << u"HolderInserted 3:- @3:-"_s << u"HolderRemoved 3:- @2:-"_s;
-    QTest::newRow("add card") << PushStep<TAddCardCommand>(0)
-                              << Direct([](TCardManager &m) { new TCard(m.Items(0)); })
+    QTest::newRow("add card") << PushStep<TAddCardCommand>(0) << Direct([](TCardManager &m) { new TCard(m.Items(0)); })
                               << u"CardInserted 0:3 @0:3"_s << u"CardRemoved 0:3 @0:2"_s;
     QTest::newRow("add card to an empty kind")
         << PushStep<TAddCardCommand>(2) << Direct([](TCardManager &m) { new TCard(m.Items(2)); })
@@ -246,40 +243,36 @@ void TestUndo::eachStepIsDoneUndoneAndRedone_data()
     QTest::newRow("delete kind with its cards")
         << PushStep<TDeleteHolderCommand>(0) << Direct([](TCardManager &m) { m.Delete(0); })
         << u"HolderRemoved 0:- @0:-"_s << u"HolderInserted 0:- @0:-"_s;
-    QTest::newRow("delete last kind")
-        << PushStep<TDeleteHolderCommand>(2) << Direct([](TCardManager &m) { m.Delete(2); })
-        << u"HolderRemoved 2:- @1:-"_s << u"HolderInserted 2:- @2:-"_s;
+    QTest::newRow("delete last kind") << PushStep<TDeleteHolderCommand>(2)
+                                      << Direct([](TCardManager &m) { m.Delete(2); }) << u"HolderRemoved 2:- @1:-"_s
+                                      << u"HolderInserted 2:- @2:-"_s;
     QTest::newRow("move card down") << PushStep<TMoveCardCommand>(0, 0, 1)
                                     << Direct([](TCardManager &m) { m.Items(0)->Move(0, 1); })
                                     << u"CardMoved 0:0>0:1 @0:1"_s << u"CardMoved 0:1>0:0 @0:0"_s;
     QTest::newRow("move last card to the top")
         << PushStep<TMoveCardCommand>(0, 2, 0) << Direct([](TCardManager &m) { m.Items(0)->Move(2, 0); })
         << u"CardMoved 0:2>0:0 @0:0"_s << u"CardMoved 0:0>0:2 @0:2"_s;
-    QTest::newRow("move kind") << PushStep<TMoveHolderCommand>(0, 2)
-                               << Direct([](TCardManager &m) { m.Move(0, 2); })
+    QTest::newRow("move kind") << PushStep<TMoveHolderCommand>(0, 2) << Direct([](TCardManager &m) { m.Move(0, 2); })
                                << u"HolderMoved 0:->2:- @2:-"_s << u"HolderMoved 2:->0:- @0:-"_s;
-    QTest::newRow("move card onto another kind")
-        << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 1}, 1)
-        << Direct([](TCardManager &m) { m.Items(0)->MoveCard(1, m.Items(1)); }) << u"CardMoved 0:1>1:1 @1:1"_s
-        << u"CardMoved 1:1>0:1 @0:1"_s;
-    QTest::newRow("move card onto its own kind")
-        << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 0}, 0)
-        << Direct([](TCardManager &m) { m.Items(0)->MoveCard(0, m.Items(0)); }) << u"CardMoved 0:0>0:2 @0:2"_s
-        << u"CardMoved 0:2>0:0 @0:0"_s;
-    QTest::newRow("duplicate card with a picture")
-        << PushStep<TDuplicateCardCommand>(TSetPlace{0, 0})
-        << Direct([](TCardManager &m) { m.Items(0)->InsertCopy(0); }) << u"CardInserted 0:1 @0:1"_s
-        << u"CardRemoved 0:1 @0:0"_s;
+    QTest::newRow("move card onto another kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 1}, 1)
+                                                 << Direct([](TCardManager &m) { m.Items(0)->MoveCard(1, m.Items(1)); })
+                                                 << u"CardMoved 0:1>1:1 @1:1"_s << u"CardMoved 1:1>0:1 @0:1"_s;
+    QTest::newRow("move card onto its own kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 0}, 0)
+                                                 << Direct([](TCardManager &m) { m.Items(0)->MoveCard(0, m.Items(0)); })
+                                                 << u"CardMoved 0:0>0:2 @0:2"_s << u"CardMoved 0:2>0:0 @0:0"_s;
+    QTest::newRow("duplicate card with a picture") << PushStep<TDuplicateCardCommand>(TSetPlace{0, 0})
+                                                   << Direct([](TCardManager &m) { m.Items(0)->InsertCopy(0); })
+                                                   << u"CardInserted 0:1 @0:1"_s << u"CardRemoved 0:1 @0:0"_s;
     QTest::newRow("load picture") << EditStep({1, 0}, F::Bitmap, LoadedPicture())
-                                  << OnCard(1, 0, [](TCard &c) { c.Bitmap = LoadedPicture(); })
-                                  << u"Bitmap @1:0"_s << u"Bitmap @1:0"_s;
+                                  << OnCard(1, 0, [](TCard &c) { c.Bitmap = LoadedPicture(); }) << u"Bitmap @1:0"_s
+                                  << u"Bitmap @1:0"_s;
     QTest::newRow("replace picture") << EditStep({0, 0}, F::Bitmap, LoadedPicture())
-                                     << OnCard(0, 0, [](TCard &c) { c.Bitmap = LoadedPicture(); })
-                                     << u"Bitmap @0:0"_s << u"Bitmap @0:0"_s;
-    QTest::newRow("clear picture") << EditStep({0, 1}, F::Bitmap, Bitmap())
+                                     << OnCard(0, 0, [](TCard &c) { c.Bitmap = LoadedPicture(); }) << u"Bitmap @0:0"_s
+                                     << u"Bitmap @0:0"_s;
+    QTest::newRow("clear picture") << EditStep({0, 1}, F::Bitmap, TBitmap())
                                    << OnCard(0, 1, [](TCard &c) { c.Bitmap.Clear(); }) << u"Bitmap @0:1"_s
                                    << u"Bitmap @0:1"_s;
-    QTest::newRow("set pictures") << PushStep<TManagerPicturesCommand>(LoadedPicture(), Bitmap())
+    QTest::newRow("set pictures") << PushStep<TManagerPicturesCommand>(LoadedPicture(), TBitmap())
                                   << Direct([](TCardManager &m) {
                                          m.BackBitmap = LoadedPicture();
                                          m.MaskBitmap.Clear();
@@ -333,15 +326,13 @@ void TestUndo::stepsThatChangeNothingAreNoSteps_data()
     QTest::newRow("the same ability") << EditStep({0, 0}, F::AddRes, int32_t(1500));
     QTest::newRow("the same attribute byte") << EditStep({0, 0}, F::Sage, uint8_t(7));
     QTest::newRow("the same message") << EditStep({0, 0}, F::Msg, AnsiString("one\ntwo"));
-    QTest::newRow("clear an empty picture") << EditStep({0, 2}, F::Bitmap, Bitmap());
-    QTest::newRow("load the picture shown again")
-        << EditStep({0, 0}, F::Bitmap, Picture(3, 3, qRgb(10, 20, 30)));
+    QTest::newRow("clear an empty picture") << EditStep({0, 2}, F::Bitmap, TBitmap());
+    QTest::newRow("load the picture shown again") << EditStep({0, 0}, F::Bitmap, Picture(3, 3, qRgb(10, 20, 30)));
     QTest::newRow("set pictures unchanged")
         << PushStep<TManagerPicturesCommand>(Picture(5, 3, qRgb(200, 0, 0)), Picture(2, 2, qRgb(0, 0, 200)));
     QTest::newRow("move card to its place") << PushStep<TMoveCardCommand>(0, 1, 1);
     QTest::newRow("move kind to its place") << PushStep<TMoveHolderCommand>(1, 1);
-    QTest::newRow("move last card onto its own kind")
-        << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 2}, 0);
+    QTest::newRow("move last card onto its own kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 2}, 0);
 }
 
 void TestUndo::stepsThatChangeNothingAreNoSteps()
@@ -364,18 +355,14 @@ void TestUndo::stepsTheSetCannotTakeChangeNothing_data()
     using F = TSetField;
     const QString list = u"リストのインデックスが範囲を超えています (%1)"_s;
     QTest::newRow("edit past the last card") << EditStep({0, 3}, F::Serious, int32_t(1)) << list.arg(3);
-    QTest::newRow("rename past the last kind")
-        << EditStep({3, -1}, F::HolderName, AnsiString("x")) << list.arg(3);
+    QTest::newRow("rename past the last kind") << EditStep({3, -1}, F::HolderName, AnsiString("x")) << list.arg(3);
     QTest::newRow("add card to no kind") << PushStep<TAddCardCommand>(-1) << list.arg(-1);
-    QTest::newRow("delete past the last card")
-        << PushStep<TDeleteCardCommand>(TSetPlace{1, 1}) << list.arg(1);
+    QTest::newRow("delete past the last card") << PushStep<TDeleteCardCommand>(TSetPlace{1, 1}) << list.arg(1);
     QTest::newRow("delete past the last kind") << PushStep<TDeleteHolderCommand>(3) << list.arg(3);
     QTest::newRow("move card past the end") << PushStep<TMoveCardCommand>(0, 0, 3) << list.arg(3);
     QTest::newRow("move kind from past the end") << PushStep<TMoveHolderCommand>(5, 0) << list.arg(5);
-    QTest::newRow("move card onto no kind")
-        << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 0}, 3) << list.arg(3);
-    QTest::newRow("duplicate a card of no kind")
-        << PushStep<TDuplicateCardCommand>(TSetPlace{4, 0}) << list.arg(4);
+    QTest::newRow("move card onto no kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 0}, 3) << list.arg(3);
+    QTest::newRow("duplicate a card of no kind") << PushStep<TDuplicateCardCommand>(TSetPlace{4, 0}) << list.arg(4);
     QTest::newRow("negative AddRes") << EditStep({1, 0}, F::AddRes, int32_t(-5))
                                      << u"TCard::SetAddRes ... ０以上でなければいけません (card.cpp, "_s;
     QTest::newRow("a value of another type")
@@ -414,9 +401,7 @@ void TestUndo::typingMerges_data()
     QTest::addColumn<Steps>("steps");
     QTest::addColumn<int>("count");
     using F = TSetField;
-    const auto msg = [](TSetHistory &h, qsizetype c, const char *text) {
-        Edit(h, {0, c}, F::Msg, AnsiString(text));
-    };
+    const auto msg = [](TSetHistory &h, qsizetype c, const char *text) { Edit(h, {0, c}, F::Msg, AnsiString(text)); };
 
     QTest::newRow("keystrokes in the memo") << Steps([=](TSetHistory &h) {
         msg(h, 0, "a");
@@ -461,7 +446,7 @@ void TestUndo::typingMerges_data()
         Edit(h, {0, 0}, F::CardName, AnsiString("xy"));
         Edit(h, {0, 0}, F::Sage, uint8_t(0));
         Edit(h, {0, 0}, F::Sage, uint8_t(1));
-        Edit(h, {0, 0}, F::Bitmap, Bitmap());
+        Edit(h, {0, 0}, F::Bitmap, TBitmap());
         Edit(h, {0, 0}, F::Bitmap, LoadedPicture());
     }) << 6;
 }
@@ -622,10 +607,10 @@ private:
         const qsizetype k = kinds[Pick(kinds.size())];
         return {k, Pick(m_.Items(k)->Count())};
     }
-    Bitmap AnyPicture()
+    TBitmap AnyPicture()
     {
         const int which = rng_.bounded(4);
-        return which == 3 ? Bitmap() : Bitmap::FromFileBytes(pictureFiles_[which]);
+        return which == 3 ? TBitmap() : TBitmap::FromFileBytes(pictureFiles_[which]);
     }
 
     void OneStep()
@@ -749,7 +734,7 @@ void TestUndo::longSequencesUndoneToTheStart_data()
     });
     QTest::newRow("a copy edited, the original deleted") << Steps([](TSetHistory &h) {
         h.Push<TDuplicateCardCommand>(TSetPlace{0, 0});
-        Edit(h, {0, 1}, TSetField::Bitmap, Bitmap());
+        Edit(h, {0, 1}, TSetField::Bitmap, TBitmap());
         Edit(h, {0, 1}, TSetField::Msg, AnsiString("copy"));
         h.Push<TDeleteCardCommand>(TSetPlace{0, 0});
         h.Push<TMoveCardCommand>(0, 0, 1);
@@ -761,11 +746,10 @@ void TestUndo::longSequencesUndoneToTheStart_data()
         h.Undo();
         h.Push<TDeleteCardCommand>(TSetPlace{0, 2});
         h.StoreBack({0, 0}, TSetField::AddRes, int32_t(999));
-        h.Push<TManagerPicturesCommand>(Bitmap(), LoadedPicture());
+        h.Push<TManagerPicturesCommand>(TBitmap(), LoadedPicture());
     });
     for (quint32 seed = 1; seed <= 6; ++seed)
-        QTest::addRow("random walk %u", seed)
-            << Steps([seed](TSetHistory &h) { RandomWalk(h, seed).Run(400); });
+        QTest::addRow("random walk %u", seed) << Steps([seed](TSetHistory &h) { RandomWalk(h, seed).Run(400); });
 }
 
 void TestUndo::longSequencesUndoneToTheStart()
@@ -814,23 +798,22 @@ void TestUndo::picturesAreHeldOnceHoweverOftenLoaded()
     QList<QByteArray> files;
     for (int i = 0; i < different; ++i)
         files << Picture(592, 592, qRgb(i, 100, 200)).ToBytes();
-    const qint64 pictureBytes = TPictureSet::BytesOf(*Bitmap::FromFileBytes(files[0]).Data());
+    const qint64 pictureBytes = TPictureSet::BytesOf(*TBitmap::FromFileBytes(files[0]).Data());
     QVERIFY(pictureBytes > 1'000'000);
 
     TCardManager m;
     FillRichSet(m);
     TSetHistory h(m);
     for (int i = 0; i < 1000; ++i) {
-        QVERIFY(Edit(h, {1, 0}, TSetField::Bitmap, Bitmap::FromFileBytes(files[i % different])));
-        QVERIFY(Edit(h, {1, 0}, TSetField::Bitmap, Bitmap()));
+        QVERIFY(Edit(h, {1, 0}, TSetField::Bitmap, TBitmap::FromFileBytes(files[i % different])));
+        QVERIFY(Edit(h, {1, 0}, TSetField::Bitmap, TBitmap()));
     }
     QVERIFY(h.Push<TDuplicateCardCommand>(TSetPlace{0, 0}));
     h.Undo(); // the copy, held out of the set, shares the picture of the card it copies
     const TPictureSet held = h.HeldPictures();
     QCOMPARE(h.Count(), 2001);
     QCOMPARE(held.Count(), different + 1);
-    QVERIFY2(held.Bytes()
-                 <= different * pictureBytes + TPictureSet::BytesOf(*m.Items(0)->Items(0)->Bitmap.Data()),
+    QVERIFY2(held.Bytes() <= different * pictureBytes + TPictureSet::BytesOf(*m.Items(0)->Items(0)->Bitmap.Data()),
              qPrintable(QString::number(held.Bytes())));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// Answering the windows a test's next step opens, and a window for one control.
+// Finding a window's controls by name, answering the windows a test's next step opens, and a
+// window for one control.
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -11,6 +12,20 @@
 #include <QtTest>
 
 namespace testutil {
+
+using namespace Qt::Literals::StringLiterals;
+
+// The child of that name and type: a control, menu or action of a window found as a test finds
+// it, by the name the window gives it. A missing one ends the test program: the window is not
+// what the tests were written for.
+template <typename T>
+T *Child(const QObject *parent, const QString &name)
+{
+    T *child = parent->findChild<T *>(name);
+    if (!child)
+        qFatal("no %s named %s", T::staticMetaObject.className(), qPrintable(name));
+    return child;
+}
 
 // Runs `answer` on the first visible widget of type T that `find` gives, as soon as one
 // shows. It polls from whatever event loop runs, so `answer` may itself open further modal
@@ -30,7 +45,7 @@ void WhenShown(Find find, F answer)
         } else if (deadline.hasExpired()) {
             timer->stop();
             timer->deleteLater();
-            QFAIL(qPrintable(QStringLiteral(u"no %1 was shown").arg(QString::fromLatin1(T::staticMetaObject.className()))));
+            QFAIL(qPrintable(u"no %1 was shown"_s.arg(QString::fromLatin1(T::staticMetaObject.className()))));
         }
     });
     timer->start();

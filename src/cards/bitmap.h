@@ -32,7 +32,7 @@ struct BmpImage
     int32_t width = 0;
     int32_t height = 0; // as stored: negative for rows stored top-down
     uint16_t bitsPerPixel = 0;
-    uint32_t compression = 0; // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
+    uint32_t compression = 0;      // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
     uint32_t masks[3] = {0, 0, 0}; // red, green, blue when compression is 3; 0 = the defaults
     int32_t xPelsPerMeter = 0;
     int32_t yPelsPerMeter = 0;
@@ -59,11 +59,11 @@ struct BmpImage
 
 // A raster picture of any size and colour depth, or empty. Copies share the immutable
 // contents, so a picture's pixels are held once however often it is assigned.
-class Bitmap
+class TBitmap
 {
 public:
-    Bitmap() = default;
-    explicit Bitmap(std::shared_ptr<const BmpImage> data) : data_(std::move(data)) {}
+    TBitmap() = default;
+    explicit TBitmap(std::shared_ptr<const BmpImage> data) : data_(std::move(data)) {}
 
     bool Empty() const { return !data_; }
     int Width() const { return data_ ? data_->width : 0; }
@@ -72,7 +72,7 @@ public:
     const BmpImage *Data() const { return data_.get(); }
 
     // Takes the source's contents by value; nothing (nullptr) makes this bitmap empty.
-    void Assign(const Bitmap *source) { data_ = source ? source->data_ : nullptr; }
+    void Assign(const TBitmap *source) { data_ = source ? source->data_ : nullptr; }
     void Clear() { data_.reset(); }
 
     // Reads one picture embedded in a card set file at the stream's position and stops
@@ -86,9 +86,9 @@ public:
 
     // Reads a whole BMP file. Zero bytes give an empty bitmap. Throws EInvalidGraphic or
     // EReadError.
-    static Bitmap FromFileBytes(QByteArrayView bytes);
+    static TBitmap FromFileBytes(QByteArrayView bytes);
     // An uncompressed 24-bit picture of the image's pixels (bottom-up rows).
-    static Bitmap FromImage(const QImage &image);
+    static TBitmap FromImage(const QImage &image);
 
     // Decodes the part of the picture inside the rectangle (RGB32, clipped to the picture).
     QImage DecodeRegion(const QRect &rect) const;

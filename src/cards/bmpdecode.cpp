@@ -10,8 +10,7 @@ namespace {
 struct Channel
 {
     explicit Channel(uint32_t mask)
-        : mask(mask), shift(mask ? std::countr_zero(mask) : 0),
-          max(mask ? (mask >> shift) : 0)
+        : mask(mask), shift(mask ? std::countr_zero(mask) : 0), max(mask ? (mask >> shift) : 0)
     {
     }
     unsigned operator()(uint32_t pixel) const
@@ -30,8 +29,7 @@ struct Channel
 
 QRgb PaletteColour(const BmpImage &image, unsigned index)
 {
-    return index < unsigned(image.palette.size()) ? (image.palette[index] | 0xFF000000u)
-                                                    : qRgb(0, 0, 0);
+    return index < unsigned(image.palette.size()) ? (image.palette[index] | 0xFF000000u) : qRgb(0, 0, 0);
 }
 
 void DecodeRows(const BmpImage &image, const QRect &r, QImage &out)
@@ -76,10 +74,9 @@ void DecodeRows(const BmpImage &image, const QRect &r, QImage &out)
                 c = qRgb(p[2], p[1], p[0]);
                 break;
             default: {
-                const uint32_t v = uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16)
-                    | (uint32_t(p[3]) << 24);
-                c = image.compression == 3 ? qRgb(int(red(v)), int(green(v)), int(blue(v)))
-                                           : qRgb(p[2], p[1], p[0]);
+                const uint32_t v =
+                    uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+                c = image.compression == 3 ? qRgb(int(red(v)), int(green(v)), int(blue(v))) : qRgb(p[2], p[1], p[0]);
             }
             }
             line[x - r.left()] = c;
@@ -98,8 +95,7 @@ void DecodeRle(const BmpImage &image, const QRect &r, QImage &out)
     auto put = [&](qint64 x, qint64 row, unsigned index) {
         const qint64 y = h - 1 - row;
         if (x >= r.left() && x <= r.right() && y >= r.top() && y <= r.bottom())
-            reinterpret_cast<QRgb *>(out.scanLine(int(y - r.top())))[x - r.left()] =
-                PaletteColour(image, index);
+            reinterpret_cast<QRgb *>(out.scanLine(int(y - r.top())))[x - r.left()] = PaletteColour(image, index);
     };
     qint64 x = 0, row = 0;
     qsizetype i = 0;
@@ -144,7 +140,7 @@ void DecodeRle(const BmpImage &image, const QRect &r, QImage &out)
 
 } // namespace
 
-QImage Bitmap::DecodeRegion(const QRect &rect) const
+QImage TBitmap::DecodeRegion(const QRect &rect) const
 {
     if (Empty())
         return QImage();
@@ -163,7 +159,7 @@ QImage Bitmap::DecodeRegion(const QRect &rect) const
     return out;
 }
 
-const QImage &Bitmap::TopLeft() const
+const QImage &TBitmap::TopLeft() const
 {
     static const QImage none;
     if (Empty())
@@ -173,7 +169,7 @@ const QImage &Bitmap::TopLeft() const
     return data_->topLeft;
 }
 
-void Bitmap::ReleaseDecoded() const
+void TBitmap::ReleaseDecoded() const
 {
     if (data_)
         data_->topLeft = QImage();

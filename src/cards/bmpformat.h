@@ -36,7 +36,7 @@ inline int32_t I32(const char *p) { return int32_t(U32(p)); }
 // The parsed file header and bitmap header of a picture.
 struct Header
 {
-    uint32_t fileSize = 0;  // total length field of the file header
+    uint32_t fileSize = 0;    // total length field of the file header
     uint32_t pixelOffset = 0; // pixel data offset field of the file header
     uint32_t headerSize = 0;
     int32_t width = 0;
@@ -57,8 +57,7 @@ struct Header
     // Masks stored after a 40-byte header.
     bool MasksFollow() const
     {
-        return headerSize == kInfoHeaderSize && compression == 3
-            && (bitsPerPixel == 16 || bitsPerPixel == 32);
+        return headerSize == kInfoHeaderSize && compression == 3 && (bitsPerPixel == 16 || bitsPerPixel == 32);
     }
     qint64 ColourEntries() const;
     // The most colour table entries the picture can use: 2, 16 or 256 for 1, 4 and 8 bits per

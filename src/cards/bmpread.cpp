@@ -251,7 +251,7 @@ void MakeSelfDelimiting(BmpImage &image, const Header &h)
 
 } // namespace
 
-void Bitmap::ReadFromStream(TStream &stream)
+void TBitmap::ReadFromStream(TStream &stream)
 {
     if (stream.Remaining() <= 0) {
         Clear();
@@ -285,8 +285,8 @@ void Bitmap::ReadFromStream(TStream &stream)
     if (h.MasksFollow())
         for (int i = 0; i < 3; ++i)
             image->masks[i] = U32(head.constData() + headEnd - kMasksSize + 4 * i);
-    image->palette = ParsePalette(QByteArrayView(head).sliced(headEnd), std::min(entries, h.UsableEntries()),
-                                  h.EntrySize());
+    image->palette =
+        ParsePalette(QByteArrayView(head).sliced(headEnd), std::min(entries, h.UsableEntries()), h.EntrySize());
 
     if (h.Rle()) {
         // The picture file's own bytes: any gap up to its pixel offset, the run-length data
@@ -315,10 +315,10 @@ void Bitmap::ReadFromStream(TStream &stream)
     data_ = std::move(image);
 }
 
-Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
+TBitmap TBitmap::FromFileBytes(QByteArrayView bytes)
 {
     if (bytes.isEmpty())
-        return Bitmap();
+        return TBitmap();
     const qint64 size = bytes.size();
     if (size < kFileHeaderSize)
         throw EReadError();
@@ -337,8 +337,7 @@ Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
     if (tableStart > size)
         throw EReadError();
     qint64 entries = h.ColourEntries();
-    if (h.Core() && entries > 0 && h.pixelOffset >= tableStart
-        && h.pixelOffset < tableStart + entries * 3)
+    if (h.Core() && entries > 0 && h.pixelOffset >= tableStart && h.pixelOffset < tableStart + entries * 3)
         entries = (h.pixelOffset - tableStart) / 3; // a core file with a short colour table
     const qint64 tableEnd = tableStart + entries * h.EntrySize();
     if (tableEnd > size)
@@ -359,11 +358,11 @@ Bitmap Bitmap::FromFileBytes(QByteArrayView bytes)
         image->rleOffset = qsizetype(start);
         TrimColourTable(*image, h, tableStart, entries);
         MakeSelfDelimiting(*image, h);
-        return Bitmap(std::move(image));
+        return TBitmap(std::move(image));
     }
     image->pixels = bytes.sliced(start, std::min(size - start, h.RowSize() * h.AbsHeight())).toByteArray();
     HoldCutPixels(*image);
-    return Bitmap(std::move(image));
+    return TBitmap(std::move(image));
 }
 
 } // namespace kartelo

@@ -35,7 +35,7 @@ void BmpImage::EffectiveMasks(uint32_t out[3]) const
     }
 }
 
-void Bitmap::WriteToStream(TStream &stream) const
+void TBitmap::WriteToStream(TStream &stream) const
 {
     const BmpImage &image = *data_;
     if (image.form == BmpForm::Compressed) {
@@ -60,8 +60,8 @@ void Bitmap::WriteToStream(TStream &stream) const
     if (core && image.bitsPerPixel > 8)
         entries = 0;
     const int entrySize = core ? 3 : 4;
-    const qint64 offset = kFileHeaderSize + (core ? kCoreHeaderSize : kInfoHeaderSize)
-        + (withMasks ? kMasksSize : 0) + entries * entrySize;
+    const qint64 offset = kFileHeaderSize + (core ? kCoreHeaderSize : kInfoHeaderSize) + (withMasks ? kMasksSize : 0)
+        + entries * entrySize;
 
     Writer w;
     w.Bytes({'B', 'M'});
@@ -108,7 +108,7 @@ void Bitmap::WriteToStream(TStream &stream) const
     }
 }
 
-QByteArray Bitmap::ToBytes() const
+QByteArray TBitmap::ToBytes() const
 {
     if (Empty())
         return {};
@@ -117,10 +117,10 @@ QByteArray Bitmap::ToBytes() const
     return stream.Bytes();
 }
 
-Bitmap Bitmap::FromImage(const QImage &source)
+TBitmap TBitmap::FromImage(const QImage &source)
 {
     if (source.isNull())
-        return Bitmap();
+        return TBitmap();
     const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
     auto image = std::make_shared<BmpImage>();
     image->width = rgb.width();
@@ -137,7 +137,7 @@ Bitmap Bitmap::FromImage(const QImage &source)
             row[3 * x + 2] = char(qRed(line[x]));
         }
     }
-    return Bitmap(std::move(image));
+    return TBitmap(std::move(image));
 }
 
 } // namespace kartelo

@@ -5,6 +5,8 @@
 #include "errors.h"
 #include "stream.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -12,15 +14,25 @@ namespace {
 const char kNewCardName[] = "\x90\x56\x8B\x4B\x83\x4A\x81\x5B\x83\x68";
 
 enum CardTag : uint8_t {
-    kEnd = 0, kName, kBitmap, kAddRes, kSerious, kArashi, kDqn, kAori, kSage, kTrip, kKotehan,
-    kMatari, kMsg,
+    kEnd = 0,
+    kName,
+    kBitmap,
+    kAddRes,
+    kSerious,
+    kArashi,
+    kDqn,
+    kAori,
+    kSage,
+    kTrip,
+    kKotehan,
+    kMatari,
+    kMsg,
 };
 } // namespace
 
-TCard::TCard(TCardHolder *owner) : Name(kNewCardName), Holder(owner)
-{
-    owner->Add(this);
-}
+TCard::TCard(TCardHolder *owner) : Name(kNewCardName), Holder(owner) { owner->Add(this); }
+
+QString TCard::ClassName() const { return u"TCard"_s; }
 
 TCard::~TCard()
 {
@@ -30,7 +42,7 @@ TCard::~TCard()
 
 void TCard::SetAddRes(int32_t value)
 {
-    KARTELO_ASSERT(value >= 0, QStringLiteral(u"TCard::SetAddRes ... ０以上でなければいけません"));
+    KARTELO_ASSERT(value >= 0, u"TCard::SetAddRes ... ０以上でなければいけません"_s);
     AddRes = value;
 }
 

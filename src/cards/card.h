@@ -23,7 +23,7 @@ public:
     TCard(const TCard &) = delete;
     TCard &operator=(const TCard &) = delete;
 
-    QString ClassName() const override { return QStringLiteral(u"TCard"); }
+    QString ClassName() const override;
     // Copies every field but Preview from another card. Holder becomes the source's kind
     // (the reference only). Anything else raises the assignment error.
     void Assign(const TPersistent *source) override;
@@ -54,7 +54,7 @@ public:
 
     AnsiString Name;
     TCardHolder *Holder = nullptr; // the kind it was created in or moved to; Assign copies the source's
-    kartelo::Bitmap Bitmap;        // the card's picture, any size, possibly empty
+    TBitmap Bitmap;                // the card's picture, any size, possibly empty
     int32_t AddRes = 0;            // replies added to the opponent
     int32_t Serious = 0;
     int32_t Arashi = 0;

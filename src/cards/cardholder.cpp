@@ -38,13 +38,13 @@ TCard *TCardHolder::InsertCopy(qsizetype index)
 
 void TCardHolder::SaveToStream(TStream &stream) const
 {
-    WriteTag(stream, kName);
-    WriteString(stream, Name);
+    cardio::WriteTag(stream, kName);
+    cardio::WriteString(stream, Name);
     for (qsizetype i = 0; i < Count(); ++i) {
-        WriteTag(stream, kCard);
+        cardio::WriteTag(stream, kCard);
         Items(i)->SaveToStream(stream);
     }
-    WriteTag(stream, kEnd);
+    cardio::WriteTag(stream, kEnd);
 }
 
 void TCardHolder::LoadFromStream(TStream &stream)
@@ -54,7 +54,7 @@ void TCardHolder::LoadFromStream(TStream &stream)
         if (tag == kEnd)
             return;
         if (tag == kName)
-            ReadString(stream, Name);
+            cardio::ReadString(stream, Name);
         else if (tag == kCard)
             (new TCard(this))->LoadFromStream(stream);
     }

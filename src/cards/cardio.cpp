@@ -1,12 +1,8 @@
 #include "cardio.h"
 
-#include "cardio.h"
-
 #include <algorithm>
 
-namespace kartelo {
-
-namespace cardio {
+namespace kartelo::cardio {
 
 void WriteInt(TStream &stream, int32_t value)
 {
@@ -33,20 +29,18 @@ void ReadByte(TStream &stream, uint8_t &value)
         value = b;
 }
 
-} // namespace cardio
-
-void WriteTag(TStream &stream, uint8_t tag) { cardio::WriteByte(stream, tag); }
+void WriteTag(TStream &stream, uint8_t tag) { WriteByte(stream, tag); }
 
 void WriteString(TStream &stream, const AnsiString &text)
 {
-    cardio::WriteInt(stream, int32_t(text.size()));
+    WriteInt(stream, int32_t(text.size()));
     stream.WriteBuffer(text.data(), qint64(text.size()));
 }
 
 void ReadString(TStream &stream, AnsiString &text)
 {
     int32_t count = 0;
-    if (!cardio::ReadInt(stream, count))
+    if (!ReadInt(stream, count))
         return;
     if (count <= 0) {
         text.clear();
@@ -58,4 +52,4 @@ void ReadString(TStream &stream, AnsiString &text)
     text = std::move(read);
 }
 
-} // namespace kartelo
+} // namespace kartelo::cardio

@@ -2,38 +2,23 @@
 
 #include "cardio.h"
 #include "errors.h"
+#include "safesave.h"
 #include "stream.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <sys/stat.h>
-#include <unistd.h>
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
 namespace {
 enum ManagerTag : uint8_t { kEnd = 0, kHolder = 1, kBack = 2, kMask = 3 };
-
-// Gives the new file that will replace the one at the path that file's owner, group and
-// mode, as far as the user may: root saving over another user's file leaves it theirs.
-void KeepOwnerAndMode(const QString &path, int handle)
-{
-    struct stat old;
-    if (handle < 0 || ::stat(QFile::encodeName(path).constData(), &old) != 0)
-        return;
-    // Either may be refused (another user's file); the file is then written as the user's.
-    // The mode is set after the owner, since a change of owner clears set-user-ID bits.
-    if (::fchown(handle, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(handle, uid_t(-1), old.st_gid);
-    (void)::fchmod(handle, old.st_mode & 07777);
-}
 } // namespace
 
-QString OpenFailureText() { return QStringLiteral(u"ファイルがオープンできませんでした。"); }
-QString SaveCaption() { return QStringLiteral(u"ファイルの保存"); }
-QString LoadCaption() { return QStringLiteral(u"ファイルの読み込み"); }
+QString OpenFailureText() { return u"ファイルがオープンできませんでした。"_s; }
+QString SaveCaption() { return u"ファイルの保存"_s; }
+QString LoadCaption() { return u"ファイルの読み込み"_s; }
 
 TCardManager::TCardManager() = default;
 
@@ -47,18 +32,18 @@ TCardManager::~TCardManager()
 void TCardManager::SaveToStream(TStream &stream) const
 {
     if (!BackBitmap.Empty()) {
-        WriteTag(stream, kBack);
+        cardio::WriteTag(stream, kBack);
         BackBitmap.WriteToStream(stream);
     }
     if (!MaskBitmap.Empty()) {
-        WriteTag(stream, kMask);
+        cardio::WriteTag(stream, kMask);
         MaskBitmap.WriteToStream(stream);
     }
     for (qsizetype i = 0; i < Count(); ++i) {
-        WriteTag(stream, kHolder);
+        cardio::WriteTag(stream, kHolder);
         Items(i)->SaveToStream(stream);
     }
-    WriteTag(stream, kEnd);
+    cardio::WriteTag(stream, kEnd);
 }
 
 void TCardManager::LoadFromStream(TStream &stream)
@@ -85,7 +70,7 @@ void TCardManager::LoadFromStream(TStream &stream)
 
 bool TCardManager::LoadFromFile(const QString &path)
 {
-    KARTELO_ASSERT(!path.isEmpty(), QStringLiteral(u"TCardManager::LoadFromFile ... ファイル名が空です"));
+    KARTELO_ASSERT(!path.isEmpty(), u"TCardManager::LoadFromFile ... ファイル名が空です"_s);
     QFile file(path);
     // Only a regular file holds a card set; a device or pipe could feed the reader forever.
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -100,33 +85,13 @@ bool TCardManager::LoadFromFile(const QString &path)
 
 bool TCardManager::SaveToFile(const QString &path) const
 {
-    KARTELO_ASSERT(!path.isEmpty(), QStringLiteral(u"TCardManager::SaveToFile ... ファイル名が空です"));
-    // The new contents go to a temporary file beside the target and replace it only once
-    // complete and synced, so the old file survives any failure. A folder that cannot take
-    // the temporary file is a file that cannot be opened: written in place, a write that
-    // failed part way would leave neither the old set nor the new one. So is anything at the
-    // path (after following symbolic links) that is not a regular file, such as a folder, a
-    // pipe or a device, which is never replaced.
-    const QFileInfo target(path);
-    QSaveFile file(path);
-    if ((target.exists() && !target.isFile()) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    KARTELO_ASSERT(!path.isEmpty(), u"TCardManager::SaveToFile ... ファイル名が空です"_s);
+    // A folder that takes no temporary file, or anything at the path that is not a regular
+    // file, is a file that cannot be opened.
+    if (!SaveFileSafely(path, [this](TStream &stream) { SaveToStream(stream); })) {
         if (OnOpenFailure)
             OnOpenFailure(SaveCaption(), OpenFailureText());
         return false;
-    }
-    if (target.exists())
-        KeepOwnerAndMode(path, file.handle());
-    try {
-        TDeviceStream stream(file);
-        SaveToStream(stream);
-        stream.Flush();
-    } catch (...) {
-        file.cancelWriting();
-        throw;
-    }
-    if (file.error() != QFileDevice::NoError || !file.commit()) {
-        file.cancelWriting();
-        throw EWriteError();
     }
     return true;
 }

@@ -38,8 +38,8 @@ public:
     void LoadFromStream(TStream &stream);
     void SaveToStream(TStream &stream) const;
 
-    kartelo::Bitmap BackBitmap; // card back picture, kept by Clear
-    kartelo::Bitmap MaskBitmap; // card mask picture, kept by Clear
+    TBitmap BackBitmap; // card back picture, kept by Clear
+    TBitmap MaskBitmap; // card mask picture, kept by Clear
     OpenFailureHandler OnOpenFailure;
 };
 

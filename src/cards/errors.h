@@ -73,10 +73,10 @@ public:
 };
 
 // Throws EAssertionFailed with the file's base name and line when cond is false.
-#define KARTELO_ASSERT(cond, text)                                                                 \
-    do {                                                                                           \
-        if (!(cond))                                                                               \
-            throw ::kartelo::EAssertionFailed((text), __FILE__, __LINE__);                         \
+#define KARTELO_ASSERT(cond, text)                                                                                     \
+    do {                                                                                                               \
+        if (!(cond))                                                                                                   \
+            throw ::kartelo::EAssertionFailed((text), __FILE__, __LINE__);                                             \
     } while (false)
 
 } // namespace kartelo

@@ -14,10 +14,7 @@ constexpr qsizetype kEntrySize = 16;
 // Memory Qt's reader may take to decode an icon image, in megabytes.
 constexpr int kDecodeLimitMb = 64;
 
-unsigned U16(const QByteArray &b, qsizetype at)
-{
-    return unsigned(uchar(b[at])) | (unsigned(uchar(b[at + 1])) << 8);
-}
+unsigned U16(const QByteArray &b, qsizetype at) { return unsigned(uchar(b[at])) | (unsigned(uchar(b[at + 1])) << 8); }
 
 // The icon's bytes as Qt's reader reads them. It seeks wherever a damaged directory points;
 // a seek outside the bytes fails here without the warning QBuffer prints for each.

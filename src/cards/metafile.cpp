@@ -9,7 +9,7 @@ namespace kartelo {
 
 namespace {
 
-constexpr qsizetype kEnhancedMinimum = 100; // an enhanced metafile is longer than this
+constexpr qsizetype kEnhancedMinimum = 100;   // an enhanced metafile is longer than this
 constexpr qsizetype kEnhancedHeaderSize = 88; // the header record up to its reference sizes
 constexpr qsizetype kPlaceableSize = 22;
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
@@ -25,10 +25,7 @@ uint32_t U32(const QByteArray &b, qsizetype at)
 
 int32_t I32(const QByteArray &b, qsizetype at) { return int32_t(U32(b, at)); }
 
-uint16_t U16(const QByteArray &b, qsizetype at)
-{
-    return uint16_t(uchar(b[at]) | (uchar(b[at + 1]) << 8));
-}
+uint16_t U16(const QByteArray &b, qsizetype at) { return uint16_t(uchar(b[at]) | (uchar(b[at + 1]) << 8)); }
 
 int16_t I16(const QByteArray &b, qsizetype at) { return int16_t(U16(b, at)); }
 

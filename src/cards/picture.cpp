@@ -72,7 +72,7 @@ void TPicture::LoadFromFile(const QString &path)
     // The new graphic replaces the old one only once it has been read completely.
     switch (format->Kind) {
     case TGraphicKind::Bitmap:
-        graphic_ = kartelo::Bitmap::FromFileBytes(bytes);
+        graphic_ = TBitmap::FromFileBytes(bytes);
         break;
     case TGraphicKind::Icon:
         graphic_ = TIcon::FromFileBytes(bytes);
@@ -85,14 +85,14 @@ void TPicture::LoadFromFile(const QString &path)
     }
 }
 
-kartelo::Bitmap &TPicture::Bitmap()
+TBitmap &TPicture::Bitmap()
 {
-    if (!std::holds_alternative<kartelo::Bitmap>(graphic_))
-        graphic_ = kartelo::Bitmap();
-    return std::get<kartelo::Bitmap>(graphic_);
+    if (!std::holds_alternative<TBitmap>(graphic_))
+        graphic_ = TBitmap();
+    return std::get<TBitmap>(graphic_);
 }
 
-kartelo::Bitmap ImportPictureFile(const QString &path)
+TBitmap ImportPictureFile(const QString &path)
 {
     TPicture picture;
     picture.LoadFromFile(path);

@@ -33,10 +33,10 @@ public:
 
     // The graphic as a bitmap. No graphic, an icon or a metafile is first replaced by a new
     // empty bitmap. Assigning to the result changes the picture.
-    kartelo::Bitmap &Bitmap();
+    TBitmap &Bitmap();
 
     // The graphic when it is of that kind, else nullptr.
-    const kartelo::Bitmap *BitmapGraphic() const { return std::get_if<kartelo::Bitmap>(&graphic_); }
+    const TBitmap *BitmapGraphic() const { return std::get_if<TBitmap>(&graphic_); }
     const TIcon *Icon() const { return std::get_if<TIcon>(&graphic_); }
     const TMetafile *Metafile() const { return std::get_if<TMetafile>(&graphic_); }
 
@@ -51,11 +51,11 @@ public:
     QImage ScaledToFit(const QSize &bound) const;
 
 private:
-    std::variant<std::monostate, kartelo::Bitmap, TIcon, TMetafile> graphic_;
+    std::variant<std::monostate, TBitmap, TIcon, TMetafile> graphic_;
 };
 
 // Imports a picture file as the editor does: loads it into a picture and takes that picture
 // as a bitmap, so an icon or metafile gives an empty bitmap. Throws what LoadFromFile throws.
-kartelo::Bitmap ImportPictureFile(const QString &path);
+TBitmap ImportPictureFile(const QString &path);
 
 } // namespace kartelo

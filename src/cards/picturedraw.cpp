@@ -33,7 +33,7 @@ int SampleAt(int t, int n, int size) { return int((qint64(2 * t + 1) * size) / (
 
 // Nearest-pixel samples of a large bitmap. Uncompressed rows are read pixel by pixel;
 // run-length data, which must be walked from its start, is decoded in tiles of bounded size.
-QImage SampleBitmap(const Bitmap &bitmap, const QSize &target)
+QImage SampleBitmap(const TBitmap &bitmap, const QSize &target)
 {
     QImage out(target, QImage::Format_RGB32);
     out.fill(Qt::black);

@@ -2,15 +2,17 @@
 
 #include <QStringList>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 const QList<TPictureFormat> &RegisteredPictureFormats()
 {
     static const QList<TPictureFormat> formats = {
-        {QStringLiteral(u"wmf"), QStringLiteral(u"メタファイル"), TGraphicKind::Metafile},
-        {QStringLiteral(u"emf"), QStringLiteral(u"エンハンス メタファイル"), TGraphicKind::Metafile},
-        {QStringLiteral(u"ico"), QStringLiteral(u"アイコン"), TGraphicKind::Icon},
-        {QStringLiteral(u"bmp"), QStringLiteral(u"ビットマップ"), TGraphicKind::Bitmap},
+        {u"wmf"_s, u"メタファイル"_s, TGraphicKind::Metafile},
+        {u"emf"_s, u"エンハンス メタファイル"_s, TGraphicKind::Metafile},
+        {u"ico"_s, u"アイコン"_s, TGraphicKind::Icon},
+        {u"bmp"_s, u"ビットマップ"_s, TGraphicKind::Bitmap},
     };
     return formats;
 }
@@ -26,8 +28,8 @@ const TPictureFormat *FindPictureFormat(const QString &extension)
 
 QString PictureExtension(const QString &path)
 {
-    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
-    const qsizetype separator = path.lastIndexOf(QLatin1Char('/'));
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype separator = path.lastIndexOf(u'/');
     if (dot < 0 || dot < separator)
         return QString();
     return path.mid(dot + 1);
@@ -41,12 +43,12 @@ QList<TPictureFilter> PictureFilters()
     QStringList patterns;
     const QList<TPictureFormat> &formats = RegisteredPictureFormats();
     for (auto it = formats.crbegin(); it != formats.crend(); ++it) {
-        const QString pattern = QStringLiteral(u"*.") + it->Extension;
+        const QString pattern = u"*."_s + it->Extension;
         patterns.append(pattern);
-        entries.append({QStringLiteral(u"%1 (%2)").arg(it->Description, pattern), pattern});
+        entries.append({u"%1 (%2)"_s.arg(it->Description, pattern), pattern});
     }
-    const QString all = patterns.join(QLatin1Char(';'));
-    entries.prepend({QStringLiteral(u"すべてのファイル (%1)").arg(all), all});
+    const QString all = patterns.join(u';');
+    entries.prepend({u"すべてのファイル (%1)"_s.arg(all), all});
     return entries;
 }
 

@@ -16,8 +16,7 @@ constexpr int kLine2Top = kLine1Top + PreviewFont::kCellHeight;
 // (cut at the preview's edges) changes.
 void DrawLine(QPainter &painter, const PreviewFont &font, int x, int y, const QString &text)
 {
-    const QRect box =
-        QRect(x, y, font.Width(text), PreviewFont::kCellHeight) & QRect(0, 0, kCardWidth, kCardHeight);
+    const QRect box = QRect(x, y, font.Width(text), PreviewFont::kCellHeight) & QRect(0, 0, kCardWidth, kCardHeight);
     if (box.isEmpty())
         return;
     painter.setClipRect(box);
@@ -39,10 +38,8 @@ const Raster &TCard::RenderPreview()
     const PreviewFont &font = PreviewFont::Instance();
     painter.setFont(font.Font());
     painter.setPen(Qt::black);
-    DrawLine(painter, font, kTextLeft, kLine1Top,
-             QString::asprintf("R:%3d M:%3d I:%3d", AddRes, Serious, Arashi));
-    DrawLine(painter, font, kTextLeft, kLine2Top,
-             QString::asprintf("G:%3d D:%3d C:%3d", Aori, Dqn, Matari));
+    DrawLine(painter, font, kTextLeft, kLine1Top, QString::asprintf("R:%3d M:%3d I:%3d", AddRes, Serious, Arashi));
+    DrawLine(painter, font, kTextLeft, kLine2Top, QString::asprintf("G:%3d D:%3d C:%3d", Aori, Dqn, Matari));
     return Preview;
 }
 

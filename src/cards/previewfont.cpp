@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -91,8 +93,7 @@ PreviewFont PreviewFont::Choose(const QStringList &families)
 
 const PreviewFont &PreviewFont::Instance()
 {
-    static const PreviewFont font =
-        Choose({QStringLiteral(u"ＭＳ ゴシック"), QStringLiteral(u"IPAGothic")});
+    static const PreviewFont font = Choose({u"ＭＳ ゴシック"_s, u"IPAGothic"_s});
     return font;
 }
 

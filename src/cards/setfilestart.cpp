@@ -10,8 +10,8 @@ bool StartsAsCardSetFile(QByteArrayView head, qint64 size)
         return true;
     if (size == 1)
         return head == QByteArrayView("\0", 1);
-    return head.startsWith(QByteArrayView("\x01\x01", 2)) || head.startsWith(QByteArrayView("\x02" "BM", 3))
-        || head.startsWith(QByteArrayView("\x03" "BM", 3));
+    return head.startsWith(QByteArrayView("\x01\x01", 2)) || head.startsWith(QByteArrayView("\002BM", 3))
+        || head.startsWith(QByteArrayView("\003BM", 3));
 }
 
 bool StartsAsCardSetFile(const QString &path)

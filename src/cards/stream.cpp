@@ -14,7 +14,7 @@ constexpr qint64 kBufferSize = 64 * 1024;
 // Reads at least this long go straight into the caller's memory once the buffer is drained,
 // so a picture's pixels are copied once, by the system.
 constexpr qint64 kDirectRead = 4 * 1024;
-}
+} // namespace
 
 void TStream::ReadBuffer(void *buffer, qint64 count)
 {

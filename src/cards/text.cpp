@@ -7,7 +7,7 @@ namespace kartelo {
 
 namespace {
 constexpr const char *kCodePage = "windows-31j";
-}
+} // namespace
 
 QString FromAnsi(const AnsiString &text)
 {
@@ -31,8 +31,7 @@ AnsiString ToAnsi(const QString &text)
     AnsiString out;
     out.reserve(size_t(text.size()) * 2);
     for (qsizetype i = 0; i < text.size();) {
-        qsizetype n = (text.at(i).isHighSurrogate() && i + 1 < text.size()
-                       && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
+        qsizetype n = (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) ? 2 : 1;
         const QStringView cp = QStringView(text).mid(i, n);
         i += n;
         QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
@@ -46,10 +45,7 @@ AnsiString ToAnsi(const QString &text)
     return out;
 }
 
-AnsiString AnsiFromUtf8(const char8_t *utf8)
-{
-    return ToAnsi(QString::fromUtf8(reinterpret_cast<const char *>(utf8)));
-}
+AnsiString AnsiFromUtf8(const char8_t *utf8) { return ToAnsi(QString::fromUtf8(reinterpret_cast<const char *>(utf8))); }
 
 bool RoundTripsThroughUnicode(const AnsiString &text)
 {

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 int Build(const QStringList &args)
@@ -32,9 +34,9 @@ int Build(const QStringList &args)
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         const QString problem = parseError.error != QJsonParseError::NoError
-            ? QStringLiteral(u"%1 at byte %2").arg(parseError.errorString()).arg(parseError.offset)
-            : QStringLiteral(u"the document is not a JSON object");
-        PrintError(QDir::toNativeSeparators(jsonPath) + QStringLiteral(u": ") + problem);
+            ? u"%1 at byte %2"_s.arg(parseError.errorString()).arg(parseError.offset)
+            : u"the document is not a JSON object"_s;
+        PrintError(QDir::toNativeSeparators(jsonPath) + u": "_s + problem);
         return kExitFailed;
     }
 

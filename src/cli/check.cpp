@@ -4,6 +4,8 @@
 #include "setfile.h"
 #include "verbs.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 int Check(const QStringList &args)
@@ -18,7 +20,7 @@ int Check(const QStringList &args)
     qsizetype cards = 0;
     for (qsizetype k = 0; k < set.Count(); ++k)
         cards += set.Items(k)->Count();
-    PrintLine(QStringLiteral(u"%1 kinds, %2 cards").arg(set.Count()).arg(cards));
+    PrintLine(u"%1 kinds, %2 cards"_s.arg(set.Count()).arg(cards));
     return kExitOk;
 }
 

@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 namespace {
@@ -12,17 +14,16 @@ int outputError = 0; // the error of the first write to standard output that fai
 void WriteOut(QByteArrayView bytes)
 {
     errno = 0;
-    if ((std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size())
-         || std::fflush(stdout) != 0)
+    if ((std::fwrite(bytes.data(), 1, size_t(bytes.size()), stdout) != size_t(bytes.size()) || std::fflush(stdout) != 0)
         && outputError == 0)
         outputError = errno != 0 ? errno : EIO;
 }
 
-void PrintLine(const QString &text) { WriteOut((text + QLatin1Char('\n')).toUtf8()); }
+void PrintLine(const QString &text) { WriteOut((text + u'\n').toUtf8()); }
 
 void PrintError(const QString &text)
 {
-    const QByteArray bytes = (text + QLatin1Char('\n')).toUtf8();
+    const QByteArray bytes = (text + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
@@ -34,7 +35,7 @@ bool FinishOutput()
         outputError = errno != 0 ? errno : EIO;
     if (outputError == 0)
         return true;
-    PrintError(QStringLiteral(u"standard output: %1").arg(qt_error_string(outputError)));
+    PrintError(u"standard output: %1"_s.arg(qt_error_string(outputError)));
     return false;
 }
 

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli::csv {
 
 namespace {
@@ -13,11 +15,11 @@ constexpr QStringView kHexOpen = u"{hex:";
 
 QString Place(qsizetype row, qsizetype column, const QString &columnName)
 {
-    QString place = QStringLiteral(u"row %1").arg(row);
+    QString place = u"row %1"_s.arg(row);
     if (column > 0) {
-        place += QStringLiteral(u", column %1").arg(ColumnLetters(column));
+        place += u", column %1"_s.arg(ColumnLetters(column));
         if (!columnName.isEmpty())
-            place += QStringLiteral(u" (%1)").arg(columnName);
+            place += u" (%1)"_s.arg(columnName);
     }
     return place;
 }
@@ -55,7 +57,7 @@ int HexDigit(char16_t c)
 } // namespace
 
 ECsvError::ECsvError(qsizetype row, qsizetype column, const QString &columnName, const QString &problem)
-    : KarteloError(Place(row, column, columnName) + QStringLiteral(u": ") + problem), row_(row), column_(column)
+    : KarteloError(Place(row, column, columnName) + u": "_s + problem), row_(row), column_(column)
 {
 }
 
@@ -85,7 +87,7 @@ QList<QStringList> Parse(QStringView text)
                 const qsizetype quote = text.indexOf(u'"', i);
                 if (quote < 0)
                     throw ECsvError(row, column, QString(),
-                                    QStringLiteral(u"the quoted cell does not end (a closing \" is missing)"));
+                                    u"the quoted cell does not end (a closing \" is missing)"_s);
                 cell += text.sliced(i, quote - i);
                 i = quote + 1;
                 if (i < n && text[i] == u'"') {
@@ -97,15 +99,15 @@ QList<QStringList> Parse(QStringView text)
             }
             if (i < n && text[i] != u',' && !IsLineBreak(text[i]))
                 throw ECsvError(row, column, QString(),
-                                QStringLiteral(u"text after the closing quote; a quoted cell ends at a comma "
-                                               u"or the end of the row, and a quote inside it is written \"\""));
+                                u"text after the closing quote; a quoted cell ends at a comma "
+                                u"or the end of the row, and a quote inside it is written \"\""_s);
         } else {
             const qsizetype start = i;
             while (i < n && text[i] != u',' && !IsLineBreak(text[i])) {
                 if (text[i] == u'"')
                     throw ECsvError(row, column, QString(),
-                                    QStringLiteral(u"a quote in a cell that does not begin with one; put the "
-                                                   u"cell in quotes and write the quote as \"\""));
+                                    u"a quote in a cell that does not begin with one; put the "
+                                    u"cell in quotes and write the quote as \"\""_s);
                 ++i;
             }
             cell = text.sliced(start, i - start).toString();
@@ -189,7 +191,7 @@ void AppendRecord(QString &out, const QStringList &cells)
         }
         out += u'"';
     }
-    out += QStringLiteral(u"\r\n");
+    out += u"\r\n"_s;
 }
 
 QByteArray Encode(const QString &text, Encoding encoding)
@@ -216,8 +218,8 @@ QByteArray Encode(const QString &text, Encoding encoding)
         if (!encode(QStringView(text).sliced(i, length), one)) {
             const auto [row, column] = Locate(text, i);
             throw ECsvError(row, column, QString(),
-                            QStringLiteral(u"\"%1\" cannot be written in code page 932; write the sheet in UTF-8")
-                                .arg(QStringView(text).sliced(i, length)));
+                            u"\"%1\" cannot be written in code page 932; write the sheet in UTF-8"_s.arg(
+                                QStringView(text).sliced(i, length)));
         }
         i += length;
     }
@@ -251,10 +253,9 @@ QString Decode(const QByteArray &bytes, Encoding encoding)
     }
     const auto [row, column] = Locate(text, decoded);
     throw ECsvError(row, column, QString(),
-                    encoding == Encoding::Utf8
-                        ? QStringLiteral(u"the bytes are not UTF-8; a sheet saved in Shift-JIS is read with "
-                                         u"--encoding cp932")
-                        : QStringLiteral(u"the bytes are not code page 932 (Shift-JIS)"));
+                    encoding == Encoding::Utf8 ? u"the bytes are not UTF-8; a sheet saved in Shift-JIS is read with "
+                                                 u"--encoding cp932"_s
+                                               : u"the bytes are not code page 932 (Shift-JIS)"_s);
 }
 
 QString HexCell(const AnsiString &text)
@@ -288,8 +289,8 @@ AnsiString CellToText(const QString &cell)
             bytes.push_back(char(high * 16 + low));
         }
         if (!valid)
-            throw KarteloError(QStringLiteral(u"an even number of hexadecimal digits is expected between "
-                                              u"{hex: and }"));
+            throw KarteloError(u"an even number of hexadecimal digits is expected between "
+                               u"{hex: and }"_s);
         return bytes;
     }
     QString text;
@@ -302,12 +303,12 @@ AnsiString CellToText(const QString &cell)
         }
         if (c == u'\r' && i + 1 < cell.size() && cell[i + 1] == u'\n')
             ++i;
-        text += QStringLiteral(u"\r\n");
+        text += u"\r\n"_s;
     }
     AnsiString bytes = ToAnsi(text);
     if (FromAnsi(bytes) != text)
-        throw KarteloError(QStringLiteral(u"the text has characters code page 932 lacks; give its bytes as "
-                                          u"{hex:...}"));
+        throw KarteloError(u"the text has characters code page 932 lacks; give its bytes as "
+                           u"{hex:...}"_s);
     return bytes;
 }
 

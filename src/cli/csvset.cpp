@@ -9,29 +9,46 @@
 #include <cstdint>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli::csv {
 
 namespace {
 
-enum Column : int { kKind, kName, kAddRes, kSerious, kArashi, kDqn, kAori, kMatari, kSage, kTrip, kKotehan, kMsg, kBitmap, kColumnCount };
+enum Column : int {
+    kKind,
+    kName,
+    kAddRes,
+    kSerious,
+    kArashi,
+    kDqn,
+    kAori,
+    kMatari,
+    kSage,
+    kTrip,
+    kKotehan,
+    kMsg,
+    kBitmap,
+    kColumnCount
+};
 
-constexpr std::pair<Column, int32_t TCard::*> kNumbers[] = {
-    {kAddRes, &TCard::AddRes}, {kSerious, &TCard::Serious}, {kArashi, &TCard::Arashi},
-    {kDqn, &TCard::Dqn},       {kAori, &TCard::Aori},       {kMatari, &TCard::Matari}};
+constexpr std::pair<Column, int32_t TCard::*> kNumbers[] = {{kAddRes, &TCard::AddRes}, {kSerious, &TCard::Serious},
+                                                            {kArashi, &TCard::Arashi}, {kDqn, &TCard::Dqn},
+                                                            {kAori, &TCard::Aori},     {kMatari, &TCard::Matari}};
 constexpr std::pair<Column, uint8_t TCard::*> kAttributes[] = {
     {kSage, &TCard::Sage}, {kTrip, &TCard::Trip}, {kKotehan, &TCard::Kotehan}};
 
 // " {#N}" at the end of a Kind cell: which of the kinds sharing the name the row belongs to.
 const QRegularExpression &KindNumber()
 {
-    static const QRegularExpression re(QStringLiteral(u" \\{#[0-9]+\\}$"));
+    static const QRegularExpression re(u" \\{#[0-9]+\\}$"_s);
     return re;
 }
 
 const QRegularExpression &Description()
 {
     static const QRegularExpression re(
-        QStringLiteral(u"^\\{[0-9]+x[0-9]+, [0-9]+ bpp, (uncompressed|core|compressed), [0-9]+ bytes\\}$"));
+        u"^\\{[0-9]+x[0-9]+, [0-9]+ bpp, (uncompressed|core|compressed), [0-9]+ bytes\\}$"_s);
     return re;
 }
 
@@ -90,9 +107,9 @@ public:
         const QString cell = Cell(c);
         std::optional<int64_t> value = ParseInteger(cell);
         if (!value && c >= kSage && c <= kKotehan) {
-            if (cell.compare(QStringLiteral(u"TRUE"), Qt::CaseInsensitive) == 0)
+            if (cell.compare(u"TRUE"_s, Qt::CaseInsensitive) == 0)
                 value = 1;
-            else if (cell.compare(QStringLiteral(u"FALSE"), Qt::CaseInsensitive) == 0)
+            else if (cell.compare(u"FALSE"_s, Qt::CaseInsensitive) == 0)
                 value = 0;
         }
         if (!value || *value < min || *value > max)
@@ -115,10 +132,9 @@ QList<qsizetype> ReadHeader(const QStringList &header)
             continue;
         const qsizetype field = Columns().indexOf(header[i]);
         if (field < 0)
-            throw ECsvError(1, i + 1, header[i],
-                            QStringLiteral(u"unknown column; the columns are %1").arg(Columns().join(u", ")));
+            throw ECsvError(1, i + 1, header[i], u"unknown column; the columns are %1"_s.arg(Columns().join(u", ")));
         if (columnOf[field] >= 0)
-            throw ECsvError(1, i + 1, header[i], QStringLiteral(u"the column appears twice"));
+            throw ECsvError(1, i + 1, header[i], u"the column appears twice"_s);
         columnOf[field] = i;
     }
     return columnOf;
@@ -128,23 +144,19 @@ QList<qsizetype> ReadHeader(const QStringList &header)
 
 const QStringList &Columns()
 {
-    static const QStringList columns{
-        QStringLiteral(u"Kind"),   QStringLiteral(u"Name"),    QStringLiteral(u"AddRes"),
-        QStringLiteral(u"Serious"), QStringLiteral(u"Arashi"), QStringLiteral(u"Dqn"),
-        QStringLiteral(u"Aori"),   QStringLiteral(u"Matari"),  QStringLiteral(u"Sage"),
-        QStringLiteral(u"Trip"),   QStringLiteral(u"Kotehan"), QStringLiteral(u"Msg"),
-        QStringLiteral(u"Bitmap")};
+    static const QStringList columns{u"Kind"_s,    u"Name"_s, u"AddRes"_s, u"Serious"_s, u"Arashi"_s,
+                                     u"Dqn"_s,     u"Aori"_s, u"Matari"_s, u"Sage"_s,    u"Trip"_s,
+                                     u"Kotehan"_s, u"Msg"_s,  u"Bitmap"_s};
     return columns;
 }
 
-QString DescribePicture(const Bitmap &picture)
+QString DescribePicture(const TBitmap &picture)
 {
     const BmpImage &image = *picture.Data();
-    const QString form = image.form == BmpForm::Core ? QStringLiteral(u"core")
-        : image.form == BmpForm::Compressed         ? QStringLiteral(u"compressed")
-                                                    : QStringLiteral(u"uncompressed");
-    return QStringLiteral(u"{%1x%2, %3 bpp, %4, %5 bytes}")
-        .arg(picture.Width())
+    const QString form = image.form == BmpForm::Core ? u"core"_s
+        : image.form == BmpForm::Compressed          ? u"compressed"_s
+                                                     : u"uncompressed"_s;
+    return u"{%1x%2, %3 bpp, %4, %5 bytes}"_s.arg(picture.Width())
         .arg(picture.Height())
         .arg(picture.BitsPerPixel())
         .arg(form)
@@ -161,7 +173,7 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
         const TCardHolder &holder = *set.Items(k);
         QString kind = KindCell(holder.Name);
         if (const int count = ++kindsNamed[kind]; count > 1)
-            kind += QStringLiteral(u" {#%1}").arg(count);
+            kind += u" {#%1}"_s.arg(count);
         if (holder.Count() == 0) {
             row.fill(QString());
             row[kKind] = kind.isEmpty() ? HexCell(holder.Name) : kind; // an empty row would be skipped
@@ -176,9 +188,7 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
             for (const auto &[column, field] : kAttributes)
                 row[column] = QString::number(card.*field);
             row[kMsg] = TextToCell(card.Msg);
-            row[kBitmap] = card.Bitmap.Empty()
-                ? QString()
-                : picture(card.Bitmap, QStringLiteral(u"%1-%2").arg(k + 1).arg(c + 1));
+            row[kBitmap] = card.Bitmap.Empty() ? QString() : picture(card.Bitmap, u"%1-%2"_s.arg(k + 1).arg(c + 1));
             AppendRecord(out, row);
         }
     }
@@ -189,8 +199,8 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
 {
     const QList<QStringList> records = Parse(text);
     if (records.isEmpty())
-        throw ECsvError(1, 0, QString(), QStringLiteral(u"the header row is missing; its cells name the columns %1")
-                                             .arg(Columns().join(u", ")));
+        throw ECsvError(1, 0, QString(),
+                        u"the header row is missing; its cells name the columns %1"_s.arg(Columns().join(u", ")));
     const QStringList &header = records[0];
     const QList<qsizetype> columnOf = ReadHeader(header);
 
@@ -204,8 +214,7 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
             if (cells[i].isEmpty())
                 continue;
             if (i >= header.size() || header[i].isEmpty())
-                throw ECsvError(r + 1, i + 1, QString(),
-                                QStringLiteral(u"a value in a column the header row does not name"));
+                throw ECsvError(r + 1, i + 1, QString(), u"a value in a column the header row does not name"_s);
             blank = false;
             onlyKindCell = onlyKindCell && i == columnOf[kKind];
         }
@@ -235,23 +244,24 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
         for (const auto &[column, field] : kNumbers)
             if (!row.Cell(column).isEmpty())
                 card.*field = int32_t(row.Integer(column, INT32_MIN, INT32_MAX,
-                                                  QStringLiteral(u"a whole number from -2147483648 to "
-                                                                 u"2147483647 is expected")));
+                                                  u"a whole number from -2147483648 to "
+                                                  u"2147483647 is expected"_s));
         for (const auto &[column, field] : kAttributes)
             if (!row.Cell(column).isEmpty())
                 card.*field = uint8_t(row.Integer(column, 0, 255,
-                                                  QStringLiteral(u"an attribute byte from 0 to 255 (or TRUE, "
-                                                                 u"FALSE) is expected")));
+                                                  u"an attribute byte from 0 to 255 (or TRUE, "
+                                                  u"FALSE) is expected"_s));
         if (row.Has(kMsg))
             card.Msg = row.Text(kMsg, row.Cell(kMsg));
         const QString bitmap = row.Cell(kBitmap);
         if (bitmap.isEmpty())
             continue;
         if (Description().match(bitmap).hasMatch())
-            row.Fail(kBitmap, QStringLiteral(u"a picture given by its description cannot be built; dump the "
-                                             u"set with --pictures"));
+            row.Fail(kBitmap,
+                     u"a picture given by its description cannot be built; dump the "
+                     u"set with --pictures"_s);
         try {
-            const Bitmap loaded = picture(bitmap);
+            const TBitmap loaded = picture(bitmap);
             card.Bitmap.Assign(&loaded);
         } catch (const KarteloError &e) {
             row.Fail(kBitmap, e.Message());

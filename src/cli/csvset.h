@@ -8,9 +8,9 @@
 #include <functional>
 
 namespace kartelo {
-class Bitmap;
+class TBitmap;
 class TCardManager;
-}
+} // namespace kartelo
 
 namespace kartelo::cli::csv {
 
@@ -20,14 +20,14 @@ const QStringList &Columns();
 
 // The cell of a non-empty picture; the name is its file name without extension ("K-C" with
 // the kind and card counted from 1).
-using PictureToCell = std::function<QString(const Bitmap &picture, const QString &name)>;
+using PictureToCell = std::function<QString(const TBitmap &picture, const QString &name)>;
 // Makes the picture a cell of the Bitmap column names; throws what the import throws.
-using PictureFromCell = std::function<Bitmap(const QString &path)>;
+using PictureFromCell = std::function<TBitmap(const QString &path)>;
 
 // The picture's description as dump writes it without a picture folder, in braces:
 // "{130x180, 8 bpp, uncompressed, 24454 bytes}"; the form is uncompressed, core or compressed
 // and the count is the bytes the card set file holds.
-QString DescribePicture(const Bitmap &picture);
+QString DescribePicture(const TBitmap &picture);
 
 // The sheet's text. Kinds are named in every row of their cards; a kind without cards has a
 // row of its own with only the Kind cell. Where kinds share a name, the second and later are

@@ -16,22 +16,24 @@
 
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 namespace {
 
-const QString kFormat = QStringLiteral(u"--format");
-const QString kEncoding = QStringLiteral(u"--encoding");
-const QString kPictures = QStringLiteral(u"--pictures");
-const QString kBack = QStringLiteral(u"--back");
-const QString kMask = QStringLiteral(u"--mask");
-const QString kOutput = QStringLiteral(u"--output");
+const QString kFormat = u"--format"_s;
+const QString kEncoding = u"--encoding"_s;
+const QString kPictures = u"--pictures"_s;
+const QString kBack = u"--back"_s;
+const QString kMask = u"--mask"_s;
+const QString kOutput = u"--output"_s;
 
 std::optional<csv::Encoding> EncodingNamed(const QString &name)
 {
-    if (name.isEmpty() || name.compare(QStringLiteral(u"utf-8"), Qt::CaseInsensitive) == 0)
+    if (name.isEmpty() || name.compare(u"utf-8"_s, Qt::CaseInsensitive) == 0)
         return csv::Encoding::Utf8;
-    if (name.compare(QStringLiteral(u"cp932"), Qt::CaseInsensitive) == 0)
+    if (name.compare(u"cp932"_s, Qt::CaseInsensitive) == 0)
         return csv::Encoding::Cp932;
     return std::nullopt;
 }
@@ -55,17 +57,17 @@ void WritePicture(const QString &path, const QByteArray &bytes)
 }
 
 // Imports the picture a --back or --mask option names into the set's picture.
-bool ImportOption(const Arguments &arguments, const QString &option, Bitmap &target)
+bool ImportOption(const Arguments &arguments, const QString &option, TBitmap &target)
 {
     if (!arguments.values.contains(option))
         return true;
     const QString path = arguments.Value(option);
     try {
-        const Bitmap picture = ImportPictureFile(path);
+        const TBitmap picture = ImportPictureFile(path);
         target.Assign(&picture);
         return true;
     } catch (const KarteloError &e) {
-        PrintError(QStringLiteral(u"%1 %2: %3").arg(option, QDir::toNativeSeparators(path), e.Message()));
+        PrintError(u"%1 %2: %3"_s.arg(option, QDir::toNativeSeparators(path), e.Message()));
         return false;
     }
 }
@@ -76,9 +78,8 @@ bool BuildWantsCsv(const QStringList &args)
 {
     const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kBack, kMask});
     if (arguments.values.contains(kFormat))
-        return arguments.Value(kFormat) == QStringLiteral(u"csv");
-    return !arguments.positional.isEmpty()
-        && arguments.positional[0].endsWith(QStringLiteral(u".csv"), Qt::CaseInsensitive);
+        return arguments.Value(kFormat) == u"csv"_s;
+    return !arguments.positional.isEmpty() && arguments.positional[0].endsWith(u".csv"_s, Qt::CaseInsensitive);
 }
 
 int DumpCsv(const QStringList &args)
@@ -86,37 +87,36 @@ int DumpCsv(const QStringList &args)
     const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kPictures, kOutput});
     const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
     const bool withPictures = arguments.values.contains(kPictures), toFile = arguments.values.contains(kOutput);
-    if (!arguments.valid || arguments.positional.size() != 1 || arguments.Value(kFormat) != QStringLiteral(u"csv")
-        || !encoding || (withPictures && arguments.Value(kPictures).isEmpty())
-        || (toFile && arguments.Value(kOutput).isEmpty()))
+    if (!arguments.valid || arguments.positional.size() != 1 || arguments.Value(kFormat) != u"csv"_s || !encoding
+        || (withPictures && arguments.Value(kPictures).isEmpty()) || (toFile && arguments.Value(kOutput).isEmpty()))
         return UsageError();
 
     TCardManager set;
     if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
         return status;
 
-    csv::PictureToCell picture = [](const Bitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
+    csv::PictureToCell picture = [](const TBitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
     if (withPictures) {
         const QDir folder(QDir(arguments.Value(kPictures)).absolutePath());
-        if (!folder.mkpath(QStringLiteral(u"."))) {
-            PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(folder.path())));
+        if (!folder.mkpath(u"."_s)) {
+            PrintError(u"%1: the folder cannot be made"_s.arg(QDir::toNativeSeparators(folder.path())));
             return kExitFailed;
         }
         // Pictures are named relative to the sheet's folder, so that build finds them from there
         // and both can move together; on standard output, whose file is not known, by their
         // absolute paths.
         const QDir base = QFileInfo(arguments.Value(kOutput)).absoluteDir();
-        picture = [folder, base, toFile](const Bitmap &bitmap, const QString &name) {
-            const QString path = folder.filePath(name + QStringLiteral(u".bmp"));
+        picture = [folder, base, toFile](const TBitmap &bitmap, const QString &name) {
+            const QString path = folder.filePath(name + u".bmp"_s);
             WritePicture(path, bitmap.ToBytes());
             return toFile ? base.relativeFilePath(path) : path;
         };
         // The set's own pictures go beside the cards', for build's --back and --mask.
         try {
             if (!set.BackBitmap.Empty())
-                WritePicture(folder.filePath(QStringLiteral(u"back.bmp")), set.BackBitmap.ToBytes());
+                WritePicture(folder.filePath(u"back.bmp"_s), set.BackBitmap.ToBytes());
             if (!set.MaskBitmap.Empty())
-                WritePicture(folder.filePath(QStringLiteral(u"mask.bmp")), set.MaskBitmap.ToBytes());
+                WritePicture(folder.filePath(u"mask.bmp"_s), set.MaskBitmap.ToBytes());
         } catch (const WriteFailure &failure) {
             PrintError(failure.message);
             return kExitFailed;
@@ -146,7 +146,7 @@ int BuildCsv(const QStringList &args)
     const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kBack, kMask});
     const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
     if (!arguments.valid || arguments.positional.size() != 2 || !encoding
-        || (arguments.values.contains(kFormat) && arguments.Value(kFormat) != QStringLiteral(u"csv")))
+        || (arguments.values.contains(kFormat) && arguments.Value(kFormat) != u"csv"_s))
         return UsageError();
     const QString csvPath = arguments.positional[0];
     QFile file(csvPath);
@@ -156,7 +156,7 @@ int BuildCsv(const QStringList &args)
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(csvPath), file.errorString()));
+        PrintError(u"%1: %2"_s.arg(QDir::toNativeSeparators(csvPath), file.errorString()));
         return kExitFailed;
     }
 
@@ -168,7 +168,7 @@ int BuildCsv(const QStringList &args)
         csv::CsvToSet(csv::Decode(bytes, *encoding), set,
                       [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
     } catch (const KarteloError &e) {
-        PrintError(QDir::toNativeSeparators(csvPath) + QStringLiteral(u": ") + e.Message());
+        PrintError(QDir::toNativeSeparators(csvPath) + u": "_s + e.Message());
         return kExitFailed;
     }
     if (!ImportOption(arguments, kBack, set.BackBitmap) || !ImportOption(arguments, kMask, set.MaskBitmap))

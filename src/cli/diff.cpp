@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstdint>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 namespace {
@@ -20,17 +22,27 @@ QString Shown(const AnsiString &text)
 {
     if (!RoundTripsThroughUnicode(text) || ToAnsi(FromAnsi(text)) != text)
         return csv::HexCell(text);
-    QString shown = QStringLiteral(u"\"");
+    QString shown = u"\""_s;
     for (const QChar c : FromAnsi(text)) {
         switch (c.unicode()) {
-        case u'"': shown += QStringLiteral(u"\\\""); break;
-        case u'\\': shown += QStringLiteral(u"\\\\"); break;
-        case u'\r': shown += QStringLiteral(u"\\r"); break;
-        case u'\n': shown += QStringLiteral(u"\\n"); break;
-        case u'\t': shown += QStringLiteral(u"\\t"); break;
+        case u'"':
+            shown += u"\\\""_s;
+            break;
+        case u'\\':
+            shown += u"\\\\"_s;
+            break;
+        case u'\r':
+            shown += u"\\r"_s;
+            break;
+        case u'\n':
+            shown += u"\\n"_s;
+            break;
+        case u'\t':
+            shown += u"\\t"_s;
+            break;
         default:
             if (c.unicode() < 0x20)
-                shown += QStringLiteral(u"\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+                shown += u"\\x%1"_s.arg(c.unicode(), 2, 16, QChar(u'0'));
             else
                 shown += c;
         }
@@ -38,16 +50,16 @@ QString Shown(const AnsiString &text)
     return shown + u'"';
 }
 
-QString ShownPicture(const Bitmap &picture)
+QString ShownPicture(const TBitmap &picture)
 {
     if (picture.Empty())
-        return QStringLiteral(u"none");
+        return u"none"_s;
     const QString described = csv::DescribePicture(picture);
     return described.mid(1, described.size() - 2); // without the braces
 }
 
 // How many pixels of two pictures of the same size differ, decoded a band of rows at a time.
-qint64 DifferentPixels(const Bitmap &a, const Bitmap &b)
+qint64 DifferentPixels(const TBitmap &a, const TBitmap &b)
 {
     const int width = a.Width(), height = a.Height();
     const int band = std::max(1, (4 << 20) / std::max(1, width)); // about 16 MB of pixels a side
@@ -85,19 +97,19 @@ public:
     }
     void Change(int indent, const QString &field, const QString &before, const QString &after)
     {
-        Line(indent, QStringLiteral(u"%1: %2 -> %3").arg(field, before, after));
+        Line(indent, u"%1: %2 -> %3"_s.arg(field, before, after));
     }
-    void Picture(int indent, const QString &field, const Bitmap &a, const Bitmap &b)
+    void Picture(int indent, const QString &field, const TBitmap &a, const TBitmap &b)
     {
         if (a.Empty() && b.Empty())
             return;
         if (!a.Empty() && !b.Empty() && a.ToBytes() == b.ToBytes())
             return;
-        QString change = QStringLiteral(u"%1: %2 -> %3").arg(field, ShownPicture(a), ShownPicture(b));
+        QString change = u"%1: %2 -> %3"_s.arg(field, ShownPicture(a), ShownPicture(b));
         if (!a.Empty() && !b.Empty() && a.Width() == b.Width() && a.Height() == b.Height()) {
             const qint64 pixels = DifferentPixels(a, b);
-            change += pixels == 0 ? QStringLiteral(u" (the same pixels)")
-                                  : QStringLiteral(u" (%1 of %2 pixels differ)").arg(pixels).arg(qint64(a.Width()) * a.Height());
+            change += pixels == 0 ? u" (the same pixels)"_s
+                                  : u" (%1 of %2 pixels differ)"_s.arg(pixels).arg(qint64(a.Width()) * a.Height());
         }
         Line(indent, change);
     }
@@ -113,8 +125,8 @@ private:
 void CompareCards(Report &report, const TCard &a, const TCard &b)
 {
     if (a.Name != b.Name)
-        report.Change(2, QStringLiteral(u"Name"), Shown(a.Name), Shown(b.Name));
-    report.Picture(2, QStringLiteral(u"Bitmap"), a.Bitmap, b.Bitmap);
+        report.Change(2, u"Name"_s, Shown(a.Name), Shown(b.Name));
+    report.Picture(2, u"Bitmap"_s, a.Bitmap, b.Bitmap);
     const std::pair<const char16_t *, int32_t TCard::*> numbers[] = {
         {u"AddRes", &TCard::AddRes}, {u"Serious", &TCard::Serious}, {u"Arashi", &TCard::Arashi},
         {u"Dqn", &TCard::Dqn},       {u"Aori", &TCard::Aori},       {u"Matari", &TCard::Matari}};
@@ -127,25 +139,22 @@ void CompareCards(Report &report, const TCard &a, const TCard &b)
         if (a.*field != b.*field)
             report.Change(2, QString::fromUtf16(name), QString::number(a.*field), QString::number(b.*field));
     if (a.Msg != b.Msg)
-        report.Change(2, QStringLiteral(u"Msg"), Shown(a.Msg), Shown(b.Msg));
+        report.Change(2, u"Msg"_s, Shown(a.Msg), Shown(b.Msg));
 }
 
-QString CardCount(qsizetype cards)
-{
-    return cards == 1 ? QStringLiteral(u"1 card") : QStringLiteral(u"%1 cards").arg(cards);
-}
+QString CardCount(qsizetype cards) { return cards == 1 ? u"1 card"_s : u"%1 cards"_s.arg(cards); }
 
 void CompareKinds(Report &report, const TCardHolder &a, const TCardHolder &b)
 {
     if (a.Name != b.Name)
-        report.Change(1, QStringLiteral(u"Name"), Shown(a.Name), Shown(b.Name));
+        report.Change(1, u"Name"_s, Shown(a.Name), Shown(b.Name));
     for (qsizetype c = 0; c < std::max(a.Count(), b.Count()); ++c) {
         if (c >= b.Count()) {
-            report.Line(1, QStringLiteral(u"card %1 %2: removed").arg(c + 1).arg(Shown(a.Items(c)->Name)));
+            report.Line(1, u"card %1 %2: removed"_s.arg(c + 1).arg(Shown(a.Items(c)->Name)));
         } else if (c >= a.Count()) {
-            report.Line(1, QStringLiteral(u"card %1 %2: added").arg(c + 1).arg(Shown(b.Items(c)->Name)));
+            report.Line(1, u"card %1 %2: added"_s.arg(c + 1).arg(Shown(b.Items(c)->Name)));
         } else {
-            report.Heading(1, QStringLiteral(u"card %1 %2").arg(c + 1).arg(Shown(a.Items(c)->Name)));
+            report.Heading(1, u"card %1 %2"_s.arg(c + 1).arg(Shown(a.Items(c)->Name)));
             CompareCards(report, *a.Items(c), *b.Items(c));
         }
     }
@@ -155,7 +164,7 @@ void CompareKinds(Report &report, const TCardHolder &a, const TCardHolder &b)
 
 int Diff(const QStringList &args)
 {
-    if (args.size() != 2 || args[0].startsWith(QStringLiteral(u"--")) || args[1].startsWith(QStringLiteral(u"--"))) {
+    if (args.size() != 2 || args[0].startsWith(u"--"_s) || args[1].startsWith(u"--"_s)) {
         PrintError(Usage());
         return kExitUsage;
     }
@@ -166,19 +175,18 @@ int Diff(const QStringList &args)
         return status;
 
     Report report;
-    report.Picture(0, QStringLiteral(u"BackBitmap"), a.BackBitmap, b.BackBitmap);
-    report.Picture(0, QStringLiteral(u"MaskBitmap"), a.MaskBitmap, b.MaskBitmap);
+    report.Picture(0, u"BackBitmap"_s, a.BackBitmap, b.BackBitmap);
+    report.Picture(0, u"MaskBitmap"_s, a.MaskBitmap, b.MaskBitmap);
     for (qsizetype k = 0; k < std::max(a.Count(), b.Count()); ++k) {
         if (k >= b.Count()) {
-            report.Line(0, QStringLiteral(u"kind %1 %2: removed, %3")
-                               .arg(k + 1)
-                               .arg(Shown(a.Items(k)->Name), CardCount(a.Items(k)->Count())));
+            report.Line(
+                0,
+                u"kind %1 %2: removed, %3"_s.arg(k + 1).arg(Shown(a.Items(k)->Name), CardCount(a.Items(k)->Count())));
         } else if (k >= a.Count()) {
-            report.Line(0, QStringLiteral(u"kind %1 %2: added, %3")
-                               .arg(k + 1)
-                               .arg(Shown(b.Items(k)->Name), CardCount(b.Items(k)->Count())));
+            report.Line(
+                0, u"kind %1 %2: added, %3"_s.arg(k + 1).arg(Shown(b.Items(k)->Name), CardCount(b.Items(k)->Count())));
         } else {
-            report.Heading(0, QStringLiteral(u"kind %1 %2").arg(k + 1).arg(Shown(a.Items(k)->Name)));
+            report.Heading(0, u"kind %1 %2"_s.arg(k + 1).arg(Shown(a.Items(k)->Name)));
             CompareKinds(report, *a.Items(k), *b.Items(k));
         }
     }

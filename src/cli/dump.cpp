@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 namespace {
@@ -25,22 +27,22 @@ struct WriteFailure
 int Dump(const QStringList &given)
 {
     QStringList args = given;
-    if (const qsizetype format = args.indexOf(QStringLiteral(u"--format")); format >= 0 && format + 1 < args.size()) {
-        if (args[format + 1] == QStringLiteral(u"csv"))
+    if (const qsizetype format = args.indexOf(u"--format"_s); format >= 0 && format + 1 < args.size()) {
+        if (args[format + 1] == u"csv"_s)
             return DumpCsv(args);
-        if (args[format + 1] == QStringLiteral(u"json"))
+        if (args[format + 1] == u"json"_s)
             args.remove(format, 2);
     }
     QString setPath, pictures, output;
     bool withPictures = false, toFile = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == QStringLiteral(u"--pictures") && i + 1 < args.size() && !withPictures) {
+        if (args[i] == u"--pictures"_s && i + 1 < args.size() && !withPictures) {
             withPictures = true;
             pictures = args[++i];
-        } else if (args[i] == QStringLiteral(u"--output") && i + 1 < args.size() && !toFile) {
+        } else if (args[i] == u"--output"_s && i + 1 < args.size() && !toFile) {
             toFile = true;
             output = args[++i];
-        } else if (setPath.isEmpty() && !args[i].startsWith(QStringLiteral(u"--"))) {
+        } else if (setPath.isEmpty() && !args[i].startsWith(u"--"_s)) {
             setPath = args[i];
         } else {
             setPath.clear();
@@ -56,12 +58,12 @@ int Dump(const QStringList &given)
     if (const int status = LoadSet(setPath, set); status != kExitOk)
         return status;
 
-    PictureToJson picture = [](const Bitmap &bitmap, const QString &) -> QJsonValue {
+    PictureToJson picture = [](const TBitmap &bitmap, const QString &) -> QJsonValue {
         return DescribePicture(bitmap);
     };
     if (withPictures) {
         if (!QDir().mkpath(pictures)) {
-            PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(pictures)));
+            PrintError(u"%1: the folder cannot be made"_s.arg(QDir::toNativeSeparators(pictures)));
             return kExitFailed;
         }
         // Pictures are named relative to the JSON file's folder, so that build finds them
@@ -69,8 +71,8 @@ int Dump(const QStringList &given)
         // known, by their absolute paths.
         const QDir folder(QDir(pictures).absolutePath());
         const QDir base = QFileInfo(output).absoluteDir();
-        picture = [folder, base, toFile](const Bitmap &bitmap, const QString &name) -> QJsonValue {
-            const QString path = folder.filePath(name + QStringLiteral(u".bmp"));
+        picture = [folder, base, toFile](const TBitmap &bitmap, const QString &name) -> QJsonValue {
+            const QString path = folder.filePath(name + u".bmp"_s);
             if (const QString failure = WriteOutputFile(path, bitmap.ToBytes()); !failure.isEmpty())
                 throw WriteFailure{failure};
             return toFile ? base.relativeFilePath(path) : path;

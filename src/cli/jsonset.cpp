@@ -9,24 +9,20 @@
 #include <cstdint>
 #include <initializer_list>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 EJsonSchemaError::EJsonSchemaError(const QString &where, const QString &problem)
-    : KarteloError(where.isEmpty() ? problem : where + QStringLiteral(u": ") + problem)
+    : KarteloError(where.isEmpty() ? problem : where + u": "_s + problem)
 {
 }
 
 namespace {
 
-QString Member(const QString &where, const QString &key)
-{
-    return where.isEmpty() ? key : where + QLatin1Char('.') + key;
-}
+QString Member(const QString &where, const QString &key) { return where.isEmpty() ? key : where + u'.' + key; }
 
-QString Element(const QString &where, qsizetype index)
-{
-    return where + QStringLiteral(u"[%1]").arg(index);
-}
+QString Element(const QString &where, qsizetype index) { return where + u"[%1]"_s.arg(index); }
 
 void CheckKeys(const QJsonObject &object, const QString &where, std::initializer_list<const char16_t *> keys)
 {
@@ -35,21 +31,21 @@ void CheckKeys(const QJsonObject &object, const QString &where, std::initializer
         for (const char16_t *key : keys)
             known = known || it.key() == QStringView(key);
         if (!known)
-            throw EJsonSchemaError(Member(where, it.key()), QStringLiteral(u"unknown key"));
+            throw EJsonSchemaError(Member(where, it.key()), u"unknown key"_s);
     }
 }
 
 QJsonObject Object(const QJsonValue &value, const QString &where)
 {
     if (!value.isObject())
-        throw EJsonSchemaError(where, QStringLiteral(u"an object is expected"));
+        throw EJsonSchemaError(where, u"an object is expected"_s);
     return value.toObject();
 }
 
 QJsonArray Array(const QJsonValue &value, const QString &where)
 {
     if (!value.isArray())
-        throw EJsonSchemaError(where, QStringLiteral(u"an array is expected"));
+        throw EJsonSchemaError(where, u"an array is expected"_s);
     return value.toArray();
 }
 
@@ -63,13 +59,12 @@ int64_t Integer(const QJsonValue &value, const QString &where, int64_t min, int6
 
 int32_t Int32(const QJsonValue &value, const QString &where)
 {
-    return int32_t(Integer(value, where, INT32_MIN, INT32_MAX,
-                           QStringLiteral(u"a signed 32-bit integer is expected")));
+    return int32_t(Integer(value, where, INT32_MIN, INT32_MAX, u"a signed 32-bit integer is expected"_s));
 }
 
 uint8_t Attribute(const QJsonValue &value, const QString &where)
 {
-    return uint8_t(Integer(value, where, 0, 255, QStringLiteral(u"an attribute byte from 0 to 255 is expected")));
+    return uint8_t(Integer(value, where, 0, 255, u"an attribute byte from 0 to 255 is expected"_s));
 }
 
 AnsiString Text(const QJsonValue &value, const QString &where)
@@ -78,15 +73,16 @@ AnsiString Text(const QJsonValue &value, const QString &where)
         const QString text = value.toString();
         AnsiString bytes = ToAnsi(text);
         if (FromAnsi(bytes) != text)
-            throw EJsonSchemaError(where, QStringLiteral(u"the text has characters code page 932 lacks; "
-                                                         u"give its bytes as {\"hex\": \"...\"}"));
+            throw EJsonSchemaError(where,
+                                   u"the text has characters code page 932 lacks; "
+                                   u"give its bytes as {\"hex\": \"...\"}"_s);
         return bytes;
     }
     if (!value.isObject())
-        throw EJsonSchemaError(where, QStringLiteral(u"a string or {\"hex\": \"...\"} is expected"));
+        throw EJsonSchemaError(where, u"a string or {\"hex\": \"...\"} is expected"_s);
     const QJsonObject object = value.toObject();
     CheckKeys(object, where, {u"hex"});
-    const QJsonValue hex = object.value(QStringLiteral(u"hex"));
+    const QJsonValue hex = object.value(u"hex"_s);
     const QString digits = hex.toString();
     bool valid = hex.isString() && digits.size() % 2 == 0;
     for (const QChar c : digits) {
@@ -94,13 +90,12 @@ AnsiString Text(const QJsonValue &value, const QString &where)
         valid = valid && ((u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F'));
     }
     if (!valid)
-        throw EJsonSchemaError(Member(where, QStringLiteral(u"hex")),
-                               QStringLiteral(u"an even number of hexadecimal digits is expected"));
+        throw EJsonSchemaError(Member(where, u"hex"_s), u"an even number of hexadecimal digits is expected"_s);
     const QByteArray bytes = QByteArray::fromHex(digits.toLatin1());
     return AnsiString(bytes.constData(), size_t(bytes.size()));
 }
 
-void ReadPicture(const QJsonObject &object, const QString &key, const QString &where, Bitmap &target,
+void ReadPicture(const QJsonObject &object, const QString &key, const QString &where, TBitmap &target,
                  const PictureFromPath &picture)
 {
     if (!object.contains(key))
@@ -110,27 +105,28 @@ void ReadPicture(const QJsonObject &object, const QString &key, const QString &w
     if (value.isNull()) {
         target.Clear();
     } else if (value.isString()) {
-        const Bitmap bitmap = picture(value.toString());
+        const TBitmap bitmap = picture(value.toString());
         target.Assign(&bitmap);
     } else if (value.isObject()) {
-        throw EJsonSchemaError(at, QStringLiteral(u"a picture given by its description cannot be built; "
-                                                  u"dump the set with --pictures"));
+        throw EJsonSchemaError(at,
+                               u"a picture given by its description cannot be built; "
+                               u"dump the set with --pictures"_s);
     } else {
-        throw EJsonSchemaError(at, QStringLiteral(u"a picture path or null is expected"));
+        throw EJsonSchemaError(at, u"a picture path or null is expected"_s);
     }
 }
 
 void ReadCard(const QJsonObject &json, const QString &where, TCard &card, const PictureFromPath &picture)
 {
     CheckKeys(json, where,
-              {u"Name", u"Bitmap", u"AddRes", u"Serious", u"Arashi", u"Dqn", u"Aori", u"Matari", u"Sage",
-               u"Trip", u"Kotehan", u"Msg"});
+              {u"Name", u"Bitmap", u"AddRes", u"Serious", u"Arashi", u"Dqn", u"Aori", u"Matari", u"Sage", u"Trip",
+               u"Kotehan", u"Msg"});
     auto has = [&](const char16_t *key) { return json.contains(QStringView(key)); };
     auto at = [&](const char16_t *key) { return Member(where, QString::fromUtf16(key)); };
     auto value = [&](const char16_t *key) { return json.value(QStringView(key)); };
     if (has(u"Name"))
         card.Name = Text(value(u"Name"), at(u"Name"));
-    ReadPicture(json, QStringLiteral(u"Bitmap"), where, card.Bitmap, picture);
+    ReadPicture(json, u"Bitmap"_s, where, card.Bitmap, picture);
     const std::pair<const char16_t *, int32_t TCard::*> numbers[] = {
         {u"AddRes", &TCard::AddRes}, {u"Serious", &TCard::Serious}, {u"Arashi", &TCard::Arashi},
         {u"Dqn", &TCard::Dqn},       {u"Aori", &TCard::Aori},       {u"Matari", &TCard::Matari}};
@@ -146,16 +142,15 @@ void ReadCard(const QJsonObject &json, const QString &where, TCard &card, const 
         card.Msg = Text(value(u"Msg"), at(u"Msg"));
 }
 
-void ReadHolder(const QJsonObject &json, const QString &where, TCardHolder &holder,
-                const PictureFromPath &picture)
+void ReadHolder(const QJsonObject &json, const QString &where, TCardHolder &holder, const PictureFromPath &picture)
 {
     CheckKeys(json, where, {u"Name", u"Cards"});
-    if (json.contains(QStringLiteral(u"Name")))
-        holder.Name = Text(json.value(QStringLiteral(u"Name")), Member(where, QStringLiteral(u"Name")));
-    if (!json.contains(QStringLiteral(u"Cards")))
+    if (json.contains(u"Name"_s))
+        holder.Name = Text(json.value(u"Name"_s), Member(where, u"Name"_s));
+    if (!json.contains(u"Cards"_s))
         return;
-    const QString cardsAt = Member(where, QStringLiteral(u"Cards"));
-    const QJsonArray cards = Array(json.value(QStringLiteral(u"Cards")), cardsAt);
+    const QString cardsAt = Member(where, u"Cards"_s);
+    const QJsonArray cards = Array(json.value(u"Cards"_s), cardsAt);
     for (qsizetype i = 0; i < cards.size(); ++i) {
         const QString at = Element(cardsAt, i);
         ReadCard(Object(cards.at(i), at), at, *new TCard(&holder), picture);
@@ -167,13 +162,13 @@ void ReadHolder(const QJsonObject &json, const QString &where, TCardHolder &hold
 void JsonToSet(const QJsonObject &json, TCardManager &set, const PictureFromPath &picture)
 {
     CheckKeys(json, QString(), {u"BackBitmap", u"MaskBitmap", u"Holders"});
-    ReadPicture(json, QStringLiteral(u"BackBitmap"), QString(), set.BackBitmap, picture);
-    ReadPicture(json, QStringLiteral(u"MaskBitmap"), QString(), set.MaskBitmap, picture);
-    if (!json.contains(QStringLiteral(u"Holders")))
+    ReadPicture(json, u"BackBitmap"_s, QString(), set.BackBitmap, picture);
+    ReadPicture(json, u"MaskBitmap"_s, QString(), set.MaskBitmap, picture);
+    if (!json.contains(u"Holders"_s))
         return;
-    const QJsonArray holders = Array(json.value(QStringLiteral(u"Holders")), QStringLiteral(u"Holders"));
+    const QJsonArray holders = Array(json.value(u"Holders"_s), u"Holders"_s);
     for (qsizetype i = 0; i < holders.size(); ++i) {
-        const QString at = Element(QStringLiteral(u"Holders"), i);
+        const QString at = Element(u"Holders"_s, i);
         ReadHolder(Object(holders.at(i), at), at, *new TCardHolder(&set), picture);
     }
 }

@@ -8,9 +8,9 @@
 #include <functional>
 
 namespace kartelo {
-class Bitmap;
+class TBitmap;
 class TCardManager;
-}
+} // namespace kartelo
 
 namespace kartelo::cli {
 
@@ -23,7 +23,7 @@ public:
 };
 
 // Makes the picture a path names (as written in the JSON); throws what the import throws.
-using PictureFromPath = std::function<Bitmap(const QString &path)>;
+using PictureFromPath = std::function<TBitmap(const QString &path)>;
 
 // Fills an empty set from a JSON document of the dump schema. Missing keys keep the
 // defaults of a new set, kind or card; unknown keys, values of the wrong type or range,

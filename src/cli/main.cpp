@@ -11,6 +11,8 @@
 #include <cstring>
 #include <memory>
 
+using namespace Qt::Literals::StringLiterals;
+
 using namespace kartelo::cli;
 
 namespace {
@@ -41,43 +43,42 @@ constexpr Verb kVerbs[] = {
 
 QString kartelo::cli::Usage()
 {
-    return QStringLiteral(u"usage: kartelo-cli check SET\n"
-                          u"       kartelo-cli dump SET [--pictures DIR] [--output FILE]\n"
-                          u"       kartelo-cli dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]\n"
-                          u"       kartelo-cli build JSON OUT\n"
-                          u"       kartelo-cli build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] "
-                          u"[--mask PICTURE]\n"
-                          u"       kartelo-cli render SET OUTDIR\n"
-                          u"       kartelo-cli sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]\n"
-                          u"       kartelo-cli print SET OUT.pdf [--size WxH]\n"
-                          u"       kartelo-cli diff A B");
+    return u"usage: kartelo-cli check SET\n"
+           u"       kartelo-cli dump SET [--pictures DIR] [--output FILE]\n"
+           u"       kartelo-cli dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]\n"
+           u"       kartelo-cli build JSON OUT\n"
+           u"       kartelo-cli build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] "
+           u"[--mask PICTURE]\n"
+           u"       kartelo-cli render SET OUTDIR\n"
+           u"       kartelo-cli sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]\n"
+           u"       kartelo-cli print SET OUT.pdf [--size WxH]\n"
+           u"       kartelo-cli diff A B"_s;
 }
 
 QString kartelo::cli::Help()
 {
     return Usage()
-        + QStringLiteral(
-            u"\n\n"
-            u"  check    loads SET as the editor opens it and prints \"N kinds, M cards\"\n"
-            u"  dump     prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
-            u"           with a byte order mark, or Shift-JIS with --encoding cp932); --pictures writes\n"
-            u"           every picture into DIR as the bytes the set stores and names the files, by\n"
-            u"           their absolute paths, or relative to the folder of FILE with --output FILE\n"
-            u"  build    writes the card set file OUT from a dump's JSON or sheet (a .csv input); picture\n"
-            u"           paths are taken relative to the input's folder, so that it finds them again\n"
-            u"           wherever the dump was written; --back and --mask give the set's pictures for\n"
-            u"           a sheet\n"
-            u"  render   writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)\n"
-            u"  sheet    lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells\n"
-            u"           (10 x 7 unless given), in set order or with --by-kind one kind after another\n"
-            u"           (sheet-K-S.png), and writes the set's back picture as OUTDIR/back.png\n"
-            u"  print    writes the previews at card size (63x88 mm unless --size gives W x H mm) on\n"
-            u"           A4 pages with cut marks into a PDF file\n"
-            u"  diff     lists what differs from set A to set B, kind by kind and card by card\n"
-            u"\n"
-            u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or\n"
-            u"writing stopped with an error; 2 a card set or input file could not be opened or\n"
-            u"created; 3 diff found differences; 64 a wrong command line");
+        + u"\n\n"
+          u"  check    loads SET as the editor opens it and prints \"N kinds, M cards\"\n"
+          u"  dump     prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
+          u"           with a byte order mark, or Shift-JIS with --encoding cp932); --pictures writes\n"
+          u"           every picture into DIR as the bytes the set stores and names the files, by\n"
+          u"           their absolute paths, or relative to the folder of FILE with --output FILE\n"
+          u"  build    writes the card set file OUT from a dump's JSON or sheet (a .csv input); picture\n"
+          u"           paths are taken relative to the input's folder, so that it finds them again\n"
+          u"           wherever the dump was written; --back and --mask give the set's pictures for\n"
+          u"           a sheet\n"
+          u"  render   writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)\n"
+          u"  sheet    lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells\n"
+          u"           (10 x 7 unless given), in set order or with --by-kind one kind after another\n"
+          u"           (sheet-K-S.png), and writes the set's back picture as OUTDIR/back.png\n"
+          u"  print    writes the previews at card size (63x88 mm unless --size gives W x H mm) on\n"
+          u"           A4 pages with cut marks into a PDF file\n"
+          u"  diff     lists what differs from set A to set B, kind by kind and card by card\n"
+          u"\n"
+          u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or\n"
+          u"writing stopped with an error; 2 a card set or input file could not be opened or\n"
+          u"created; 3 diff found differences; 64 a wrong command line"_s;
 }
 
 int main(int argc, char **argv)
@@ -102,7 +103,7 @@ int main(int argc, char **argv)
             return FinishOutput() ? kExitOk : kExitFailed;
         }
         if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
-            PrintLine(QStringLiteral(u"kartelo-cli " KARTELO_VERSION));
+            PrintLine(u"kartelo-cli "_s + QString::fromUtf8(KARTELO_VERSION));
             return kExitOk;
         }
         PrintError(Usage());
@@ -124,7 +125,7 @@ int main(int argc, char **argv)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral(u"kartelo-cli"));
+    QCoreApplication::setApplicationName(u"kartelo-cli"_s);
     QStringList args = QCoreApplication::arguments();
     args.remove(0, 2); // the program and the verb
     const int status = verb->run(args);

@@ -1,5 +1,7 @@
 #include "options.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 Arguments ParseArguments(const QStringList &args, const QStringList &withValue, const QStringList &flags)
@@ -7,7 +9,7 @@ Arguments ParseArguments(const QStringList &args, const QStringList &withValue, 
     Arguments parsed;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        if (!arg.startsWith(QStringLiteral(u"--"))) {
+        if (!arg.startsWith(u"--"_s)) {
             parsed.positional.append(arg);
         } else if (withValue.contains(arg) && i + 1 < args.size() && !parsed.values.contains(arg)) {
             parsed.values.insert(arg, args[++i]);

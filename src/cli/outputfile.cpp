@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 namespace {
@@ -12,7 +14,7 @@ QString NotRegular(const QString &path)
 {
     const QFileInfo target(path);
     if (target.exists() && !target.isFile())
-        return QStringLiteral(u"%1: not a regular file").arg(QDir::toNativeSeparators(path));
+        return u"%1: not a regular file"_s.arg(QDir::toNativeSeparators(path));
     return QString();
 }
 
@@ -81,7 +83,7 @@ QString WriteOutputFile(const QString &path, QByteArrayView bytes)
         return QString();
     const QString reason = file.errorString();
     file.cancelWriting();
-    return QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), reason);
 }
 
 QString WriteOutputFile(const QString &path, const std::function<QString(QIODevice &device)> &write)
@@ -103,7 +105,7 @@ QString WriteOutputFile(const QString &path, const std::function<QString(QIODevi
     if (reason.isEmpty())
         return QString();
     file.cancelWriting();
-    return QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), reason);
+    return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), reason);
 }
 
 } // namespace kartelo::cli

@@ -18,11 +18,13 @@
 #include <cmath>
 #include <optional>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 namespace {
 
-const QString kSize = QStringLiteral(u"--size");
+const QString kSize = u"--size"_s;
 
 // Poker size, the size most card games print at and the sleeves are made for; its
 // proportions are within 1.5 % of the 120 x 170 preview's.
@@ -38,8 +40,7 @@ constexpr int kDotsPerInch = 1200;
 // "WxH" in millimetres ("63x88", "63.5x88mm", "59×86").
 std::optional<QSizeF> ParseSize(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral(u"^([0-9]+(?:\\.[0-9]+)?)[x×X]([0-9]+(?:\\.[0-9]+)?)(?:mm)?$"));
+    static const QRegularExpression re(u"^([0-9]+(?:\\.[0-9]+)?)[x×X]([0-9]+(?:\\.[0-9]+)?)(?:mm)?$"_s);
     const QRegularExpressionMatch match = re.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -108,8 +109,7 @@ std::optional<PrintRequest> RequestOf(const QStringList &args)
         return std::nullopt;
     const Layout layout = PageLayout(*card);
     if (layout.columns < 1 || layout.rows < 1) {
-        PrintError(QStringLiteral(u"a card of %1 x %2 mm does not fit on an A4 page with %3 mm margins")
-                       .arg(card->width())
+        PrintError(u"a card of %1 x %2 mm does not fit on an A4 page with %3 mm margins"_s.arg(card->width())
                        .arg(card->height())
                        .arg(kMargin));
         return std::nullopt;
@@ -137,22 +137,22 @@ int Print(const QStringList &args)
         for (qsizetype c = 0; c < set.Items(k)->Count(); ++c)
             cards.append(set.Items(k)->Items(c));
     if (cards.isEmpty()) {
-        PrintError(QStringLiteral(u"the set has no cards to print"));
+        PrintError(u"the set has no cards to print"_s);
         return kExitFailed;
     }
 
     // The document goes to the file page by page as it is made (outputfile.h).
     const QString failure = WriteOutputFile(request->pdf, [&](QIODevice &device) -> QString {
         QPdfWriter writer(&device);
-        writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(),
-                                         QPageLayout::Millimeter));
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
         writer.setResolution(kDotsPerInch);
         writer.setTitle(QFileInfo(request->set).completeBaseName());
-        writer.setCreator(QStringLiteral(u"kartelo-cli"));
+        writer.setCreator(u"kartelo-cli"_s);
         const double dot = kDotsPerInch / 25.4; // device units per millimetre
         QPainter painter;
         if (!painter.begin(&writer))
-            return QStringLiteral(u"the PDF cannot be started");
+            return u"the PDF cannot be started"_s;
         // Previews are small pictures with text on them: keep their pixels exact (no JPEG).
         painter.setRenderHint(QPainter::LosslessImageRendering);
         const qsizetype perPage = qsizetype(layout.columns) * layout.rows;
@@ -171,7 +171,7 @@ int Print(const QStringList &args)
             DrawCutMarks(painter, layout, int(std::min<qsizetype>(count, layout.columns)),
                          int((count + layout.columns - 1) / layout.columns), dot);
         }
-        return painter.end() ? QString() : QStringLiteral(u"the PDF cannot be finished");
+        return painter.end() ? QString() : u"the PDF cannot be finished"_s;
     });
     if (!failure.isEmpty()) {
         PrintError(failure);

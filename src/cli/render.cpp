@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QImageWriter>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 bool RenderArgumentsFit(const QStringList &args) { return args.size() == 2; }
@@ -24,18 +26,18 @@ int Render(const QStringList &args)
         return status;
     const QDir out(args[1]);
     if (!QDir().mkpath(out.path())) {
-        PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(out.path())));
+        PrintError(u"%1: the folder cannot be made"_s.arg(QDir::toNativeSeparators(out.path())));
         return kExitFailed;
     }
     for (qsizetype k = 0; k < set.Count(); ++k) {
         TCardHolder &holder = *set.Items(k);
         for (qsizetype c = 0; c < holder.Count(); ++c) {
-            const QString path = out.filePath(QStringLiteral(u"%1-%2.png").arg(k + 1).arg(c + 1));
+            const QString path = out.filePath(u"%1-%2.png"_s.arg(k + 1).arg(c + 1));
             QBuffer png;
             png.open(QIODevice::WriteOnly);
             QImageWriter writer(&png, "png");
             if (!writer.write(holder.Items(c)->RenderPreview().Image())) {
-                PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), writer.errorString()));
+                PrintError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), writer.errorString()));
                 return kExitFailed;
             }
             // Each preview goes once written, so memory stays flat however many cards there are.

@@ -4,7 +4,7 @@
 
 namespace kartelo {
 class TCardManager;
-}
+} // namespace kartelo
 
 namespace kartelo::cli {
 

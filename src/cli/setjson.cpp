@@ -4,11 +4,13 @@
 
 #include <QJsonArray>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 namespace {
 
-QJsonValue Picture(const Bitmap &bitmap, const QString &name, const PictureToJson &picture)
+QJsonValue Picture(const TBitmap &bitmap, const QString &name, const PictureToJson &picture)
 {
     return bitmap.Empty() ? QJsonValue(QJsonValue::Null) : picture(bitmap, name);
 }
@@ -16,18 +18,18 @@ QJsonValue Picture(const Bitmap &bitmap, const QString &name, const PictureToJso
 QJsonObject CardToJson(const TCard &card, const QJsonValue &bitmap)
 {
     return QJsonObject{
-        {QStringLiteral(u"Name"), TextToJson(card.Name)},
-        {QStringLiteral(u"Bitmap"), bitmap},
-        {QStringLiteral(u"AddRes"), card.AddRes},
-        {QStringLiteral(u"Serious"), card.Serious},
-        {QStringLiteral(u"Arashi"), card.Arashi},
-        {QStringLiteral(u"Dqn"), card.Dqn},
-        {QStringLiteral(u"Aori"), card.Aori},
-        {QStringLiteral(u"Matari"), card.Matari},
-        {QStringLiteral(u"Sage"), int(card.Sage)},
-        {QStringLiteral(u"Trip"), int(card.Trip)},
-        {QStringLiteral(u"Kotehan"), int(card.Kotehan)},
-        {QStringLiteral(u"Msg"), TextToJson(card.Msg)},
+        {u"Name"_s, TextToJson(card.Name)},
+        {u"Bitmap"_s, bitmap},
+        {u"AddRes"_s, card.AddRes},
+        {u"Serious"_s, card.Serious},
+        {u"Arashi"_s, card.Arashi},
+        {u"Dqn"_s, card.Dqn},
+        {u"Aori"_s, card.Aori},
+        {u"Matari"_s, card.Matari},
+        {u"Sage"_s, int(card.Sage)},
+        {u"Trip"_s, int(card.Trip)},
+        {u"Kotehan"_s, int(card.Kotehan)},
+        {u"Msg"_s, TextToJson(card.Msg)},
     };
 }
 
@@ -41,21 +43,21 @@ QJsonValue TextToJson(const AnsiString &text)
             return unicode;
     }
     const QByteArray bytes(text.data(), qsizetype(text.size()));
-    return QJsonObject{{QStringLiteral(u"hex"), QString::fromLatin1(bytes.toHex())}};
+    return QJsonObject{{u"hex"_s, QString::fromLatin1(bytes.toHex())}};
 }
 
-QJsonObject DescribePicture(const Bitmap &picture)
+QJsonObject DescribePicture(const TBitmap &picture)
 {
     const BmpImage &image = *picture.Data();
-    const QString form = image.form == BmpForm::Core ? QStringLiteral(u"core")
-        : image.form == BmpForm::Compressed         ? QStringLiteral(u"compressed")
-                                                    : QStringLiteral(u"uncompressed");
+    const QString form = image.form == BmpForm::Core ? u"core"_s
+        : image.form == BmpForm::Compressed          ? u"compressed"_s
+                                                     : u"uncompressed"_s;
     return QJsonObject{
-        {QStringLiteral(u"width"), picture.Width()},
-        {QStringLiteral(u"height"), picture.Height()},
-        {QStringLiteral(u"bitsPerPixel"), picture.BitsPerPixel()},
-        {QStringLiteral(u"form"), form},
-        {QStringLiteral(u"size"), qint64(picture.ToBytes().size())},
+        {u"width"_s, picture.Width()},
+        {u"height"_s, picture.Height()},
+        {u"bitsPerPixel"_s, picture.BitsPerPixel()},
+        {u"form"_s, form},
+        {u"size"_s, qint64(picture.ToBytes().size())},
     };
 }
 
@@ -67,16 +69,15 @@ QJsonObject SetToJson(const TCardManager &set, const PictureToJson &picture)
         QJsonArray cards;
         for (qsizetype c = 0; c < holder.Count(); ++c) {
             const TCard &card = *holder.Items(c);
-            const QString name = QStringLiteral(u"%1-%2").arg(k + 1).arg(c + 1);
+            const QString name = u"%1-%2"_s.arg(k + 1).arg(c + 1);
             cards.append(CardToJson(card, Picture(card.Bitmap, name, picture)));
         }
-        holders.append(QJsonObject{{QStringLiteral(u"Name"), TextToJson(holder.Name)},
-                                   {QStringLiteral(u"Cards"), cards}});
+        holders.append(QJsonObject{{u"Name"_s, TextToJson(holder.Name)}, {u"Cards"_s, cards}});
     }
     return QJsonObject{
-        {QStringLiteral(u"BackBitmap"), Picture(set.BackBitmap, QStringLiteral(u"back"), picture)},
-        {QStringLiteral(u"MaskBitmap"), Picture(set.MaskBitmap, QStringLiteral(u"mask"), picture)},
-        {QStringLiteral(u"Holders"), holders},
+        {u"BackBitmap"_s, Picture(set.BackBitmap, u"back"_s, picture)},
+        {u"MaskBitmap"_s, Picture(set.MaskBitmap, u"mask"_s, picture)},
+        {u"Holders"_s, holders},
     };
 }
 

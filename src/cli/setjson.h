@@ -8,9 +8,9 @@
 #include <functional>
 
 namespace kartelo {
-class Bitmap;
+class TBitmap;
 class TCardManager;
-}
+} // namespace kartelo
 
 namespace kartelo::cli {
 
@@ -21,11 +21,11 @@ QJsonValue TextToJson(const AnsiString &text);
 
 // What stands for a non-empty picture in the JSON; the name is the picture's file name
 // without extension ("back", "mask", or "K-C" with the kind and card counted from 1).
-using PictureToJson = std::function<QJsonValue(const Bitmap &picture, const QString &name)>;
+using PictureToJson = std::function<QJsonValue(const TBitmap &picture, const QString &name)>;
 
 // The picture's description: {"width", "height", "bitsPerPixel", "form", "size"}, where
 // form is "uncompressed", "core" or "compressed" and size the bytes the card set file holds.
-QJsonObject DescribePicture(const Bitmap &picture);
+QJsonObject DescribePicture(const TBitmap &picture);
 
 // The whole set: {"BackBitmap", "MaskBitmap", "Holders": [{"Name", "Cards": [{...}]}]}.
 // Empty pictures are null; the others are what the function makes of them.

@@ -17,13 +17,15 @@
 #include <optional>
 #include <unistd.h>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo::cli {
 
 namespace {
 
-const QString kColumns = QStringLiteral(u"--columns");
-const QString kRows = QStringLiteral(u"--rows");
-const QString kByKind = QStringLiteral(u"--by-kind");
+const QString kColumns = u"--columns"_s;
+const QString kRows = u"--rows"_s;
+const QString kByKind = u"--by-kind"_s;
 
 constexpr int kDefaultColumns = 10;
 constexpr int kDefaultRows = 7;
@@ -74,7 +76,7 @@ bool WritePng(const QString &path, const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
-        PrintError(QStringLiteral(u"%1: %2").arg(QDir::toNativeSeparators(path), writer.errorString()));
+        PrintError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), writer.errorString()));
         return false;
     }
     if (const QString failure = WriteOutputFile(path, bytes); !failure.isEmpty()) {
@@ -118,8 +120,7 @@ std::optional<SheetRequest> RequestOf(const QStringList &args)
     if (!arguments.valid || arguments.positional.size() != 2 || request.columns == 0 || request.rows == 0)
         return std::nullopt;
     if (request.columns * request.rows > kMostCells) {
-        PrintError(QStringLiteral(u"a sheet holds at most %1 cells; %2 x %3 is too many")
-                       .arg(kMostCells)
+        PrintError(u"a sheet holds at most %1 cells; %2 x %3 is too many"_s.arg(kMostCells)
                        .arg(request.columns)
                        .arg(request.rows));
         return std::nullopt;
@@ -147,7 +148,7 @@ int Sheet(const QStringList &args)
         return status;
     const QDir out(request->folder);
     if (!QDir().mkpath(out.path())) {
-        PrintError(QStringLiteral(u"%1: the folder cannot be made").arg(QDir::toNativeSeparators(out.path())));
+        PrintError(u"%1: the folder cannot be made"_s.arg(QDir::toNativeSeparators(out.path())));
         return kExitFailed;
     }
 
@@ -177,12 +178,11 @@ int Sheet(const QStringList &args)
                     progress.Card(++done, sheetNumber);
                 }
             }
-            const QString name = byKind ? QStringLiteral(u"sheet-%1-%2.png").arg(g + 1).arg(first / perSheet + 1)
-                                        : QStringLiteral(u"sheet-%1.png").arg(first / perSheet + 1);
+            const QString name = byKind ? u"sheet-%1-%2.png"_s.arg(g + 1).arg(first / perSheet + 1)
+                                        : u"sheet-%1.png"_s.arg(first / perSheet + 1);
             if (!WritePng(out.filePath(name), sheet))
                 return kExitFailed;
-            written.append(QStringLiteral(u"%1: %2").arg(name, count == 1 ? QStringLiteral(u"1 card")
-                                                                          : QStringLiteral(u"%1 cards").arg(count)));
+            written.append(u"%1: %2"_s.arg(name, count == 1 ? u"1 card"_s : u"%1 cards"_s.arg(count)));
         }
     }
     if (!set.BackBitmap.Empty()) {
@@ -190,9 +190,9 @@ int Sheet(const QStringList &args)
         QImage back(kCardWidth, kCardHeight, QImage::Format_RGB32);
         back.fill(Qt::white);
         QPainter(&back).drawImage(0, 0, set.BackBitmap.TopLeft());
-        if (!WritePng(out.filePath(QStringLiteral(u"back.png")), back))
+        if (!WritePng(out.filePath(u"back.png"_s), back))
             return kExitFailed;
-        written.append(QStringLiteral(u"back.png"));
+        written.append(u"back.png"_s);
     }
     progress.Done();
     if (!written.isEmpty())

@@ -1,7 +1,9 @@
 #include "appicon.h"
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
-QIcon ApplicationIcon() { return QIcon(QStringLiteral(u":/icons/kartelo.svg")); }
+QIcon ApplicationIcon() { return QIcon(u":/icons/kartelo.svg"_s); }
 
 } // namespace kartelo

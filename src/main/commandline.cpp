@@ -1,10 +1,8 @@
 #include "commandline.h"
 
-#include "fileopen.h"
-#include "mainform.h"
-
 #include <QFileInfo>
-#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
@@ -13,8 +11,10 @@ namespace {
 // Options QApplication takes out of the command line for itself, named without their
 // leading dash. Qt accepts them with one dash or two.
 const char *const kQtOptionsWithValue[] = {
-    "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowicon",
-    "qwindowtitle", "session", "display", "geometry", "name", "style", "stylesheet",
+    "platform",        "platformpluginpath", "platformtheme", "plugin",
+    "qwindowgeometry", "qwindowicon",        "qwindowtitle",  "session",
+    "display",         "geometry",           "name",          "style",
+    "stylesheet",
 };
 const char *const kQtSwitches[] = {"reverse", "widgetcount", "sync", "nograb", "dograb"};
 
@@ -46,35 +46,35 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
     bool haveFile = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString &argument = arguments.at(i);
-        const bool option = !optionsEnded && argument.size() > 1 && argument.startsWith(QLatin1Char('-'));
+        const bool option = !optionsEnded && argument.size() > 1 && argument.startsWith(u'-');
         if (option) {
-            if (argument == QLatin1String("--")) {
+            if (argument == u"--"_s) {
                 optionsEnded = true;
                 continue;
             }
-            if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            if (argument == u"--help"_s || argument == u"-h"_s)
                 return Only(TCommandLine::ShowHelp);
-            if (argument == QLatin1String("--version") || argument == QLatin1String("-v"))
+            if (argument == u"--version"_s || argument == u"-v"_s)
                 return Only(TCommandLine::ShowVersion);
             // Qt's own: "-name value", "-name=value", "--name ..." or a switch.
-            QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
-            const qsizetype equals = name.indexOf(QLatin1Char('='));
+            QString name = argument.mid(argument.startsWith(u"--"_s) ? 2 : 1);
+            const qsizetype equals = name.indexOf(u'=');
             const bool inlineValue = equals >= 0;
             if (inlineValue)
                 name.truncate(equals);
             if (Contains(kQtOptionsWithValue, name)) {
                 if (!inlineValue && ++i >= arguments.size())
-                    return Wrong(QStringLiteral(u"option %1 needs a value").arg(argument));
+                    return Wrong(u"option %1 needs a value"_s.arg(argument));
                 continue;
             }
             if (!inlineValue && Contains(kQtSwitches, name))
                 continue;
-            return Wrong(QStringLiteral(u"unknown option %1").arg(argument));
+            return Wrong(u"unknown option %1"_s.arg(argument));
         }
         if (argument.isEmpty())
-            return Wrong(QStringLiteral(u"the file name is empty"));
+            return Wrong(u"the file name is empty"_s);
         if (haveFile)
-            return Wrong(QStringLiteral(u"only one file can be opened"));
+            return Wrong(u"only one file can be opened"_s);
         haveFile = true;
         line.FileName = QFileInfo(argument).absoluteFilePath();
     }
@@ -83,18 +83,13 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
 
 QString EditorUsage()
 {
-    return QStringLiteral(u"usage: kartelo [FILE]\n"
-                          u"       kartelo --help | --version\n"
-                          u"\n"
-                          u"Starts the card set editor. With FILE, opens that card set file as File > Open does.\n"
-                          u"Qt's own options (-style NAME, -platform NAME, ...) are accepted as well.");
+    return u"usage: kartelo [FILE]\n"
+           u"       kartelo --help | --version\n"
+           u"\n"
+           u"Starts the card set editor. With FILE, opens that card set file as File > Open does.\n"
+           u"Qt's own options (-style NAME, -platform NAME, ...) are accepted as well."_s;
 }
 
-QString EditorVersion() { return QStringLiteral(u"kartelo " KARTELO_VERSION); }
-
-void OpenAtStart(TMainForm &form, const QString &path)
-{
-    QTimer::singleShot(0, &form, [&form, path] { form.FileOpen->Accept(path); });
-}
+QString EditorVersion() { return u"kartelo "_s + QString::fromUtf8(KARTELO_VERSION); }
 
 } // namespace kartelo

@@ -5,8 +5,6 @@
 
 namespace kartelo {
 
-class TMainForm;
-
 // What the editor's command line asks for: kartelo [FILE], kartelo --help, kartelo --version.
 struct TCommandLine
 {
@@ -37,9 +35,5 @@ constexpr int kExitUsage = 64;
 QString EditorUsage();
 // "kartelo" and the version number of the build.
 QString EditorVersion();
-
-// Opens the file in the window as Open does, once the event loop runs: the same boxes,
-// errors and FileName as a choice of that path in the Open dialog.
-void OpenAtStart(TMainForm &form, const QString &path);
 
 } // namespace kartelo

@@ -13,11 +13,13 @@
 #include <csignal>
 #include <cstdio>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 void Print(std::FILE *stream, const QString &text)
 {
-    const QByteArray bytes = (text + QLatin1Char('\n')).toLocal8Bit();
+    const QByteArray bytes = (text + u'\n').toLocal8Bit();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
     std::fflush(stream);
 }
@@ -44,7 +46,7 @@ int main(int argc, char *argv[])
         Print(stdout, kartelo::EditorVersion());
         return 0;
     case kartelo::TCommandLine::WrongUsage:
-        Print(stderr, QStringLiteral(u"kartelo: ") + line.Error);
+        Print(stderr, u"kartelo: "_s + line.Error);
         Print(stderr, kartelo::EditorUsage());
         return kartelo::kExitUsage;
     case kartelo::TCommandLine::Run:
@@ -53,13 +55,13 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     // The desktop entry's name, so that the desktop matches windows to it and its icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral(u"kartelo"));
+    QGuiApplication::setDesktopFileName(u"kartelo"_s);
     QApplication::setWindowIcon(kartelo::ApplicationIcon());
     kartelo::InstallFontSubstitutes();
     kartelo::InstallJapaneseTranslations(app);
     kartelo::TMainForm MainForm;
     MainForm.show();
     if (!line.FileName.isEmpty())
-        kartelo::OpenAtStart(MainForm, line.FileName);
+        MainForm.OpenAtStart(line.FileName);
     return app.exec();
 }

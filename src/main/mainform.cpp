@@ -1,18 +1,32 @@
+// The window: the form of mainform.ui and what the form cannot say, the events of its
+// controls, its start and its end.
+
 #include "mainform.h"
 
+#include "appicon.h"
 #include "cardmanager.h"
 #include "checkbox.h"
 #include "errorbox.h"
+#include "fileopen.h"
+#include "fontsubstitutes.h"
 #include "listview.h"
 #include "memo.h"
 #include "ownerlessbox.h"
 #include "spinedit.h"
+#include "ui_mainform.h"
+
+#include <QLabel>
+#include <QLayout>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
-TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent)
+TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>())
 {
-    CreateControls();
+    ui->setupUi(this);
+    SetUpWindow();
     CreateActions();
     CreateMenus();
     ConnectEvents();
@@ -29,39 +43,61 @@ TMainForm::~TMainForm()
     RunGuarded([this] { FormDestroy(this); });
 }
 
+// A single fixed border with the system menu, the minimise button and the close box; the
+// window's font; labels grown to their text where this font needs more room than the form
+// gives them (right and down, the top-left staying put).
+void TMainForm::SetUpWindow()
+{
+    setWindowIcon(ApplicationIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    QFont face(PGothicFamily());
+    face.setPixelSize(12);
+    setFont(face);
+    for (QLabel *label : {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5, ui->Label6})
+        label->resize(label->size().expandedTo(label->sizeHint()));
+}
+
 // Every handler runs guarded: an error ends it and goes to the default error handler.
 void TMainForm::ConnectEvents()
 {
-    connect(HolderListView, &TListView::OnSelectItem, this, [this](QTreeWidgetItem *item, bool selected) {
-        RunGuarded([&] { HolderListViewSelectItem(HolderListView, item, selected); });
+    TListView *holders = ui->HolderListView, *cards = ui->CardListView;
+    connect(holders, &TListView::OnSelectItem, this, [this, holders](QTreeWidgetItem *item, bool selected) {
+        RunGuarded([&] { HolderListViewSelectItem(holders, item, selected); });
     });
-    connect(CardListView, &TListView::OnSelectItem, this, [this](QTreeWidgetItem *item, bool selected) {
-        RunGuarded([&] { CardListViewSelectItem(CardListView, item, selected); });
+    connect(cards, &TListView::OnSelectItem, this, [this, cards](QTreeWidgetItem *item, bool selected) {
+        RunGuarded([&] { CardListViewSelectItem(cards, item, selected); });
     });
-    connect(HolderListView, &TListView::OnEdited, this, [this](QTreeWidgetItem *item, AnsiString &text) {
-        RunGuarded([&] { HolderListViewEdited(HolderListView, item, text); });
+    connect(holders, &TListView::OnEdited, this, [this, holders](QTreeWidgetItem *item, AnsiString &text) {
+        RunGuarded([&] { HolderListViewEdited(holders, item, text); });
     });
-    connect(CardListView, &TListView::OnEdited, this, [this](QTreeWidgetItem *item, AnsiString &text) {
-        RunGuarded([&] { CardListViewEdited(CardListView, item, text); });
+    connect(cards, &TListView::OnEdited, this, [this, cards](QTreeWidgetItem *item, AnsiString &text) {
+        RunGuarded([&] { CardListViewEdited(cards, item, text); });
     });
 
     const std::pair<TSpinEdit *, void (TMainForm::*)(QObject *)> spinEdits[] = {
-        {AddResSpinEdit, &TMainForm::AddResSpinEditChange}, {SeriousSpinEdit, &TMainForm::SeriousSpinEditChange},
-        {ArashiSpinEdit, &TMainForm::ArashiSpinEditChange}, {AoriSpinEdit, &TMainForm::AoriSpinEditChange},
-        {DqnSpinEdit, &TMainForm::DqnSpinEditChange},       {MatariSpinEdit, &TMainForm::MatariSpinEditChange},
+        {ui->AddResSpinEdit, &TMainForm::AddResSpinEditChange},
+        {ui->SeriousSpinEdit, &TMainForm::SeriousSpinEditChange},
+        {ui->ArashiSpinEdit, &TMainForm::ArashiSpinEditChange},
+        {ui->AoriSpinEdit, &TMainForm::AoriSpinEditChange},
+        {ui->DqnSpinEdit, &TMainForm::DqnSpinEditChange},
+        {ui->MatariSpinEdit, &TMainForm::MatariSpinEditChange},
     };
     for (auto [edit, handler] : spinEdits)
-        connect(edit, &TSpinEdit::OnChange, this, [this, edit, handler] { RunGuarded([&] { (this->*handler)(edit); }); });
+        connect(edit, &TSpinEdit::OnChange, this,
+                [this, edit, handler] { RunGuarded([&] { (this->*handler)(edit); }); });
 
     const std::pair<TCheckBox *, void (TMainForm::*)(QObject *)> checkBoxes[] = {
-        {SageCheckBox, &TMainForm::SageCheckBoxClick},
-        {TripCheckBox, &TMainForm::TripCheckBoxClick},
-        {KotehanCheckBox, &TMainForm::KotehanCheckBoxClick},
+        {ui->SageCheckBox, &TMainForm::SageCheckBoxClick},
+        {ui->TripCheckBox, &TMainForm::TripCheckBoxClick},
+        {ui->KotehanCheckBox, &TMainForm::KotehanCheckBoxClick},
     };
     for (auto [box, handler] : checkBoxes)
         connect(box, &TCheckBox::OnClick, this, [this, box, handler] { RunGuarded([&] { (this->*handler)(box); }); });
 
-    connect(CardMsgMemo, &TMemo::OnChange, this, [this] { RunGuarded([&] { CardMsgMemoChange(CardMsgMemo); }); });
+    TMemo *memo = ui->CardMsgMemo;
+    connect(memo, &TMemo::OnChange, this, [this, memo] { RunGuarded([&] { CardMsgMemoChange(memo); }); });
 }
 
 void TMainForm::FormCreate(QObject *)
@@ -79,5 +115,13 @@ void TMainForm::FormDestroy(QObject *)
     CurrentHolder = nullptr;
     Manager.reset();
 }
+
+void TMainForm::OpenAtStart(const QString &path)
+{
+    auto *open = static_cast<TFileOpen *>(Action(u"FileOpen"_s));
+    QTimer::singleShot(0, open, [open, path] { open->Accept(path); });
+}
+
+TMainForm::TState TMainForm::State() const { return {Manager.get(), FileName, CurrentHolder, CurrentCard}; }
 
 } // namespace kartelo

@@ -6,32 +6,28 @@
 
 #include <memory>
 
-class QAction;
-class QGroupBox;
-class QLabel;
 class QMenu;
-class QPushButton;
 class QTreeWidgetItem;
 
 namespace kartelo {
+
+namespace Ui {
+class TMainForm;
+} // namespace Ui
 
 class TAction;
 class TActionList;
 class TCard;
 class TCardHolder;
 class TCardManager;
-class TCheckBox;
-class TFileExit;
-class TFileOpen;
-class TFileSaveAs;
-class TImage;
-class TListView;
-class TMemo;
 class TOpenPictureDialog;
-class TSpinEdit;
 
 // The editor's one window: the kinds of the open set on the left, the cards of the current
-// kind in the middle, the current card's details on the right.
+// kind in the middle, the current card's details on the right. The controls are laid out in
+// mainform.ui and keep the names it gives them; the commands are the actions of one action
+// list, made from the table in mainformactions.cpp. Nothing of the window is public but what
+// the program's start needs and a read-only view of its state: tests find the controls and
+// actions by their names and use them as a user does.
 //
 // State, kept by the window (see the invariants below):
 // - Manager: the open set, created by FormCreate and freed by FormDestroy; emptied and
@@ -57,102 +53,43 @@ class TMainForm : public QMainWindow
     Q_OBJECT
 
 public:
+    // mainform.cpp
     explicit TMainForm(QWidget *parent = nullptr);
     ~TMainForm() override;
 
-    // The controls, named after their role.
-    QGroupBox *CardGenreGroupBox = nullptr;
-    TListView *HolderListView = nullptr;
-    QGroupBox *CardListGroupBox = nullptr;
-    TListView *CardListView = nullptr;
-    QGroupBox *CardDetailGroupBox = nullptr;
-    QGroupBox *CardViewGroupBox = nullptr;
-    TImage *CardPreviewImage = nullptr;
-    QGroupBox *ImageGroupBox = nullptr;
-    TImage *CardBitmapImage = nullptr;
-    QPushButton *LoadImageButton = nullptr;
-    QPushButton *Button1 = nullptr;
-    QGroupBox *AbilityGroupBox = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLabel *Label6 = nullptr;
-    TSpinEdit *AddResSpinEdit = nullptr;
-    TSpinEdit *SeriousSpinEdit = nullptr;
-    TSpinEdit *ArashiSpinEdit = nullptr;
-    TSpinEdit *AoriSpinEdit = nullptr;
-    TSpinEdit *DqnSpinEdit = nullptr;
-    TSpinEdit *MatariSpinEdit = nullptr;
-    QGroupBox *AttributeGroupBox = nullptr;
-    TCheckBox *SageCheckBox = nullptr;
-    TCheckBox *TripCheckBox = nullptr;
-    TCheckBox *KotehanCheckBox = nullptr;
-    QGroupBox *GroupBox1 = nullptr;
-    TMemo *CardMsgMemo = nullptr;
+    // Opens the file as a choice of that path in the Open dialog does (the same boxes, errors
+    // and FileName), once the event loop runs. For a file named on the command line.
+    void OpenAtStart(const QString &path);
 
-    // The commands, in the order of the action list. Menu items and the two picture buttons
-    // show these actions and run them.
-    TActionList *ActionList = nullptr;
-    TFileExit *FileExit = nullptr;
-    TFileOpen *FileOpen = nullptr;
-    TFileSaveAs *FileSaveAs = nullptr;
-    TAction *FileSave = nullptr;
-    TAction *FileNew = nullptr;
-    TAction *AddCard = nullptr;
-    TAction *AddCardHolder = nullptr;
-    TAction *DeleteCard = nullptr;
-    TAction *DeleteCardHolder = nullptr;
-    TAction *OpenCardBitmap = nullptr;
-    TAction *ManagerProperty = nullptr;
-    TAction *DeleteCardBitmap = nullptr;
-
-    // The drop-downs of the menu bar (its third item is ManagerProperty itself), the
-    // separator of the file menu, and the pop-up menu of both lists.
-    QMenu *File1 = nullptr;
-    QAction *N1 = nullptr;
-    QMenu *C1 = nullptr;
-    QMenu *CardEditPopupMenu = nullptr;
-
-    TOpenPictureDialog *OpenPictureDialog = nullptr;
-
-    // Client area of the window.
-    static constexpr int ClientWidth = 770;
-    static constexpr int ClientHeight = 581;
+    // What the window holds, as it is at the call: for tests and diagnostics, never to act on.
+    struct TState
+    {
+        const TCardManager *Manager;
+        QString FileName;
+        const TCardHolder *CurrentHolder;
+        const TCard *CurrentCard;
+    };
+    TState State() const;
 
 private:
-    friend class MainFormFixture;
-    friend class TestMainForm;
-    friend class TestMainFormCommands;
-
-    void CreateControls();
-    void CreateActions();
-    void CreateMenus();
+    // mainform.cpp: the window around the form, its events, its start and end.
+    void SetUpWindow();
     void ConnectEvents();
-
     void FormCreate(QObject *Sender);
     void FormDestroy(QObject *Sender);
 
-    void RefreshHolderList();
-    void RefreshCardList();
-    void ShowCurrentCard();
-    // Ends a rename open in either list as cancelled, before the kinds and cards it may name
-    // are discarded.
-    void CancelRenames();
-
-    void HolderListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
-    void CardListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
-    void HolderListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
-    void CardListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
-
-    // Availability of the commands: each sets its action's enabled state.
+    // mainformactions.cpp: the action list, the menus and buttons that show it, and when each
+    // command is available.
+    void CreateActions();
+    void CreateMenus();
+    // The action of that name; every name the window uses is in the action table.
+    TAction *Action(const QString &name) const;
     void FileSaveUpdate(QObject *Sender);
     void AddCardUpdate(QObject *Sender);
     void OpenCardBitmapUpdate(QObject *Sender);
     void DeleteCardBitmapUpdate(QObject *Sender);
 
-    // The commands. They run only while their action is available.
+    // mainformcommands.cpp: the commands. They run only while their action is available.
     void FileNewExecute(QObject *Sender);
     void FileOpenAccept(QObject *Sender);
     void FileSaveExecute(QObject *Sender);
@@ -166,12 +103,20 @@ private:
     // into the current card and shows the new preview.
     void LoadCardBitmap(const QString &path);
 
-    // Files dropped on the window: a card set file opens as Open does; a picture file on the
-    // card picture box or the preview loads as the picture command does, while it is available.
-    void CreateDropTargets();
-    void DropCardBitmap(const QString &path);
+    // mainformlists.cpp: the two lists.
+    void RefreshHolderList();
+    void RefreshCardList();
+    // Ends a rename open in either list as cancelled, before the kinds and cards it may name
+    // are discarded.
+    void CancelRenames();
+    void HolderListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
+    void CardListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
+    void HolderListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
+    void CardListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
 
-    // The edits of the current card, one per detail control.
+    // mainformdetails.cpp: the details panel and the edits of the current card, one per
+    // detail control.
+    void ShowCurrentCard();
     void AddResSpinEditChange(QObject *Sender);
     void SeriousSpinEditChange(QObject *Sender);
     void ArashiSpinEditChange(QObject *Sender);
@@ -182,7 +127,6 @@ private:
     void TripCheckBoxClick(QObject *Sender);
     void KotehanCheckBoxClick(QObject *Sender);
     void CardMsgMemoChange(QObject *Sender);
-
     // Stores a detail control's value into the current card through the card's setter and
     // redraws the preview; does nothing without a current card.
     template <typename Value>
@@ -190,6 +134,18 @@ private:
     // Renders the current card and shows the result in the preview box.
     void ShowPreview();
     void KeepPreviewOf(TCard *card);
+
+    // mainformdrop.cpp: files dropped on the window. A card set file opens as Open does; a
+    // picture file on the card picture box or the preview loads as the picture command does,
+    // while it is available.
+    void CreateDropTargets();
+    void DropCardBitmap(const QString &path);
+
+    // The controls of mainform.ui, by their names (ui->HolderListView, ...).
+    std::unique_ptr<Ui::TMainForm> ui;
+    TActionList *ActionList = nullptr;
+    QMenu *CardEditPopupMenu = nullptr;
+    TOpenPictureDialog *OpenPictureDialog = nullptr;
 
     std::unique_ptr<TCardManager> Manager;
     QString FileName;

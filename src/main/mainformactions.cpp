@@ -10,118 +10,150 @@
 #include "filesaveas.h"
 #include "listview.h"
 #include "openpicturedialog.h"
+#include "ui_mainform.h"
 
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
 
-// A plain action of the window, appended to the list; its handlers are bound afterwards.
-TAction *NewAction(TActionList *list, const QString &name, const QString &category, const QString &caption,
-                   const QKeySequence &shortcut = {})
+// What an action does besides its handlers.
+enum class TActionKind {
+    Plain,      // only its handlers
+    FileExit,   // closes the window
+    FileOpen,   // asks for a file to open, then runs its OnAccept
+    FileSaveAs, // asks for a file to save to, then runs its OnAccept
+};
+
+TAction *NewAction(TActionKind kind, TActionList *list, const QString &name, const QString &caption, QWidget *window)
 {
-    auto *action = new TAction(list, name, caption);
-    action->Category = category;
-    action->setShortcut(shortcut);
-    return action;
+    switch (kind) {
+    case TActionKind::FileExit:
+        return new TFileExit(list, name, caption, window);
+    case TActionKind::FileOpen:
+        return new TFileOpen(list, name, caption, window);
+    case TActionKind::FileSaveAs:
+        return new TFileSaveAs(list, name, caption, window);
+    case TActionKind::Plain:
+        break;
+    }
+    return new TAction(list, name, caption);
+}
+
+// A menu of the actions named, in order; "-" followed by a name is a separator of that name.
+void AddItems(QMenu *menu, const QStringList &items, const std::function<TAction *(const QString &)> &action)
+{
+    for (const QString &item : items) {
+        if (item.startsWith(u'-'))
+            menu->addSeparator()->setObjectName(item.mid(1));
+        else
+            menu->addAction(action(item));
+    }
 }
 
 } // namespace
 
+// The action list: one row per command, in the list's order. An action with neither an
+// execute handler nor a behaviour of its own is unavailable for good (the two delete
+// commands); one with an update handler is available when that handler says so.
 void TMainForm::CreateActions()
 {
-    const QString file = QStringLiteral(u"ファイル");
-    const QString edit = QStringLiteral(u"カード編集");
-    auto bind = [this](std::function<void(QObject *)> &handler, void (TMainForm::*member)(QObject *)) {
-        handler = [this, member](QObject *sender) { (this->*member)(sender); };
+    using THandler = void (TMainForm::*)(QObject *);
+    struct TRow
+    {
+        QString Name = {};
+        TActionKind Kind = TActionKind::Plain;
+        QString Category = {};
+        QString Caption = {};
+        QKeySequence Shortcut = {};
+        QString Hint = {};            // "short|long"
+        THandler OnExecute = nullptr; // OnAccept for FileOpen and FileSaveAs
+        THandler OnUpdate = nullptr;
     };
+    const QString file = u"ファイル"_s, edit = u"カード編集"_s;
+    // A row per action, as it reads best.
+    // clang-format off
+    const TRow rows[] = {
+        {.Name = u"FileExit"_s, .Kind = TActionKind::FileExit, .Category = file, .Caption = u"終了(&X)"_s,
+         .Hint = u"終了|アプリケーションを終了する"_s},
+        {.Name = u"FileOpen"_s, .Kind = TActionKind::FileOpen, .Category = file, .Caption = u"開く(&O)..."_s,
+         .Shortcut = Qt::CTRL | Qt::Key_O, .Hint = u"開く|既存のファイルを開く"_s,
+         .OnExecute = &TMainForm::FileOpenAccept},
+        {.Name = u"FileSaveAs"_s, .Kind = TActionKind::FileSaveAs, .Category = file,
+         .Caption = u"名前を付けて保存(&A)..."_s, .Hint = u"別名で保存|現在のファイルに新しい名前をつけて保存"_s,
+         .OnExecute = &TMainForm::FileSaveAsAccept},
+        {.Name = u"FileSave"_s, .Category = file, .Caption = u"上書き保存(&S)"_s, .Shortcut = Qt::CTRL | Qt::Key_S,
+         .OnExecute = &TMainForm::FileSaveExecute, .OnUpdate = &TMainForm::FileSaveUpdate},
+        {.Name = u"FileNew"_s, .Category = file, .Caption = u"新規作成(&N)"_s, .Shortcut = Qt::CTRL | Qt::Key_N,
+         .OnExecute = &TMainForm::FileNewExecute},
+        {.Name = u"AddCard"_s, .Category = edit, .Caption = u"カード追加(&A)"_s, .Shortcut = Qt::CTRL | Qt::Key_A,
+         .OnExecute = &TMainForm::AddCardExecute, .OnUpdate = &TMainForm::AddCardUpdate},
+        {.Name = u"AddCardHolder"_s, .Category = edit, .Caption = u"種類追加(&H)"_s,
+         .OnExecute = &TMainForm::AddCardHolderExecute},
+        {.Name = u"DeleteCard"_s, .Category = edit, .Caption = u"カード削除(&D)"_s, .Shortcut = Qt::CTRL | Qt::Key_D},
+        {.Name = u"DeleteCardHolder"_s, .Category = edit, .Caption = u"種類削除(&O)"_s},
+        {.Name = u"OpenCardBitmap"_s, .Category = edit, .Caption = u"画像読み込み(&B)"_s,
+         .OnExecute = &TMainForm::OpenCardBitmapExecute, .OnUpdate = &TMainForm::OpenCardBitmapUpdate},
+        {.Name = u"ManagerProperty"_s, .Caption = u"まねじゃー(&M)"_s, .OnExecute = &TMainForm::ManagerPropertyExecute},
+        {.Name = u"DeleteCardBitmap"_s, .Category = edit, .Caption = u"消すぜごるあ"_s,
+         .OnExecute = &TMainForm::DeleteCardBitmapExecute, .OnUpdate = &TMainForm::DeleteCardBitmapUpdate},
+    };
+    // clang-format on
 
     ActionList = new TActionList(this);
-    ActionList->setObjectName(QStringLiteral(u"ActionList"));
-
-    FileExit = new TFileExit(ActionList, QStringLiteral(u"FileExit"), QStringLiteral(u"終了(&X)"), this);
-    FileExit->Category = file;
-    FileExit->SetHint(QStringLiteral(u"終了|アプリケーションを終了する"));
-
-    FileOpen = new TFileOpen(ActionList, QStringLiteral(u"FileOpen"), QStringLiteral(u"開く(&O)..."), this);
-    FileOpen->Category = file;
-    FileOpen->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
-    FileOpen->SetHint(QStringLiteral(u"開く|既存のファイルを開く"));
-    bind(FileOpen->OnAccept, &TMainForm::FileOpenAccept);
-
-    FileSaveAs = new TFileSaveAs(ActionList, QStringLiteral(u"FileSaveAs"), QStringLiteral(u"名前を付けて保存(&A)..."), this);
-    FileSaveAs->Category = file;
-    FileSaveAs->SetHint(QStringLiteral(u"別名で保存|現在のファイルに新しい名前をつけて保存"));
-    bind(FileSaveAs->OnAccept, &TMainForm::FileSaveAsAccept);
-
-    FileSave = NewAction(ActionList, QStringLiteral(u"FileSave"), file, QStringLiteral(u"上書き保存(&S)"),
-                         QKeySequence(Qt::CTRL | Qt::Key_S));
-    bind(FileSave->OnExecute, &TMainForm::FileSaveExecute);
-    bind(FileSave->OnUpdate, &TMainForm::FileSaveUpdate);
-
-    FileNew = NewAction(ActionList, QStringLiteral(u"FileNew"), file, QStringLiteral(u"新規作成(&N)"),
-                        QKeySequence(Qt::CTRL | Qt::Key_N));
-    bind(FileNew->OnExecute, &TMainForm::FileNewExecute);
-
-    AddCard = NewAction(ActionList, QStringLiteral(u"AddCard"), edit, QStringLiteral(u"カード追加(&A)"),
-                        QKeySequence(Qt::CTRL | Qt::Key_A));
-    bind(AddCard->OnExecute, &TMainForm::AddCardExecute);
-    bind(AddCard->OnUpdate, &TMainForm::AddCardUpdate);
-
-    AddCardHolder = NewAction(ActionList, QStringLiteral(u"AddCardHolder"), edit, QStringLiteral(u"種類追加(&H)"));
-    bind(AddCardHolder->OnExecute, &TMainForm::AddCardHolderExecute);
-
-    // The two delete commands have no handlers: they stay unavailable.
-    DeleteCard = NewAction(ActionList, QStringLiteral(u"DeleteCard"), edit, QStringLiteral(u"カード削除(&D)"),
-                           QKeySequence(Qt::CTRL | Qt::Key_D));
-    DeleteCardHolder = NewAction(ActionList, QStringLiteral(u"DeleteCardHolder"), edit, QStringLiteral(u"種類削除(&O)"));
-
-    OpenCardBitmap = NewAction(ActionList, QStringLiteral(u"OpenCardBitmap"), edit, QStringLiteral(u"画像読み込み(&B)"));
-    bind(OpenCardBitmap->OnExecute, &TMainForm::OpenCardBitmapExecute);
-    bind(OpenCardBitmap->OnUpdate, &TMainForm::OpenCardBitmapUpdate);
-
-    ManagerProperty = NewAction(ActionList, QStringLiteral(u"ManagerProperty"), QString(), QStringLiteral(u"まねじゃー(&M)"));
-    bind(ManagerProperty->OnExecute, &TMainForm::ManagerPropertyExecute);
-
-    DeleteCardBitmap = NewAction(ActionList, QStringLiteral(u"DeleteCardBitmap"), edit, QStringLiteral(u"消すぜごるあ"));
-    bind(DeleteCardBitmap->OnExecute, &TMainForm::DeleteCardBitmapExecute);
-    bind(DeleteCardBitmap->OnUpdate, &TMainForm::DeleteCardBitmapUpdate);
+    ActionList->setObjectName(u"ActionList"_s);
+    auto bind = [this](std::function<void(QObject *)> &handler, THandler member) {
+        if (member)
+            handler = [this, member](QObject *sender) { (this->*member)(sender); };
+    };
+    for (const TRow &row : rows) {
+        TAction *action = NewAction(row.Kind, ActionList, row.Name, row.Caption, this);
+        action->Category = row.Category;
+        action->setShortcut(row.Shortcut);
+        if (!row.Hint.isEmpty())
+            action->SetHint(row.Hint);
+        if (auto *dialogAction = qobject_cast<TFileDialogAction *>(action))
+            bind(dialogAction->OnAccept, row.OnExecute);
+        else
+            bind(action->OnExecute, row.OnExecute);
+        bind(action->OnUpdate, row.OnUpdate);
+    }
 
     OpenPictureDialog = new TOpenPictureDialog(this);
-    OpenPictureDialog->setObjectName(QStringLiteral(u"OpenPictureDialog"));
+    OpenPictureDialog->setObjectName(u"OpenPictureDialog"_s);
 
-    BindButton(LoadImageButton, OpenCardBitmap);
-    BindButton(Button1, DeleteCardBitmap);
+    BindButton(ui->LoadImageButton, Action(u"OpenCardBitmap"_s));
+    BindButton(ui->Button1, Action(u"DeleteCardBitmap"_s));
     ActionList->UpdateActions();
 }
 
+// The drop-downs of the menu bar, its own item for the set properties, and the pop-up menu of
+// both lists, each naming its actions.
 void TMainForm::CreateMenus()
 {
-    File1 = menuBar()->addMenu(QStringLiteral(u"ファイル(&F)"));
-    File1->setObjectName(QStringLiteral(u"File1"));
-    File1->addActions({FileNew, FileOpen, FileSave, FileSaveAs});
-    N1 = File1->addSeparator();
-    N1->setObjectName(QStringLiteral(u"N1"));
-    File1->addAction(FileExit);
+    const auto action = [this](const QString &name) { return Action(name); };
+    const QStringList cardItems = {u"AddCard"_s, u"DeleteCard"_s, u"AddCardHolder"_s, u"DeleteCardHolder"_s};
 
-    C1 = menuBar()->addMenu(QStringLiteral(u"カード(&C)"));
-    C1->setObjectName(QStringLiteral(u"C1"));
-    C1->addActions({AddCard, DeleteCard, AddCardHolder, DeleteCardHolder});
-
+    QMenu *File1 = menuBar()->addMenu(u"ファイル(&F)"_s);
+    File1->setObjectName(u"File1"_s);
+    AddItems(File1, {u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"-N1"_s, u"FileExit"_s}, action);
+    QMenu *C1 = menuBar()->addMenu(u"カード(&C)"_s);
+    C1->setObjectName(u"C1"_s);
+    AddItems(C1, cardItems, action);
     // A top-level item without a drop-down: choosing it runs the command.
-    menuBar()->addAction(ManagerProperty);
+    menuBar()->addAction(Action(u"ManagerProperty"_s));
 
     CardEditPopupMenu = new QMenu(this);
-    CardEditPopupMenu->setObjectName(QStringLiteral(u"CardEditPopupMenu"));
-    CardEditPopupMenu->addActions({AddCard, DeleteCard, AddCardHolder, DeleteCardHolder});
-    for (TListView *list : {HolderListView, CardListView}) {
-        list->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint &pos) {
-            CardEditPopupMenu->popup(list->viewport()->mapToGlobal(pos));
-        });
+    CardEditPopupMenu->setObjectName(u"CardEditPopupMenu"_s);
+    AddItems(CardEditPopupMenu, cardItems, action);
+    for (TListView *list : {ui->HolderListView, ui->CardListView}) {
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this, list](const QPoint &pos) { CardEditPopupMenu->popup(list->viewport()->mapToGlobal(pos)); });
     }
 
     // Menus are windows of their own and take no font from the window: given the window's.
@@ -131,15 +163,17 @@ void TMainForm::CreateMenus()
     }
 }
 
-void TMainForm::FileSaveUpdate(QObject *Sender)
+TAction *TMainForm::Action(const QString &name) const
 {
-    static_cast<TAction *>(Sender)->setEnabled(!FileName.isEmpty());
+    for (int i = 0; i < ActionList->Count(); ++i)
+        if (TAction *action = ActionList->Items(i); action && action->objectName() == name)
+            return action;
+    qFatal("TMainForm: no action %s", qPrintable(name));
 }
 
-void TMainForm::AddCardUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentHolder != nullptr);
-}
+void TMainForm::FileSaveUpdate(QObject *Sender) { static_cast<TAction *>(Sender)->setEnabled(!FileName.isEmpty()); }
+
+void TMainForm::AddCardUpdate(QObject *Sender) { static_cast<TAction *>(Sender)->setEnabled(CurrentHolder != nullptr); }
 
 void TMainForm::OpenCardBitmapUpdate(QObject *Sender)
 {

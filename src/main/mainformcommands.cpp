@@ -10,10 +10,13 @@
 #include "listview.h"
 #include "managerproperty.h"
 #include "openpicturedialog.h"
+#include "ui_mainform.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
@@ -30,7 +33,7 @@ bool CanOpenForReading(const QString &path)
 
 void TMainForm::FileNewExecute(QObject *)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral(u"確認"), QStringLiteral(u"新規作成、ほんまにいいの？"),
+    QMessageBox box(QMessageBox::Warning, u"確認"_s, u"新規作成、ほんまにいいの？"_s,
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::Yes);
     if (box.exec() != QMessageBox::Yes)
@@ -82,10 +85,7 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     RefreshHolderList();
 }
 
-void TMainForm::FileSaveExecute(QObject *)
-{
-    Manager->SaveToFile(FileName);
-}
+void TMainForm::FileSaveExecute(QObject *) { Manager->SaveToFile(FileName); }
 
 // When New, Open or Save As ran while the saver's box was shown, the set belongs to the file
 // that command chose, and keeps it.
@@ -102,14 +102,14 @@ void TMainForm::FileSaveAsAccept(QObject *Sender)
 void TMainForm::AddCardHolderExecute(QObject *)
 {
     auto *holder = new TCardHolder(Manager.get());
-    HolderListView->Select(HolderListView->AddItem(holder->Name, holder));
+    ui->HolderListView->Select(ui->HolderListView->AddItem(holder->Name, holder));
 }
 
 // The new card is appended unselected: the current card stays.
 void TMainForm::AddCardExecute(QObject *)
 {
     auto *card = new TCard(CurrentHolder);
-    CardListView->AddItem(card->Name, card);
+    ui->CardListView->AddItem(card->Name, card);
 }
 
 void TMainForm::OpenCardBitmapExecute(QObject *)
@@ -122,7 +122,7 @@ void TMainForm::OpenCardBitmapExecute(QObject *)
 // A picture that cannot be loaded leaves the card, its picture and its preview as they were.
 void TMainForm::LoadCardBitmap(const QString &path)
 {
-    TPicture &picture = CardBitmapImage->Picture();
+    TPicture &picture = ui->CardBitmapImage->Picture();
     picture.LoadFromFile(path);
     CurrentCard->Bitmap.Assign(&picture.Bitmap());
     ShowPreview();
@@ -130,15 +130,12 @@ void TMainForm::LoadCardBitmap(const QString &path)
 
 void TMainForm::DeleteCardBitmapExecute(QObject *)
 {
-    CardBitmapImage->Picture().Bitmap().Assign(nullptr);
+    ui->CardBitmapImage->Picture().Bitmap().Assign(nullptr);
     CurrentCard->Bitmap.Assign(nullptr);
     ShowPreview();
 }
 
 // The set properties dialog, over the window, on the set's back and mask pictures.
-void TMainForm::ManagerPropertyExecute(QObject *)
-{
-    kartelo::ManagerPropertyExecute(this, *Manager);
-}
+void TMainForm::ManagerPropertyExecute(QObject *) { kartelo::ManagerPropertyExecute(this, *Manager); }
 
 } // namespace kartelo

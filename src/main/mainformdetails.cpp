@@ -8,6 +8,7 @@
 #include "image.h"
 #include "memo.h"
 #include "spinedit.h"
+#include "ui_mainform.h"
 
 #include <QGroupBox>
 
@@ -44,16 +45,16 @@ uint8_t CheckBoxValue(QObject *sender) { return static_cast<TCheckBox *>(sender)
 // next one is filled.
 void TMainForm::ShowCurrentCard()
 {
-    TSpinEdit *const spinEdits[] = {AddResSpinEdit, SeriousSpinEdit, ArashiSpinEdit,
-                                    DqnSpinEdit,    AoriSpinEdit,    MatariSpinEdit};
-    TCheckBox *const checkBoxes[] = {SageCheckBox, TripCheckBox, KotehanCheckBox};
+    TSpinEdit *const spinEdits[] = {ui->AddResSpinEdit, ui->SeriousSpinEdit, ui->ArashiSpinEdit,
+                                    ui->DqnSpinEdit,    ui->AoriSpinEdit,    ui->MatariSpinEdit};
+    TCheckBox *const checkBoxes[] = {ui->SageCheckBox, ui->TripCheckBox, ui->KotehanCheckBox};
 
     if (TCard *card = CurrentCard) {
-        AbilityGroupBox->setEnabled(true);
-        AttributeGroupBox->setEnabled(true);
+        ui->AbilityGroupBox->setEnabled(true);
+        ui->AttributeGroupBox->setEnabled(true);
         KeepPreviewOf(card);
         ShowPreview();
-        CardBitmapImage->Picture().Bitmap().Assign(&card->Bitmap);
+        ui->CardBitmapImage->Picture().Bitmap().Assign(&card->Bitmap);
         // Each handler below may have changed the card's fields: read them as they are now.
         const int32_t TCard::*const values[] = {&TCard::AddRes, &TCard::Serious, &TCard::Arashi,
                                                 &TCard::Dqn,    &TCard::Aori,    &TCard::Matari};
@@ -66,14 +67,14 @@ void TMainForm::ShowCurrentCard()
             checkBoxes[i]->SetChecked(card->*attributes[i] != 0);
             checkBoxes[i]->setEnabled(true);
         }
-        CardMsgMemo->BeginUpdate();
-        CardMsgMemo->SetText(FromAnsi(card->Msg));
-        CardMsgMemo->EndUpdate();
-        CardMsgMemo->setEnabled(true);
+        ui->CardMsgMemo->BeginUpdate();
+        ui->CardMsgMemo->SetText(FromAnsi(card->Msg));
+        ui->CardMsgMemo->EndUpdate();
+        ui->CardMsgMemo->setEnabled(true);
     } else {
         KeepPreviewOf(nullptr);
-        CardPreviewImage->Clear();
-        CardBitmapImage->Clear();
+        ui->CardPreviewImage->Clear();
+        ui->CardBitmapImage->Clear();
         for (TSpinEdit *edit : spinEdits) {
             edit->Clear();
             edit->setEnabled(false);
@@ -82,17 +83,14 @@ void TMainForm::ShowCurrentCard()
             box->SetChecked(false);
             box->setEnabled(false);
         }
-        CardMsgMemo->BeginUpdate();
-        CardMsgMemo->Clear();
-        CardMsgMemo->EndUpdate();
-        CardMsgMemo->setEnabled(false);
+        ui->CardMsgMemo->BeginUpdate();
+        ui->CardMsgMemo->Clear();
+        ui->CardMsgMemo->EndUpdate();
+        ui->CardMsgMemo->setEnabled(false);
     }
 }
 
-void TMainForm::ShowPreview()
-{
-    CardPreviewImage->CopyPixels(CurrentCard->RenderPreview().Image());
-}
+void TMainForm::ShowPreview() { ui->CardPreviewImage->CopyPixels(CurrentCard->RenderPreview().Image()); }
 
 // Frees what the last render of the card kept before left behind, unless it is this card.
 void TMainForm::KeepPreviewOf(TCard *card)

@@ -15,6 +15,9 @@
 #include "openpicturedialog.h"
 #include "pictureformat.h"
 #include "setfilestart.h"
+#include "ui_mainform.h"
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
@@ -30,24 +33,26 @@ bool Available(TAction *action)
 
 void TMainForm::CreateDropTargets()
 {
+    auto *open = static_cast<TFileOpen *>(Action(u"FileOpen"_s));
+    TAction *picture = Action(u"OpenCardBitmap"_s);
     new TFileDrop(
-        this, [this](const QString &path) { return StartsAsCardSetFile(path) && Available(FileOpen); },
-        [this](const QString &path) { FileOpen->Accept(path); });
-    for (TImage *box : {CardBitmapImage, CardPreviewImage}) {
+        this, [open](const QString &path) { return StartsAsCardSetFile(path) && Available(open); },
+        [open](const QString &path) { open->Accept(path); });
+    for (TImage *box : {ui->CardBitmapImage, ui->CardPreviewImage}) {
         new TFileDrop(
-            box, [this](const QString &path) { return IsPictureFileName(path) && Available(OpenCardBitmap); },
+            box, [picture](const QString &path) { return IsPictureFileName(path) && Available(picture); },
             [this](const QString &path) { DropCardBitmap(path); });
     }
     // Text fields take text drops of their own; file drags go past them to the window.
     for (QWidget *control : findChildren<QWidget *>())
-        if (control->acceptDrops() && control != CardBitmapImage && control != CardPreviewImage)
+        if (control->acceptDrops() && control != ui->CardBitmapImage && control != ui->CardPreviewImage)
             PassFileDragsOn(control);
 }
 
 // As the picture button with the file chosen in its dialog: the dialog offers the file next.
 void TMainForm::DropCardBitmap(const QString &path)
 {
-    if (!Available(OpenCardBitmap))
+    if (!Available(Action(u"OpenCardBitmap"_s)))
         return;
     OpenPictureDialog->SetFileName(path);
     RunGuarded([&] { LoadCardBitmap(path); });

@@ -4,6 +4,7 @@
 
 #include "cardmanager.h"
 #include "listview.h"
+#include "ui_mainform.h"
 
 namespace kartelo {
 
@@ -17,22 +18,22 @@ TCard *CardOf(QTreeWidgetItem *item) { return static_cast<TCard *>(TListView::Da
 void TMainForm::RefreshHolderList()
 {
     PreviewCard = nullptr; // gone with the set's old contents when the set was emptied
-    HolderListView->BeginUpdate();
-    HolderListView->Clear();
+    ui->HolderListView->BeginUpdate();
+    ui->HolderListView->Clear();
     CurrentHolder = nullptr;
     CurrentCard = nullptr;
-    HolderListView->AddItems(int(Manager->Count()), [this](int i) {
+    ui->HolderListView->AddItems(int(Manager->Count()), [this](int i) {
         TCardHolder *holder = Manager->Items(i);
         return TListRow{holder->Name, holder};
     });
-    HolderListView->EndUpdate();
+    ui->HolderListView->EndUpdate();
 
-    if (HolderListView->Count() > 0) {
-        QTreeWidgetItem *first = HolderListView->Item(0);
-        HolderListView->Select(first);
+    if (ui->HolderListView->Count() > 0) {
+        QTreeWidgetItem *first = ui->HolderListView->Item(0);
+        ui->HolderListView->Select(first);
         CurrentHolder = HolderOf(first);
     } else {
-        HolderListView->ClearSelection();
+        ui->HolderListView->ClearSelection();
     }
     RefreshCardList();
     ShowCurrentCard();
@@ -41,23 +42,23 @@ void TMainForm::RefreshHolderList()
 // Rebuilds the card list from CurrentHolder, with no card selected, and blanks the panel.
 void TMainForm::RefreshCardList()
 {
-    CardListView->BeginUpdate();
-    CardListView->Clear();
+    ui->CardListView->BeginUpdate();
+    ui->CardListView->Clear();
     CurrentCard = nullptr;
     if (TCardHolder *holder = CurrentHolder) {
-        CardListView->AddItems(int(holder->Count()), [holder](int i) {
+        ui->CardListView->AddItems(int(holder->Count()), [holder](int i) {
             TCard *card = holder->Items(i);
             return TListRow{card->Name, card};
         });
     }
-    CardListView->EndUpdate();
+    ui->CardListView->EndUpdate();
     ShowCurrentCard();
 }
 
 void TMainForm::CancelRenames()
 {
-    HolderListView->CancelEdit();
-    CardListView->CancelEdit();
+    ui->HolderListView->CancelEdit();
+    ui->CardListView->CancelEdit();
 }
 
 void TMainForm::HolderListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Selected)
@@ -65,8 +66,8 @@ void TMainForm::HolderListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool 
     if (Selected) {
         CurrentHolder = HolderOf(Item);
         RefreshCardList();
-        if (CardListView->Count() > 0)
-            CardListView->Select(CardListView->Item(0));
+        if (ui->CardListView->Count() > 0)
+            ui->CardListView->Select(ui->CardListView->Item(0));
     } else {
         CurrentHolder = nullptr;
         RefreshCardList();
@@ -79,14 +80,8 @@ void TMainForm::CardListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Se
     ShowCurrentCard();
 }
 
-void TMainForm::HolderListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S)
-{
-    HolderOf(Item)->SetName(S);
-}
+void TMainForm::HolderListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S) { HolderOf(Item)->SetName(S); }
 
-void TMainForm::CardListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S)
-{
-    CardOf(Item)->SetName(S);
-}
+void TMainForm::CardListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S) { CardOf(Item)->SetName(S); }
 
 } // namespace kartelo

@@ -3,6 +3,7 @@
 #include "cardmanager.h"
 #include "image.h"
 #include "managerpropform.h"
+#include "ui_managerpropform.h"
 
 #include <memory>
 
@@ -11,12 +12,12 @@ namespace kartelo {
 void ManagerPropertyExecute(QWidget *owner, TCardManager &manager)
 {
     const auto form = std::make_unique<TManagerPropForm>(owner);
-    form->CardBackImage->Picture().Bitmap().Assign(&manager.BackBitmap);
-    form->CardMaskImage->Picture().Bitmap().Assign(&manager.MaskBitmap);
+    form->ui->CardBackImage->Picture().Bitmap().Assign(&manager.BackBitmap);
+    form->ui->CardMaskImage->Picture().Bitmap().Assign(&manager.MaskBitmap);
     if (form->exec() != TManagerPropForm::mrOk)
         return;
-    manager.BackBitmap.Assign(&form->CardBackImage->Picture().Bitmap());
-    manager.MaskBitmap.Assign(&form->CardMaskImage->Picture().Bitmap());
+    manager.BackBitmap.Assign(&form->ui->CardBackImage->Picture().Bitmap());
+    manager.MaskBitmap.Assign(&form->ui->CardMaskImage->Picture().Bitmap());
 }
 
 } // namespace kartelo

@@ -1,51 +1,30 @@
+// The dialog: the form of managerpropform.ui with its frame, font and background, its keyboard
+// and what its buttons do.
+
 #include "managerpropform.h"
 
 #include "errorbox.h"
 #include "fontsubstitutes.h"
-#include "groupbox.h"
 #include "image.h"
 #include "openpicturedialog.h"
+#include "ui_managerpropform.h"
 
 #include <QKeyEvent>
 #include <QPushButton>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
-namespace {
-
-TGroupBox *NewGroupBox(QWidget *parent, const QString &title, int left)
-{
-    auto *box = new TGroupBox(title, parent);
-    box->setGeometry(left, 24, 153, 233);
-    return box;
-}
-
-TImage *NewImage(QWidget *parent)
-{
-    auto *image = new TImage(parent);
-    image->move(17, 16);
-    return image;
-}
-
-QPushButton *NewButton(QWidget *parent, const QString &caption, const QRect &geometry)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setGeometry(geometry);
-    button->setAutoDefault(true); // Enter presses the button that has the focus
-    return button;
-}
-
-} // namespace
-
 TManagerPropForm::TManagerPropForm(QWidget *owner)
-    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                         | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
+    : QDialog(owner,
+              Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
+                  | Qt::WindowCloseButtonHint),
+      ui(std::make_unique<Ui::TManagerPropForm>())
 {
-    setObjectName(QStringLiteral(u"ManagerPropForm"));
-    setWindowTitle(QStringLiteral(u"ManagerPropForm"));
-    // No frame is known before the window manager decorates the window, so the outer size
-    // is given to the window itself; the controls fit with the frame added or not.
-    resize(kWidth, kHeight);
+    // The form gives the outer size to the window itself: no frame is known before the window
+    // manager decorates the window, and the controls fit with the frame added or not.
+    ui->setupUi(this);
 
     QPalette colours = palette();
     colours.setColor(QPalette::Window, colours.color(QPalette::Button));
@@ -55,56 +34,31 @@ TManagerPropForm::TManagerPropForm(QWidget *owner)
     face.setPixelSize(12);
     setFont(face);
 
-    GroupBox1 = NewGroupBox(this, QStringLiteral(u"カード裏画像"), 8);
-    CardBackImage = NewImage(GroupBox1);
-    Button1 = NewButton(GroupBox1, QStringLiteral(u"げとー"), QRect(8, 200, 65, 25));
-    Button2 = NewButton(GroupBox1, QStringLiteral(u"いってよし"), QRect(80, 200, 65, 25));
-    Button3 = NewButton(this, QStringLiteral(u"けてー"), QRect(128, 288, 75, 25));
-    Button4 = NewButton(this, QStringLiteral(u"やめ"), QRect(224, 288, 75, 25));
-    GroupBox2 = NewGroupBox(this, QStringLiteral(u"カードマスク"), 184);
-    CardMaskImage = NewImage(GroupBox2);
-    Button5 = NewButton(GroupBox2, QStringLiteral(u"げとー"), QRect(8, 200, 65, 25));
-    Button6 = NewButton(GroupBox2, QStringLiteral(u"いってよし"), QRect(80, 200, 65, 25));
     OpenPictureDialog = new TOpenPictureDialog(this);
+    OpenPictureDialog->setObjectName(u"OpenPictureDialog"_s);
 
-    GroupBox1->setObjectName(QStringLiteral(u"GroupBox1"));
-    CardBackImage->setObjectName(QStringLiteral(u"CardBackImage"));
-    Button1->setObjectName(QStringLiteral(u"Button1"));
-    Button2->setObjectName(QStringLiteral(u"Button2"));
-    Button3->setObjectName(QStringLiteral(u"Button3"));
-    Button4->setObjectName(QStringLiteral(u"Button4"));
-    GroupBox2->setObjectName(QStringLiteral(u"GroupBox2"));
-    CardMaskImage->setObjectName(QStringLiteral(u"CardMaskImage"));
-    Button5->setObjectName(QStringLiteral(u"Button5"));
-    Button6->setObjectName(QStringLiteral(u"Button6"));
-    OpenPictureDialog->setObjectName(QStringLiteral(u"OpenPictureDialog"));
-
-    Button3->setDefault(true);
-    setTabOrder(Button1, Button2);
-    setTabOrder(Button2, Button3);
-    setTabOrder(Button3, Button4);
-    setTabOrder(Button4, Button5);
-    setTabOrder(Button5, Button6);
     // The first control in tab order has the focus when the dialog opens (QDialog would
     // otherwise hand it to the default button).
-    Button1->setFocus(Qt::OtherFocusReason);
+    ui->Button1->setFocus(Qt::OtherFocusReason);
 
-    connect(Button1, &QPushButton::clicked, this, &TManagerPropForm::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TManagerPropForm::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, [this] { done(mrOk); });
-    connect(Button4, &QPushButton::clicked, this, [this] { done(mrCancel); });
-    connect(Button5, &QPushButton::clicked, this, &TManagerPropForm::Button5Click);
-    connect(Button6, &QPushButton::clicked, this, &TManagerPropForm::Button6Click);
+    connect(ui->Button1, &QPushButton::clicked, this, &TManagerPropForm::Button1Click);
+    connect(ui->Button2, &QPushButton::clicked, this, &TManagerPropForm::Button2Click);
+    connect(ui->Button3, &QPushButton::clicked, this, [this] { done(mrOk); });
+    connect(ui->Button4, &QPushButton::clicked, this, [this] { done(mrCancel); });
+    connect(ui->Button5, &QPushButton::clicked, this, &TManagerPropForm::Button5Click);
+    connect(ui->Button6, &QPushButton::clicked, this, &TManagerPropForm::Button6Click);
     CreateDropTargets();
 }
 
-void TManagerPropForm::Button1Click() { LoadPictureInto(*CardBackImage); }
+TManagerPropForm::~TManagerPropForm() = default;
 
-void TManagerPropForm::Button5Click() { LoadPictureInto(*CardMaskImage); }
+void TManagerPropForm::Button1Click() { LoadPictureInto(*ui->CardBackImage); }
 
-void TManagerPropForm::Button2Click() { CardBackImage->Picture().Bitmap().Assign(nullptr); }
+void TManagerPropForm::Button5Click() { LoadPictureInto(*ui->CardMaskImage); }
 
-void TManagerPropForm::Button6Click() { CardMaskImage->Picture().Bitmap().Assign(nullptr); }
+void TManagerPropForm::Button2Click() { ui->CardBackImage->Picture().Bitmap().Assign(nullptr); }
+
+void TManagerPropForm::Button6Click() { ui->CardMaskImage->Picture().Bitmap().Assign(nullptr); }
 
 void TManagerPropForm::LoadPictureInto(TImage &box)
 {

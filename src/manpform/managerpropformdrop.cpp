@@ -8,12 +8,13 @@
 #include "image.h"
 #include "openpicturedialog.h"
 #include "pictureformat.h"
+#include "ui_managerpropform.h"
 
 namespace kartelo {
 
 void TManagerPropForm::CreateDropTargets()
 {
-    for (TImage *box : {CardBackImage, CardMaskImage}) {
+    for (TImage *box : {ui->CardBackImage, ui->CardMaskImage}) {
         new TFileDrop(
             box, [](const QString &path) { return IsPictureFileName(path); },
             [this, box](const QString &path) { DropPicture(*box, path); });

@@ -21,8 +21,7 @@ bool IsTyped(TSetField field)
 
 } // namespace
 
-TEditFieldCommand::TEditFieldCommand(TSetHistory &history, const TSetPlace &place, TSetField field,
-                                     TFieldValue value)
+TEditFieldCommand::TEditFieldCommand(TSetHistory &history, const TSetPlace &place, TSetField field, TFieldValue value)
     : TSetCommand(history)
 {
     KARTELO_ASSERT(FitsField(field, value), u"TEditFieldCommand ... 項目と値の型が違います"_s);
@@ -36,8 +35,8 @@ TEditFieldCommand::TEditFieldCommand(TSetHistory &history, const TSetPlace &plac
         card.AddRes = kept;
     }
     if (field == TSetField::Bitmap) {
-        before = history.InternPicture(std::get<Bitmap>(before));
-        value = history.InternPicture(std::get<Bitmap>(value));
+        before = history.InternPicture(std::get<TBitmap>(before));
+        value = history.InternPicture(std::get<TBitmap>(value));
     }
     write_ = TFieldWrite{at, field, std::move(before), std::move(value)};
 }
@@ -48,8 +47,8 @@ void TEditFieldCommand::CollectPictures(TPictureSet &pictures) const
 {
     if (write_.Field != TSetField::Bitmap)
         return;
-    pictures.Add(std::get<Bitmap>(write_.Before));
-    pictures.Add(std::get<Bitmap>(write_.After));
+    pictures.Add(std::get<TBitmap>(write_.Before));
+    pictures.Add(std::get<TBitmap>(write_.After));
 }
 
 int TEditFieldCommand::id() const { return IsTyped(write_.Field) ? kTypingId : -1; }
@@ -84,7 +83,7 @@ TSetChange TEditFieldCommand::Touched() const
     return change;
 }
 
-TManagerPicturesCommand::TManagerPicturesCommand(TSetHistory &history, const Bitmap &back, const Bitmap &mask)
+TManagerPicturesCommand::TManagerPicturesCommand(TSetHistory &history, const TBitmap &back, const TBitmap &mask)
     : TSetCommand(history), oldBack_(history.InternPicture(history.Manager().BackBitmap)),
       oldMask_(history.InternPicture(history.Manager().MaskBitmap)), newBack_(history.InternPicture(back)),
       newMask_(history.InternPicture(mask))
@@ -98,7 +97,7 @@ bool TManagerPicturesCommand::ChangesNothing() const
 
 void TManagerPicturesCommand::CollectPictures(TPictureSet &pictures) const
 {
-    for (const Bitmap *picture : {&oldBack_, &oldMask_, &newBack_, &newMask_})
+    for (const TBitmap *picture : {&oldBack_, &oldMask_, &newBack_, &newMask_})
         pictures.Add(*picture);
 }
 
@@ -106,7 +105,7 @@ TSetChange TManagerPicturesCommand::Do() { return Write(newBack_, newMask_); }
 
 TSetChange TManagerPicturesCommand::Revert() { return Write(oldBack_, oldMask_); }
 
-TSetChange TManagerPicturesCommand::Write(const Bitmap &back, const Bitmap &mask)
+TSetChange TManagerPicturesCommand::Write(const TBitmap &back, const TBitmap &mask)
 {
     Manager().BackBitmap.Assign(&back);
     Manager().MaskBitmap.Assign(&mask);

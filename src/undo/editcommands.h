@@ -36,7 +36,7 @@ private:
 class TManagerPicturesCommand : public TSetCommand
 {
 public:
-    TManagerPicturesCommand(TSetHistory &history, const Bitmap &back, const Bitmap &mask);
+    TManagerPicturesCommand(TSetHistory &history, const TBitmap &back, const TBitmap &mask);
 
     bool ChangesNothing() const override;
     void CollectPictures(TPictureSet &pictures) const override;
@@ -46,9 +46,9 @@ protected:
     TSetChange Revert() override;
 
 private:
-    TSetChange Write(const Bitmap &back, const Bitmap &mask);
+    TSetChange Write(const TBitmap &back, const TBitmap &mask);
 
-    Bitmap oldBack_, oldMask_, newBack_, newMask_;
+    TBitmap oldBack_, oldMask_, newBack_, newMask_;
 };
 
 } // namespace kartelo

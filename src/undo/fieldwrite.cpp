@@ -54,7 +54,7 @@ bool FitsField(TSetField field, const TFieldValue &value)
     case TSetField::Msg:
         return std::holds_alternative<AnsiString>(value);
     case TSetField::Bitmap:
-        return std::holds_alternative<Bitmap>(value);
+        return std::holds_alternative<TBitmap>(value);
     default:
         return false;
     }
@@ -67,18 +67,15 @@ bool SameValue(const TFieldValue &a, const TFieldValue &b)
     return std::visit(
         [&b](const auto &value) {
             using Value = std::decay_t<decltype(value)>;
-            if constexpr (std::is_same_v<Value, Bitmap>)
-                return value.Data() == std::get<Bitmap>(b).Data();
+            if constexpr (std::is_same_v<Value, TBitmap>)
+                return value.Data() == std::get<TBitmap>(b).Data();
             else
                 return value == std::get<Value>(b);
         },
         a);
 }
 
-TCardHolder &HolderAt(const TCardManager &manager, const TSetPlace &place)
-{
-    return *manager.Items(place.Holder);
-}
+TCardHolder &HolderAt(const TCardManager &manager, const TSetPlace &place) { return *manager.Items(place.Holder); }
 
 TCard &CardAt(const TCardManager &manager, const TSetPlace &place)
 {
@@ -111,7 +108,7 @@ void TFieldWrite::Write(const TCardManager &manager, const TFieldValue &value) c
     else if (const auto attribute = AttributeOf(Field))
         card.*attribute = std::get<uint8_t>(value);
     else if (Field == TSetField::Bitmap)
-        card.Bitmap.Assign(&std::get<Bitmap>(value));
+        card.Bitmap.Assign(&std::get<TBitmap>(value));
     else if (Field == TSetField::Msg)
         card.Msg = std::get<AnsiString>(value);
     else

@@ -15,7 +15,7 @@ class TCardManager;
 
 // The value of one field: an ability (int32_t), an attribute byte (uint8_t), a name or a
 // message (AnsiString, the bytes as held), or a picture.
-using TFieldValue = std::variant<int32_t, uint8_t, AnsiString, Bitmap>;
+using TFieldValue = std::variant<int32_t, uint8_t, AnsiString, TBitmap>;
 
 // Whether the value has the type the field holds (a card's field, or a kind's name).
 bool FitsField(TSetField field, const TFieldValue &value);

@@ -59,10 +59,7 @@ constexpr TSetPlace kNowhere{};
 
 } // namespace
 
-TAddHolderCommand::TAddHolderCommand(TSetHistory &history)
-    : TSetCommand(history), index_(history.Manager().Count())
-{
-}
+TAddHolderCommand::TAddHolderCommand(TSetHistory &history) : TSetCommand(history), index_(history.Manager().Count()) {}
 
 TAddHolderCommand::~TAddHolderCommand() = default;
 
@@ -84,8 +81,7 @@ TSetChange TAddHolderCommand::Do()
 TSetChange TAddHolderCommand::Revert()
 {
     held_ = Manager().Extract(index_);
-    return Rows(TSetChange::TRows::HolderRemoved, {index_, -1}, kNowhere,
-                {Neighbour(index_, Manager().Count()), -1});
+    return Rows(TSetChange::TRows::HolderRemoved, {index_, -1}, kNowhere, {Neighbour(index_, Manager().Count()), -1});
 }
 
 TAddCardCommand::TAddCardCommand(TSetHistory &history, qsizetype holder)
@@ -136,8 +132,7 @@ void TDeleteHolderCommand::CollectPictures(TPictureSet &pictures) const
 TSetChange TDeleteHolderCommand::Do()
 {
     held_ = Manager().Extract(index_);
-    return Rows(TSetChange::TRows::HolderRemoved, {index_, -1}, kNowhere,
-                {Neighbour(index_, Manager().Count()), -1});
+    return Rows(TSetChange::TRows::HolderRemoved, {index_, -1}, kNowhere, {Neighbour(index_, Manager().Count()), -1});
 }
 
 TSetChange TDeleteHolderCommand::Revert()
@@ -146,8 +141,7 @@ TSetChange TDeleteHolderCommand::Revert()
     return Rows(TSetChange::TRows::HolderInserted, kNowhere, {index_, -1}, {index_, -1});
 }
 
-TDeleteCardCommand::TDeleteCardCommand(TSetHistory &history, const TSetPlace &card)
-    : TSetCommand(history), place_(card)
+TDeleteCardCommand::TDeleteCardCommand(TSetHistory &history, const TSetPlace &card) : TSetCommand(history), place_(card)
 {
     CardAt(history.Manager(), card);
 }
@@ -243,8 +237,7 @@ TSetChange TMoveCardCommand::Moved(qsizetype from, qsizetype to)
 }
 
 // The card ends as the target's last one; moved within its own kind, the others close up first.
-TMoveCardToHolderCommand::TMoveCardToHolderCommand(TSetHistory &history, const TSetPlace &card,
-                                                   qsizetype target)
+TMoveCardToHolderCommand::TMoveCardToHolderCommand(TSetHistory &history, const TSetPlace &card, qsizetype target)
     : TSetCommand(history), from_(card)
 {
     CardAt(history.Manager(), card);

@@ -4,7 +4,7 @@
 
 namespace kartelo {
 
-void TPictureSet::Add(const Bitmap &picture)
+void TPictureSet::Add(const TBitmap &picture)
 {
     if (const BmpImage *image = picture.Data(); image && held_.insert(image).second)
         bytes_ += BytesOf(*image);
@@ -20,12 +20,11 @@ bool TPicturePool::SameContents(const BmpImage &a, const BmpImage &b)
 {
     return a.form == b.form && a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel
         && a.compression == b.compression && std::equal(a.masks, a.masks + 3, b.masks)
-        && a.xPelsPerMeter == b.xPelsPerMeter && a.yPelsPerMeter == b.yPelsPerMeter
-        && a.clrImportant == b.clrImportant && a.rleOffset == b.rleOffset && a.palette == b.palette
-        && a.pixels == b.pixels && a.original == b.original;
+        && a.xPelsPerMeter == b.xPelsPerMeter && a.yPelsPerMeter == b.yPelsPerMeter && a.clrImportant == b.clrImportant
+        && a.rleOffset == b.rleOffset && a.palette == b.palette && a.pixels == b.pixels && a.original == b.original;
 }
 
-Bitmap TPicturePool::Intern(const Bitmap &picture)
+TBitmap TPicturePool::Intern(const TBitmap &picture)
 {
     const std::shared_ptr<const BmpImage> &contents = picture.Contents();
     if (!contents)
@@ -36,7 +35,7 @@ Bitmap TPicturePool::Intern(const Bitmap &picture)
         if (held == contents)
             return picture;
         if (SameContents(*held, *contents))
-            return Bitmap(std::move(held));
+            return TBitmap(std::move(held));
     }
     known_.push_back(contents);
     return picture;

@@ -14,7 +14,7 @@ namespace kartelo {
 class TPictureSet
 {
 public:
-    void Add(const Bitmap &picture);
+    void Add(const TBitmap &picture);
     qsizetype Count() const { return qsizetype(held_.size()); }
     qint64 Bytes() const { return bytes_; }
 
@@ -36,7 +36,7 @@ class TPicturePool
 public:
     // The picture held under the same contents when there is one still alive, else the
     // picture itself, which is remembered. An empty picture stays empty.
-    Bitmap Intern(const Bitmap &picture);
+    TBitmap Intern(const TBitmap &picture);
 
     // Whether two pictures hold the same bytes, and so are written to a file alike.
     static bool SameContents(const BmpImage &a, const BmpImage &b);

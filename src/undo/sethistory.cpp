@@ -62,8 +62,7 @@ void TSetHistory::Clear()
 bool TSetHistory::StoreBack(const TSetPlace &card, TSetField field, const TFieldValue &value)
 {
     const bool shown = field == TSetField::Msg || (field >= TSetField::AddRes && field <= TSetField::Kotehan);
-    KARTELO_ASSERT(shown && FitsField(field, value),
-                   u"TSetHistory::StoreBack ... 書き戻す値ではありません"_s);
+    KARTELO_ASSERT(shown && FitsField(field, value), u"TSetHistory::StoreBack ... 書き戻す値ではありません"_s);
     if (ReportingUndoOrRedo())
         return false;
     TFieldWrite write{card, field, ReadField(manager_, card, field), value};

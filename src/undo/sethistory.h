@@ -86,7 +86,7 @@ public:
 
     // For the steps: pictures with the same contents become one (TPicturePool), and what a
     // step touched is recorded for the report.
-    Bitmap InternPicture(const Bitmap &picture) { return pictures_.Intern(picture); }
+    TBitmap InternPicture(const TBitmap &picture) { return pictures_.Intern(picture); }
     void Record(const TSetChange &change) { recorded_ = change; }
 
 private:

@@ -7,8 +7,7 @@
 
 namespace kartelo {
 
-TAction::TAction(TActionList *list, const QString &name, const QString &caption)
-    : QAction(caption, list), list_(list)
+TAction::TAction(TActionList *list, const QString &name, const QString &caption) : QAction(caption, list), list_(list)
 {
     setObjectName(name);
     list->Add(this);
@@ -20,7 +19,7 @@ TAction::TAction(TActionList *list, const QString &name, const QString &caption)
 void TAction::SetHint(const QString &hint)
 {
     hint_ = hint;
-    const qsizetype bar = hint.indexOf(QLatin1Char('|'));
+    const qsizetype bar = hint.indexOf(u'|');
     setToolTip(bar < 0 ? hint : hint.left(bar));
     setStatusTip(bar < 0 ? hint : hint.mid(bar + 1));
 }

@@ -17,15 +17,9 @@ TActionList::TActionList(QWidget *window) : QObject(window), window_(window)
     qApp->installEventFilter(this);
 }
 
-TActionList::~TActionList()
-{
-    qApp->removeEventFilter(this);
-}
+TActionList::~TActionList() { qApp->removeEventFilter(this); }
 
-void TActionList::Add(TAction *action)
-{
-    actions_.append(action);
-}
+void TActionList::Add(TAction *action) { actions_.append(action); }
 
 void TActionList::UpdateActions()
 {

@@ -6,7 +6,7 @@ namespace kartelo {
 
 namespace {
 BeepHandler beepHandler = nullptr;
-}
+} // namespace
 
 void Beep()
 {

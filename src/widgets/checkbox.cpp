@@ -2,7 +2,7 @@
 
 namespace kartelo {
 
-TCheckBox::TCheckBox(const QString &caption, QWidget *parent) : QCheckBox(caption, parent)
+TCheckBox::TCheckBox(QWidget *parent) : QCheckBox(parent)
 {
     setTristate(false);
     connect(this, &QCheckBox::toggled, this, &TCheckBox::OnClick);

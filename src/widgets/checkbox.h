@@ -11,7 +11,7 @@ class TCheckBox : public QCheckBox
     Q_OBJECT
 
 public:
-    explicit TCheckBox(const QString &caption, QWidget *parent = nullptr);
+    explicit TCheckBox(QWidget *parent = nullptr);
 
     bool Checked() const { return isChecked(); }
     // Ticks or unticks the box; raises OnClick, before returning, when the state changes.

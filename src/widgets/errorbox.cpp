@@ -9,12 +9,11 @@
 #include <cstdio>
 #include <new>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
-QString ApplicationTitle()
-{
-    return QCoreApplication::applicationName();
-}
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
 
 QString ErrorBoxText(const QString &message)
 {
@@ -24,7 +23,7 @@ QString ErrorBoxText(const QString &message)
     const qsizetype n = message.size();
     if (n >= 2 && message.at(n - 1).isLowSurrogate() && message.at(n - 2).isHighSurrogate())
         last = QChar::surrogateToUcs4(message.at(n - 2), message.at(n - 1));
-    return last > U'.' ? message + QLatin1Char('.') : message;
+    return last > U'.' ? message + u'.' : message;
 }
 
 QString ExceptionMessage(std::exception_ptr error)
@@ -34,18 +33,18 @@ QString ExceptionMessage(std::exception_ptr error)
     } catch (const KarteloError &e) {
         return e.Message();
     } catch (const std::bad_alloc &) {
-        return QStringLiteral(u"メモリが不足しています");
+        return u"メモリが不足しています"_s;
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral(u"不明なエラーが発生しました");
+        return u"不明なエラーが発生しました"_s;
     }
 }
 
 void ShowErrorBox(const QString &message)
 {
-    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message),
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), ErrorBoxText(message), QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
 }

@@ -9,9 +9,6 @@ TFileExit::TFileExit(TActionList *list, const QString &name, const QString &capt
 {
 }
 
-void TFileExit::Run()
-{
-    window_->close();
-}
+void TFileExit::Run() { window_->close(); }
 
 } // namespace kartelo

@@ -9,9 +9,6 @@ TFileOpen::TFileOpen(TActionList *list, const QString &name, const QString &capt
 {
 }
 
-void TFileOpen::SetUpDialog(QFileDialog &dialog)
-{
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-}
+void TFileOpen::SetUpDialog(QFileDialog &dialog) { dialog.setAcceptMode(QFileDialog::AcceptOpen); }
 
 } // namespace kartelo

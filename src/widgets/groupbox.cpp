@@ -5,7 +5,7 @@
 
 namespace kartelo {
 
-TGroupBox::TGroupBox(const QString &title, QWidget *parent) : QGroupBox(title, parent) {}
+TGroupBox::TGroupBox(QWidget *parent) : QGroupBox(parent) {}
 
 void TGroupBox::paintEvent(QPaintEvent *)
 {
@@ -24,8 +24,8 @@ void TGroupBox::paintEvent(QPaintEvent *)
         return;
     const QRect text(8, 0, metrics.horizontalAdvance(title()), lineHeight);
     painter.fillRect(text, palette().color(backgroundRole()));
-    style()->drawItemText(&painter, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                          palette(), isEnabled(), title(), QPalette::WindowText);
+    style()->drawItemText(&painter, text, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, palette(), isEnabled(),
+                          title(), QPalette::WindowText);
 }
 
 } // namespace kartelo

@@ -14,7 +14,7 @@ class TGroupBox : public QGroupBox
     Q_OBJECT
 
 public:
-    explicit TGroupBox(const QString &title, QWidget *parent = nullptr);
+    explicit TGroupBox(QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

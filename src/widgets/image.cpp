@@ -7,10 +7,7 @@
 
 namespace kartelo {
 
-TImage::TImage(QWidget *parent) : QWidget(parent)
-{
-    setFixedSize(kCardWidth, kCardHeight);
-}
+TImage::TImage(QWidget *parent) : QWidget(parent) { setFixedSize(kCardWidth, kCardHeight); }
 
 TPicture &TImage::Picture()
 {

@@ -43,8 +43,8 @@ private:
     void SetPixelsSize(const QSize &size);
 
     TPicture picture_;
-    QImage buffer_;     // kCardWidth x kCardHeight RGB32, made by the first copy
-    QSize pixelsSize_;  // the part of the buffer shown; empty while the picture shows
+    QImage buffer_;    // kCardWidth x kCardHeight RGB32, made by the first copy
+    QSize pixelsSize_; // the part of the buffer shown; empty while the picture shows
 };
 
 } // namespace kartelo

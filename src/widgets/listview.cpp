@@ -15,6 +15,8 @@
 #include <QStyleOption>
 #include <QStyledItemDelegate>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -25,7 +27,7 @@ constexpr int kRowType = QTreeWidgetItem::UserType + 1;
 // that takes rows from that list reads it; the list's address is compared, never followed.
 const QString &RowMimeType()
 {
-    static const QString type = QStringLiteral(u"application/x-kartelo-list-row");
+    static const QString type = u"application/x-kartelo-list-row"_s;
     return type;
 }
 
@@ -130,8 +132,7 @@ TListView::TListView(QWidget *parent) : QTreeWidget(parent)
     // The selection stays plainly visible when the window is not active either.
     QPalette pal = palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
-                 pal.color(QPalette::Active, QPalette::HighlightedText));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
     setPalette(pal);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TListView::SelectionChanged);
@@ -258,15 +259,9 @@ void TListView::Select(QTreeWidgetItem *item)
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
-void TListView::ClearSelection()
-{
-    selectionModel()->clearSelection();
-}
+void TListView::ClearSelection() { selectionModel()->clearSelection(); }
 
-void TListView::EditCaption(QTreeWidgetItem *item)
-{
-    editItem(item, 0);
-}
+void TListView::EditCaption(QTreeWidgetItem *item) { editItem(item, 0); }
 
 void TListView::CancelEdit()
 {
@@ -358,19 +353,16 @@ void TListView::UpdateDragging()
     viewport()->setAcceptDrops(drops);
 }
 
-QStringList TListView::mimeTypes() const
-{
-    return {RowMimeType()};
-}
+QStringList TListView::mimeTypes() const { return {RowMimeType()}; }
 
 QMimeData *TListView::mimeData(const QList<QTreeWidgetItem *> &items) const
 {
     if (items.size() != 1 || IndexOf(items.first()) < 0)
         return nullptr;
     auto *data = new QMimeData;
-    data->setData(RowMimeType(), QByteArray::number(QCoreApplication::applicationPid()) + ' '
-                                     + QByteArray::number(quintptr(this)) + ' '
-                                     + QByteArray::number(IndexOf(items.first())));
+    data->setData(RowMimeType(),
+                  QByteArray::number(QCoreApplication::applicationPid()) + ' ' + QByteArray::number(quintptr(this))
+                      + ' ' + QByteArray::number(IndexOf(items.first())));
     return data;
 }
 
@@ -446,7 +438,7 @@ TListView::TDropPlace TListView::AnswerDrag(QDropEvent *event)
     } else {
         const int width = viewport()->width();
         const int y = place.gap < Count() ? visualItemRect(Item(place.gap)).top()
-                                           : visualItemRect(Item(Count() - 1)).bottom() + 1;
+                                          : visualItemRect(Item(Count() - 1)).bottom() + 1;
         ShowDropIndicator(QRect(0, y, width, 0));
     }
     event->setDropAction(Qt::MoveAction);
@@ -474,10 +466,7 @@ void TListView::dragEnterEvent(QDragEnterEvent *event)
     event->accept();
 }
 
-void TListView::dragMoveEvent(QDragMoveEvent *event)
-{
-    AnswerDrag(event);
-}
+void TListView::dragMoveEvent(QDragMoveEvent *event) { AnswerDrag(event); }
 
 void TListView::dragLeaveEvent(QDragLeaveEvent *)
 {

@@ -4,6 +4,8 @@
 #include <QScopedValueRollback>
 #include <QTextBlock>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
@@ -22,12 +24,12 @@ QString TMemo::NormalizeLineBreaks(const QString &text)
     out.reserve(text.size() + text.size() / 8);
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\r')) {
-            out += QLatin1String("\r\n");
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
+        if (c == u'\r') {
+            out += u"\r\n"_s;
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
-        } else if (c == QLatin1Char('\n')) {
-            out += QLatin1String("\r\n");
+        } else if (c == u'\n') {
+            out += u"\r\n"_s;
         } else {
             out += c;
         }
@@ -40,7 +42,7 @@ QString TMemo::Text() const
     QString out;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
         if (block != document()->begin())
-            out += QLatin1String("\r\n");
+            out += u"\r\n"_s;
         out += block.text();
     }
     return out;
@@ -86,10 +88,9 @@ void TMemo::keyPressEvent(QKeyEvent *event)
 {
     // Shift+Enter would put a line separator inside the line; here every Enter starts a new
     // line, whatever modifier is held.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        && (event->modifiers() & Qt::ShiftModifier)) {
-        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
-                        event->text(), event->isAutoRepeat(), ushort(event->count()));
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ShiftModifier)) {
+        QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier, event->text(),
+                        event->isAutoRepeat(), ushort(event->count()));
         QPlainTextEdit::keyPressEvent(&plain);
         event->setAccepted(plain.isAccepted());
         return;

@@ -24,7 +24,7 @@ void ApplyPatterns(QFileDialog &dialog, const QString &entryText)
         return;
     for (const TPictureFilter &filter : PictureFilters()) {
         if (filter.Text == entryText) {
-            model->setNameFilters(filter.Pattern.split(QLatin1Char(';')));
+            model->setNameFilters(filter.Pattern.split(u';'));
             return;
         }
     }

@@ -14,6 +14,8 @@
 
 #include <new>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -34,7 +36,7 @@ QIcon MagnifierIcon()
     return QIcon(pixmap);
 }
 
-QString NoPictureLabel() { return QStringLiteral(u"画像:"); }
+QString NoPictureLabel() { return u"画像:"_s; }
 
 } // namespace
 
@@ -43,7 +45,7 @@ TPicturePreviewPane::TPicturePreviewPane(QWidget *parent)
       view_(new TPictureScaledView(this))
 {
     button_->setIcon(MagnifierIcon());
-    button_->setToolTip(QStringLiteral(u"プレビュー"));
+    button_->setToolTip(u"プレビュー"_s);
     button_->setAutoRaise(true);
     button_->setEnabled(false);
     connect(button_, &QToolButton::clicked, this, &TPicturePreviewPane::ShowPreviewWindow);
@@ -54,7 +56,7 @@ TPicturePreviewPane::TPicturePreviewPane(QWidget *parent)
     auto *frameLayout = new QVBoxLayout(frame);
     frameLayout->setContentsMargins(2, 2, 2, 2);
     frameLayout->addWidget(view_);
-    view_->SetEmptyText(QStringLiteral(u"(なし)"));
+    view_->SetEmptyText(u"(なし)"_s);
 
     auto *top = new QHBoxLayout;
     top->addWidget(label_, 1);
@@ -84,8 +86,7 @@ void TPicturePreviewPane::ShowFile(const QString &path)
     picture_ = picture;
     view_->SetPicture(picture_);
     button_->setEnabled(bool(picture_));
-    label_->setText(picture_ ? QStringLiteral(u" (%1x%2)").arg(picture_->Width()).arg(picture_->Height())
-                             : NoPictureLabel());
+    label_->setText(picture_ ? u" (%1x%2)"_s.arg(picture_->Width()).arg(picture_->Height()) : NoPictureLabel());
 }
 
 void TPicturePreviewPane::ShowPreviewWindow()

@@ -5,12 +5,14 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 TPicturePreviewWindow::TPicturePreviewWindow(std::shared_ptr<const TPicture> picture, QWidget *parent)
     : QDialog(parent), view_(new TPictureScaledView(this))
 {
-    setWindowTitle(QStringLiteral(u"プレビュー"));
+    setWindowTitle(u"プレビュー"_s);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);

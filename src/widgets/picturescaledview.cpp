@@ -24,10 +24,7 @@ void TPictureScaledView::Rescale()
     update();
 }
 
-void TPictureScaledView::resizeEvent(QResizeEvent *)
-{
-    Rescale();
-}
+void TPictureScaledView::resizeEvent(QResizeEvent *) { Rescale(); }
 
 void TPictureScaledView::paintEvent(QPaintEvent *)
 {

@@ -17,10 +17,7 @@ TSpinButton::TSpinButton(QWidget *parent) : QWidget(parent)
     connect(&repeat_, &QTimer::timeout, this, &TSpinButton::Repeat);
 }
 
-QRect TSpinButton::UpRect() const
-{
-    return QRect(0, 0, width(), height() / 2);
-}
+QRect TSpinButton::UpRect() const { return QRect(0, 0, width(), height() / 2); }
 
 QRect TSpinButton::DownRect() const
 {
@@ -55,9 +52,8 @@ void TSpinButton::paintEvent(QPaintEvent *)
         const int side = qMax(3, qMin(panel.rect.width(), panel.rect.height()) - 2);
         arrow.rect = QRect(0, 0, side, side);
         arrow.rect.moveCenter(panel.rect.center());
-        style()->drawPrimitive(half == Half::Up ? QStyle::PE_IndicatorArrowUp
-                                                : QStyle::PE_IndicatorArrowDown,
-                               &arrow, &painter, this);
+        style()->drawPrimitive(half == Half::Up ? QStyle::PE_IndicatorArrowUp : QStyle::PE_IndicatorArrowDown, &arrow,
+                               &painter, this);
     }
 }
 

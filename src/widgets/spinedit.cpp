@@ -17,7 +17,7 @@ namespace kartelo {
 
 namespace {
 constexpr int kButtonWidth = 15;
-}
+} // namespace
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QLineEdit(parent), button_(new TSpinButton(this))
 {
@@ -31,11 +31,11 @@ bool TSpinEdit::TextToInt(const QString &text, int *result)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
-    while (i < n && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+    while (i < n && (text.at(i) == u' ' || text.at(i) == u'\t'))
         ++i;
     bool negative = false;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        negative = text.at(i) == QLatin1Char('-');
+    if (i < n && (text.at(i) == u'+' || text.at(i) == u'-')) {
+        negative = text.at(i) == u'-';
         ++i;
     }
     if (i == n)
@@ -62,10 +62,7 @@ int TSpinEdit::Value() const
     return TextToInt(text(), &value) ? value : minValue_;
 }
 
-void TSpinEdit::SetValue(int value)
-{
-    setText(QString::number(std::clamp(value, minValue_, maxValue_)));
-}
+void TSpinEdit::SetValue(int value) { setText(QString::number(std::clamp(value, minValue_, maxValue_))); }
 
 void TSpinEdit::Clear()
 {
@@ -87,19 +84,13 @@ void TSpinEdit::Step(qint64 delta)
     SetValue(int(target));
 }
 
-void TSpinEdit::UpClick()
-{
-    Step(increment_);
-}
+void TSpinEdit::UpClick() { Step(increment_); }
 
-void TSpinEdit::DownClick()
-{
-    Step(-qint64(increment_));
-}
+void TSpinEdit::DownClick() { Step(-qint64(increment_)); }
 
 bool TSpinEdit::IsValidChar(QChar c) const
 {
-    if ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-'))
+    if ((c >= u'0' && c <= u'9') || c == u'+' || c == u'-')
         return true;
     const QString separator = locale().decimalPoint();
     return separator.size() == 1 && c == separator.at(0);

@@ -27,6 +27,11 @@ class TSpinButton;
 class TSpinEdit : public QLineEdit
 {
     Q_OBJECT
+    // For forms: the range, the step and the value shown first.
+    Q_PROPERTY(int MinValue READ MinValue WRITE SetMinValue)
+    Q_PROPERTY(int MaxValue READ MaxValue WRITE SetMaxValue)
+    Q_PROPERTY(int Increment READ Increment WRITE SetIncrement)
+    Q_PROPERTY(int Value READ Value WRITE SetValue)
 
 public:
     explicit TSpinEdit(QWidget *parent = nullptr);

@@ -1,0 +1,497 @@
+// The main window's action list as a whole (its table, menus and availability), the commands
+// that add kinds and cards, and the edits of the current card, driven through the menus,
+// shortcuts and the detail controls as a user works them.
+#include "actionlist.h"
+#include "beep.h"
+#include "checkbox.h"
+#include "fileexit.h"
+#include "fileopen.h"
+#include "filesaveas.h"
+#include "fontsubstitutes.h"
+#include "image.h"
+#include "listview.h"
+#include "mainformfixture.h"
+#include "memo.h"
+#include "spinedit.h"
+#include "testutil.h"
+#include "widgettest.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QtTest>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kartelo {
+
+using namespace testutil;
+
+namespace {
+
+int beeps = 0;
+
+// The object names of the actions, separators included.
+QStringList Names(const QList<QAction *> &actions)
+{
+    QStringList names;
+    for (const QAction *action : actions)
+        names << action->objectName();
+    return names;
+}
+
+} // namespace
+
+class TestMainFormCards : public MainFormFixture
+{
+    Q_OBJECT
+
+private:
+    TMemo *CardMsgMemo() { return Control<TMemo>(u"CardMsgMemo"_s); }
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        SetBeepHandler([] { ++beeps; });
+        QVERIFY(setFolder.isValid());
+    }
+
+    void init()
+    {
+        ShowNewForm();
+        Idle();
+        beeps = 0;
+    }
+
+    void cleanup() { form.reset(); }
+
+    void actions_data();
+    void actions();
+    void menus();
+    void availability_data();
+    void availability();
+    void deleteCommandsGreyedInBothMenus();
+    void unavailableShortcutsSwallowed();
+    void addKindTwiceThenCard();
+    void addCardKeepsPanel();
+    void negativeAddResRefused();
+    void negativeAbilityStored();
+    void spinEditTyping();
+    void checkBoxClickReachesTheCard();
+    void memoKeystrokes();
+    void screenshots();
+};
+
+// The twelve actions, each as its menu items and buttons show it.
+void TestMainFormCards::actions_data()
+{
+    QTest::addColumn<QString>("kind"); // the class of the action
+    QTest::addColumn<QString>("category");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("shortcut"); // the platform's code: Ctrl (16384) + the key's code; 0 for none
+    QTest::addColumn<QString>("hint");
+    struct Row
+    {
+        const char *name;
+        const char *kind;
+        const char16_t *category, *caption;
+        int shortcut;
+        const char16_t *hint;
+    };
+    const Row rows[] = {
+        {"FileExit", "kartelo::TFileExit", u"ファイル", u"終了(&X)", 0, u"終了|アプリケーションを終了する"},
+        {"FileOpen", "kartelo::TFileOpen", u"ファイル", u"開く(&O)...", 16384 + 79, u"開く|既存のファイルを開く"},
+        {"FileSaveAs", "kartelo::TFileSaveAs", u"ファイル", u"名前を付けて保存(&A)...", 0,
+         u"別名で保存|現在のファイルに新しい名前をつけて保存"},
+        {"FileSave", "kartelo::TAction", u"ファイル", u"上書き保存(&S)", 16384 + 83, u""},
+        {"FileNew", "kartelo::TAction", u"ファイル", u"新規作成(&N)", 16384 + 78, u""},
+        {"AddCard", "kartelo::TAction", u"カード編集", u"カード追加(&A)", 16384 + 65, u""},
+        {"AddCardHolder", "kartelo::TAction", u"カード編集", u"種類追加(&H)", 0, u""},
+        {"DeleteCard", "kartelo::TAction", u"カード編集", u"カード削除(&D)", 16384 + 68, u""},
+        {"DeleteCardHolder", "kartelo::TAction", u"カード編集", u"種類削除(&O)", 0, u""},
+        {"OpenCardBitmap", "kartelo::TAction", u"カード編集", u"画像読み込み(&B)", 0, u""},
+        {"ManagerProperty", "kartelo::TAction", u"", u"まねじゃー(&M)", 0, u""},
+        {"DeleteCardBitmap", "kartelo::TAction", u"カード編集", u"消すぜごるあ", 0, u""},
+    };
+    for (const Row &row : rows)
+        QTest::newRow(row.name) << QString::fromLatin1(row.kind) << QString::fromUtf16(row.category)
+                                << QString::fromUtf16(row.caption) << row.shortcut << QString::fromUtf16(row.hint);
+}
+
+void TestMainFormCards::actions()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, category);
+    QFETCH(QString, caption);
+    QFETCH(int, shortcut);
+    QFETCH(QString, hint);
+    TAction *action = Action(QString::fromLatin1(QTest::currentDataTag()));
+    QCOMPARE(QString::fromLatin1(action->metaObject()->className()), kind);
+    QCOMPARE(action->Category, category);
+    QCOMPARE(action->text(), caption);
+    // Qt's key codes for A to Z are the platform's.
+    QCOMPARE(action->shortcut(), shortcut ? QKeySequence(Qt::CTRL | Qt::Key(shortcut - 16384)) : QKeySequence());
+    QCOMPARE(action->Hint(), hint);
+
+    // The list holds the twelve in this order.
+    auto *list = Control<TActionList>(u"ActionList"_s);
+    QStringList order;
+    for (int i = 0; i < list->Count(); ++i)
+        order << list->Items(i)->objectName();
+    QCOMPARE(order,
+             (QStringList{u"FileExit"_s, u"FileOpen"_s, u"FileSaveAs"_s, u"FileSave"_s, u"FileNew"_s, u"AddCard"_s,
+                          u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s, u"OpenCardBitmap"_s,
+                          u"ManagerProperty"_s, u"DeleteCardBitmap"_s}));
+    // Hints show nowhere: no status bar, no tool tips in the menus.
+    QVERIFY(!form->findChild<QStatusBar *>());
+    QVERIFY(!Menu(u"File1"_s)->toolTipsVisible());
+}
+
+void TestMainFormCards::menus()
+{
+    QMenuBar *bar = form->menuBar();
+    QMenu *file = Menu(u"File1"_s), *card = Menu(u"C1"_s), *popup = Menu(u"CardEditPopupMenu"_s);
+    QCOMPARE(bar->actions(), (QList<QAction *>{file->menuAction(), card->menuAction(), Action(u"ManagerProperty"_s)}));
+    QCOMPARE(file->title(), u"ファイル(&F)"_s);
+    QCOMPARE(card->title(), u"カード(&C)"_s);
+    QCOMPARE(Names(file->actions()),
+             (QStringList{u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"N1"_s, u"FileExit"_s}));
+    QVERIFY(file->actions().at(4)->isSeparator());
+    const QStringList editItems = {u"AddCard"_s, u"DeleteCard"_s, u"AddCardHolder"_s, u"DeleteCardHolder"_s};
+    QCOMPARE(Names(card->actions()), editItems);
+    QCOMPARE(Names(popup->actions()), editItems);
+    QCOMPARE(card->actions(), popup->actions());
+    QCOMPARE(Control<QPushButton>(u"LoadImageButton"_s)->text(), u"画像読み込み(&B)"_s);
+    QCOMPARE(Control<QPushButton>(u"Button1"_s)->text(), u"消すぜごるあ"_s);
+    QVERIFY(!Action(u"ManagerProperty"_s)->menu());
+
+    // The pop-up menu opens on both lists and acts on the window.
+    for (TListView *list : {HolderListView(), CardListView()}) {
+        OpenPopup(list);
+        Choose(popup, Action(u"AddCardHolder"_s));
+        QVERIFY(!popup->isVisible());
+    }
+    QCOMPARE(Set().Count(), 2);
+}
+
+// Whether each action is available with no kind, with a kind and no card, and with a card
+// shown (the set belonging to no file), brought up to date at idle; the two picture buttons
+// follow their actions.
+void TestMainFormCards::availability_data()
+{
+    QTest::addColumn<QList<bool>>("enabled"); // no kind, kind without card, card shown
+    const std::pair<const char *, QList<bool>> rows[] = {
+        {"FileExit", {true, true, true}},
+        {"FileOpen", {true, true, true}},
+        {"FileSaveAs", {true, true, true}},
+        {"FileSave", {false, false, false}},
+        {"FileNew", {true, true, true}},
+        {"AddCard", {false, true, true}},
+        {"AddCardHolder", {true, true, true}},
+        {"DeleteCard", {false, false, false}},
+        {"DeleteCardHolder", {false, false, false}},
+        {"OpenCardBitmap", {false, false, true}},
+        {"ManagerProperty", {true, true, true}},
+        {"DeleteCardBitmap", {false, false, true}},
+    };
+    for (const auto &[name, enabled] : rows)
+        QTest::newRow(name) << enabled;
+}
+
+void TestMainFormCards::availability()
+{
+    QFETCH(QList<bool>, enabled);
+    TAction *action = Action(QString::fromLatin1(QTest::currentDataTag()));
+    auto *load = Control<QPushButton>(u"LoadImageButton"_s);
+    auto *clear = Control<QPushButton>(u"Button1"_s);
+    QList<bool> seen;
+    auto look = [&] {
+        seen << action->isEnabled();
+        QCOMPARE(load->isEnabled(), Action(u"OpenCardBitmap"_s)->isEnabled());
+        QCOMPARE(clear->isEnabled(), Action(u"DeleteCardBitmap"_s)->isEnabled());
+    };
+    look();
+    ChooseFromMenu(u"C1"_s, u"AddCardHolder"_s);
+    Shortcut(Qt::CTRL | Qt::Key_A);
+    QCOMPARE(Card(), nullptr);
+    look();
+    ClickRow(CardListView(), 0);
+    QVERIFY(Card());
+    look();
+    QCOMPARE(seen, enabled);
+
+    // The kind selection removed: back to no kind at the next idle time.
+    ClickRow(HolderListView(), 0, Qt::ControlModifier);
+    QCOMPARE(Holder(), nullptr);
+    QCOMPARE(action->isEnabled(), enabled.at(0));
+}
+
+// The two delete commands are greyed in both menus, and a drop-down takes up a change of
+// state before it shows, without an idle time in between.
+void TestMainFormCards::deleteCommandsGreyedInBothMenus()
+{
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    QMenu *card = Menu(u"C1"_s), *popup = Menu(u"CardEditPopupMenu"_s);
+    OpenMenu(card);
+    QVERIFY(Action(u"AddCard"_s)->isEnabled());
+    QVERIFY(!Action(u"DeleteCard"_s)->isEnabled());
+    QVERIFY(!Action(u"DeleteCardHolder"_s)->isEnabled());
+    card->hide();
+    OpenPopup(CardListView());
+    QVERIFY(!Action(u"DeleteCard"_s)->isEnabled());
+    QVERIFY(!Action(u"DeleteCardHolder"_s)->isEnabled());
+    popup->hide();
+
+    QTest::mouseClick(HolderListView()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      RowCenter(HolderListView(), 0));
+    QVERIFY(Action(u"AddCard"_s)->isEnabled());
+    OpenMenu(card);
+    QVERIFY(!Action(u"AddCard"_s)->isEnabled());
+    card->hide();
+}
+
+// Ctrl+D, and Ctrl+A without a current kind, reach no control; Ctrl+A with one adds a card
+// also from inside the memo.
+void TestMainFormCards::unavailableShortcutsSwallowed()
+{
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    int seen = 0;
+    struct Spy : QObject
+    {
+        int *seen;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+                const auto *key = static_cast<QKeyEvent *>(event);
+                if (key->key() != Qt::Key_Control && (key->modifiers() & Qt::ControlModifier))
+                    ++*seen;
+            }
+            return false;
+        }
+    } spy;
+    spy.seen = &seen;
+    TMemo *memo = CardMsgMemo();
+    auto *addRes = Control<TSpinEdit>(u"AddResSpinEdit"_s);
+    for (QWidget *control : QList<QWidget *>{memo, addRes, HolderListView()})
+        control->installEventFilter(&spy);
+
+    memo->setFocus();
+    QTest::keyClicks(memo, u"nurupo"_s);
+    const AnsiString message = Card()->Msg;
+    QCOMPARE(message, AnsiString("nurupo"));
+    QTest::keyClick(memo, Qt::Key_Home);
+    Shortcut(Qt::CTRL | Qt::Key_D);
+    QCOMPARE(memo->Text(), u"nurupo"_s);
+    QCOMPARE(Card()->Msg, message);
+    Shortcut(Qt::CTRL | Qt::Key_A);
+    QVERIFY(!memo->textCursor().hasSelection());
+    QCOMPARE(Holder()->Count(), 4);
+
+    addRes->setFocus();
+    addRes->deselect();
+    Shortcut(Qt::CTRL | Qt::Key_D);
+    Shortcut(Qt::CTRL | Qt::Key_A);
+    QVERIFY(!addRes->hasSelectedText());
+    QCOMPARE(Holder()->Count(), 5);
+
+    // No current kind: Ctrl+A does nothing at all.
+    HolderListView()->setFocus();
+    ClickRow(HolderListView(), 0, Qt::ControlModifier);
+    QCOMPARE(Holder(), nullptr);
+    Shortcut(Qt::CTRL | Qt::Key_A);
+    QCOMPARE(Set().Items(0)->Count(), 5);
+    QCOMPARE(Holder(), nullptr);
+    QCOMPARE(seen, 0);
+}
+
+void TestMainFormCards::addKindTwiceThenCard()
+{
+    for (int i = 0; i < 2; ++i)
+        ChooseFromMenu(u"C1"_s, u"AddCardHolder"_s);
+    QCOMPARE(Set().Count(), 2);
+    QCOMPARE(Captions(HolderListView()), (QStringList{u"新規種類"_s, u"新規種類"_s}));
+    QCOMPARE(Set().Items(1)->Name, A(u"新規種類"));
+    QCOMPARE(Holder(), Set().Items(1));
+    QCOMPARE(HolderListView()->Selected(), HolderListView()->Item(1));
+    QCOMPARE(CardListView()->Count(), 0);
+
+    OpenPopup(CardListView());
+    Choose(Menu(u"CardEditPopupMenu"_s), Action(u"AddCard"_s));
+    QCOMPARE(Set().Items(0)->Count(), 0);
+    QCOMPARE(Set().Items(1)->Count(), 1);
+    QCOMPARE(Captions(CardListView()), QStringList{u"新規カード"_s});
+    QCOMPARE(Card(), nullptr);
+    VerifyLists();
+}
+
+// The new card is the last row, unselected, with the defaults; the panel still shows the
+// card it showed.
+void TestMainFormCards::addCardKeepsPanel()
+{
+    OpenSampleSet();
+    ClickRow(CardListView(), 1);
+    const TCard *shown = Card();
+    ChooseFromMenu(u"C1"_s, u"AddCard"_s);
+    QCOMPARE(Captions(CardListView()), (QStringList{u"名無し"_s, u"コテ"_s, u"荒らし"_s, u"新規カード"_s}));
+    QCOMPARE(CardListView()->Selected(), CardListView()->Item(1));
+    QCOMPARE(Card(), shown);
+    auto *addRes = Control<TSpinEdit>(u"AddResSpinEdit"_s);
+    QCOMPARE(addRes->text(), u"0"_s);
+    QVERIFY(addRes->isEnabled());
+    const TCard *added = Holder()->Items(3);
+    QCOMPARE(added->Name, A(u"新規カード"));
+    QCOMPARE(added->AddRes + added->Serious + added->Arashi + added->Dqn + added->Aori + added->Matari, 0);
+    QCOMPARE(added->Sage + added->Trip + added->Kotehan, 0);
+    QVERIFY(added->Bitmap.Empty());
+    QVERIFY(added->Msg.empty());
+    VerifyLists();
+}
+
+// "-" then "5" typed into the emptied add-res field: the card keeps 0, the assertion of
+// SetAddRes is shown at -5; when the focus leaves, the field shows 0.
+void TestMainFormCards::negativeAddResRefused()
+{
+    TCardManager set;
+    AddKind(set, u"k", {{u"c", 7}});
+    OpenSet(set);
+    ClickRow(CardListView(), 0);
+    auto *edit = Control<TSpinEdit>(u"AddResSpinEdit"_s);
+    QCOMPARE(Card()->AddRes, 7);
+    EmptyField(edit);
+    QCOMPARE(Card()->AddRes, 0);
+    QTest::keyClick(edit, Qt::Key_Minus);
+    QCOMPARE(Card()->AddRes, 0);
+
+    QString error;
+    WhenModal<QMessageBox>([&](QMessageBox *box) {
+        error = box->text();
+        box->accept();
+    });
+    QTest::keyClick(edit, Qt::Key_5);
+    QVERIFY2(error.startsWith(u"TCard::SetAddRes ... ０以上でなければいけません (card.cpp, "_s), qPrintable(error));
+    QCOMPARE(Card()->AddRes, 0);
+    // Back in the window, the field still has the focus and the typed text.
+    Reactivate();
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->text(), u"-5"_s);
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->text(), u"0"_s);
+    QCOMPARE(Card()->AddRes, 0);
+}
+
+// "-" then "5" typed into another emptied ability field: the card holds -5, which its
+// preview shows, while the field has the focus; when the focus leaves, both become 0.
+void TestMainFormCards::negativeAbilityStored()
+{
+    TCardManager set;
+    AddKind(set, u"k", {{u"c"}})->Items(0)->Serious = 7;
+    OpenSet(set);
+    ClickRow(CardListView(), 0);
+    auto *edit = Control<TSpinEdit>(u"SeriousSpinEdit"_s);
+    QCOMPARE(Card()->Serious, 7);
+    EmptyField(edit);
+    QCOMPARE(Card()->Serious, 0);
+    QTest::keyClick(edit, Qt::Key_Minus);
+    QCOMPARE(Card()->Serious, 0);
+    QTest::keyClick(edit, Qt::Key_5);
+    QCOMPARE(Card()->Serious, -5);
+    QCOMPARE(Control<TImage>(u"CardPreviewImage"_s)->Pixels(), Card()->Preview.Image());
+    QCOMPARE(QApplication::focusWidget(), edit);
+    QCOMPARE(edit->text(), u"-5"_s);
+
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(edit->text(), u"0"_s);
+    QCOMPARE(Card()->Serious, 0);
+}
+
+// Digit by digit into an emptied field, a refused letter, and the step at the top.
+void TestMainFormCards::spinEditTyping()
+{
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    const TCard *card = Card();
+    auto *dqn = Control<TSpinEdit>(u"DqnSpinEdit"_s);
+    EmptyField(dqn);
+    QList<int32_t> stored;
+    connect(dqn, &TSpinEdit::OnChange, this, [&] { stored << card->Dqn; });
+    QTest::keyClicks(dqn, u"1500"_s);
+    QCOMPARE(stored, (QList<int32_t>{1, 15, 150, 1500}));
+    QTest::keyClick(dqn, Qt::Key_Q);
+    QCOMPARE(beeps, 1);
+    QCOMPARE(dqn->text(), u"1500"_s);
+    QCOMPARE(stored.size(), 4);
+    QTest::keyClick(dqn, Qt::Key_Tab);
+    QCOMPARE(dqn->text(), u"999"_s);
+    QCOMPARE(card->Dqn, 999);
+    QCOMPARE(stored.size(), 5);
+    dqn->setFocus();
+    QTest::keyClick(dqn, Qt::Key_Up);
+    QCOMPARE(stored.size(), 5);
+    QCOMPARE(card->Dqn, 999);
+}
+
+void TestMainFormCards::checkBoxClickReachesTheCard()
+{
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    auto *trip = Control<TCheckBox>(u"TripCheckBox"_s);
+    QTest::mouseClick(trip, Qt::LeftButton, {}, QPoint(6, 8));
+    QCOMPARE(Card()->Trip, uint8_t(1));
+    QCOMPARE(Control<TImage>(u"CardPreviewImage"_s)->Pixels(), Card()->Preview.Image());
+    QTest::mouseClick(trip, Qt::LeftButton, {}, QPoint(6, 8));
+    QCOMPARE(Card()->Trip, uint8_t(0));
+}
+
+// Every keystroke in the memo gives the card the memo's whole text.
+void TestMainFormCards::memoKeystrokes()
+{
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    const TCard *card = Card();
+    TMemo *memo = CardMsgMemo();
+    memo->setFocus();
+    QList<AnsiString> stored;
+    connect(memo, &TMemo::OnChange, this, [&] { stored << card->Msg; });
+    QTest::keyClicks(memo, u"ab"_s);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QInputMethodEvent commit;
+    commit.setCommitString(u"ガ"_s);
+    QApplication::sendEvent(memo, &commit);
+    QTest::keyClick(memo, Qt::Key_Backspace);
+    QCOMPARE(stored, (QList<AnsiString>{"a", "ab", "ab\r\n", "ab\r\n" + A(u"ガ"), "ab\r\n"}));
+}
+
+// The window with each of its menus open, for a look.
+void TestMainFormCards::screenshots()
+{
+    OpenSampleSet();
+    ClickRow(CardListView(), 1);
+    const QString folder = qEnvironmentVariable("KARTELO_SCREENSHOT_DIR", setFolder.path());
+    auto shoot = [&](QMenu *menu, const QString &name) {
+        QImage shot = form->grab().toImage();
+        QPainter painter(&shot);
+        painter.drawImage(form->mapFromGlobal(menu->pos()), menu->grab().toImage());
+        painter.end();
+        QVERIFY(shot.save(folder + u'/' + name));
+        menu->hide();
+    };
+    OpenMenu(Menu(u"File1"_s));
+    shoot(Menu(u"File1"_s), u"mainform-file.png"_s);
+    OpenMenu(Menu(u"C1"_s));
+    shoot(Menu(u"C1"_s), u"mainform-card.png"_s);
+    OpenPopup(CardListView());
+    shoot(Menu(u"CardEditPopupMenu"_s), u"mainform-popup.png"_s);
+}
+
+} // namespace kartelo
+
+QTEST_MAIN(kartelo::TestMainFormCards)
+#include "tst_mainformcards.moc"
