@@ -198,6 +198,12 @@ private slots:
         QTest::keyClick(target, Qt::Key_X);
         QCOMPARE(text(), u"x"_s + before);
 
+        // A further shortcut is taken as the first one is: the control's own undo stays out.
+        w.plain->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::Key_Z)});
+        QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(w.plainRuns, 1);
+        QCOMPARE(text(), u"x"_s + before);
+
         // Another window's field keeps its keys.
         QLineEdit other(u"other"_s);
         other.show();

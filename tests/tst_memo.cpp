@@ -3,9 +3,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QtTest>
+
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,6 +45,7 @@ private slots:
     void clearRaisesNothing();
     void everyKeystrokeRaisesOnce();
     void wrapsWithoutScrollBars();
+    void noUndoOfItsOwn();
 };
 
 void TestMemo::lineBreaksBecomeCrLf_data()
@@ -128,6 +132,34 @@ void TestMemo::wrapsWithoutScrollBars()
     const QTextLine first = layout->lineAt(0);
     const QChar last = text.at(first.textStart() + first.textLength() - 1);
     QCOMPARE(last, u' ');
+}
+
+// The window's undo takes the memo's typing with every other change: the memo has none of
+// its own, and its pop-up menu shows the window's commands in its place.
+void TestMemo::noUndoOfItsOwn()
+{
+    MemoFixture f;
+    QTest::keyClicks(f.memo, u"ab"_s);
+    QTest::keyClick(f.memo, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(f.memo, Qt::Key_Backspace);
+    QTest::keyClick(f.memo, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(f.memo, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(f.memo->Text(), u"a"_s);
+    QVERIFY(!f.memo->document()->isUndoAvailable());
+
+    QMenu *own = testutil::OpenContextMenu(f.memo->viewport());
+    QVERIFY(own);
+    QVERIFY(testutil::UndoItems(own).isEmpty());
+    QCOMPARE(own->actions().size(), std::unique_ptr<QMenu>(f.memo->createStandardContextMenu())->actions().size() - 2);
+    own->close();
+
+    QAction undo(u"元に戻す(&U)"_s), redo(u"やり直し(&R)"_s);
+    f.memo->SetUndoActions(&undo, &redo);
+    QMenu *menu = testutil::OpenContextMenu(f.memo->viewport());
+    QVERIFY(menu);
+    QCOMPARE(testutil::UndoItems(menu, {&undo, &redo}), (QList<QAction *>{&undo, &redo}));
+    QCOMPARE(menu->actions().indexOf(&undo), 0);
+    menu->close();
 }
 
 QTEST_MAIN(TestMemo)

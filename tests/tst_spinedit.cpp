@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMenu>
 #include <QtTest>
 
 #include <memory>
@@ -77,6 +78,7 @@ private slots:
     void stepping();
     void spinButtonsStepAndTakeFocus();
     void heldSpinButtonRepeats();
+    void noUndoOfItsOwn();
 };
 
 void TestSpinEdit::textToValue_data()
@@ -323,6 +325,34 @@ void TestSpinEdit::heldSpinButtonRepeats()
     const int released = f.spin->Value();
     QTest::qWait(250);
     QCOMPARE(f.spin->Value(), released);
+}
+
+// The window's undo takes the field's typing with every other change: the field has none of
+// its own, and its pop-up menu shows the window's commands in its place.
+void TestSpinEdit::noUndoOfItsOwn()
+{
+    SpinFixture f;
+    Type(f.spin, u"12"_s);
+    QTest::keyClick(f.spin, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(f.spin, Qt::Key_Backspace);
+    QTest::keyClick(f.spin, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(f.spin, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(f.texts, (QStringList{u"1"_s, u"12"_s, u"1"_s}));
+    QCOMPARE(beeps, 0);
+
+    QMenu *own = testutil::OpenContextMenu(f.spin);
+    QVERIFY(own);
+    QVERIFY(testutil::UndoItems(own).isEmpty());
+    QCOMPARE(own->actions().size(), std::unique_ptr<QMenu>(f.spin->createStandardContextMenu())->actions().size() - 2);
+    own->close();
+
+    QAction undo(u"元に戻す(&U)"_s), redo(u"やり直し(&R)"_s);
+    f.spin->SetUndoActions(&undo, &redo);
+    QMenu *menu = testutil::OpenContextMenu(f.spin);
+    QVERIFY(menu);
+    QCOMPARE(testutil::UndoItems(menu, {&undo, &redo}), (QList<QAction *>{&undo, &redo}));
+    QCOMPARE(menu->actions().indexOf(&undo), 0);
+    menu->close();
 }
 
 QTEST_MAIN(TestSpinEdit)

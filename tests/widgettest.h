@@ -4,12 +4,17 @@
 // window for one control.
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace testutil {
 
@@ -72,6 +77,30 @@ template <typename F>
 void WhenOwnerlessBox(F answer)
 {
     WhenShown<QMessageBox>(OwnerlessBox, answer);
+}
+
+// Opens the control's pop-up menu as a right click at `at` on `receiver` (the control, or the
+// viewport of a scrolling one) does, and returns it, shown.
+inline QMenu *OpenContextMenu(QWidget *receiver, QPoint at = {5, 5})
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, receiver->mapToGlobal(at));
+    QApplication::sendEvent(receiver, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    if (!menu)
+        qWarning("no pop-up menu shown");
+    return menu;
+}
+
+// The items of a menu that undo or redo: the actions named "edit-undo" and "edit-redo" of a
+// control's own menu, and those given.
+inline QList<QAction *> UndoItems(QMenu *menu, std::initializer_list<QAction *> given = {})
+{
+    QList<QAction *> found;
+    for (QAction *item : menu->actions())
+        if (item->objectName() == u"edit-undo"_s || item->objectName() == u"edit-redo"_s
+            || std::find(given.begin(), given.end(), item) != given.end())
+            found << item;
+    return found;
 }
 
 // Puts the control above a plain field that can take the focus from it, shows the window and

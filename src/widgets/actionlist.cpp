@@ -54,7 +54,7 @@ TAction *TActionList::FindShortcut(int key, Qt::KeyboardModifiers modifiers) con
         return nullptr;
     const QKeySequence pressed(QKeyCombination(modifiers & ~Qt::KeypadModifier, Qt::Key(key)));
     for (TAction *action : actions_)
-        if (action && !action->shortcut().isEmpty() && action->shortcut() == pressed)
+        if (action && action->shortcuts().contains(pressed))
             return action;
     return nullptr;
 }

@@ -20,8 +20,8 @@ class TAction;
 // - when a menu bound with BindMenu is about to show, each action of that menu;
 // - just before an action runs (TAction::Execute).
 //
-// Shortcuts: while the focus is anywhere in the window, a key that is the shortcut of one
-// of the actions is taken before the focused control sees it, also a key the control would
+// Shortcuts: while the focus is anywhere in the window, a key that is a shortcut of one of
+// the actions (its first or any further one) is taken before the focused control sees it, also a key the control would
 // claim for itself (Ctrl+A in a text field): the action is executed when it is available,
 // and the key is swallowed either way. Keys reaching other windows (a menu, a dialog) are
 // left alone.
@@ -46,7 +46,7 @@ public:
     // Updates the menu's actions each time before it shows.
     void BindMenu(QMenu *menu);
 
-    // The action whose shortcut the key is, or nullptr.
+    // The action one of whose shortcuts the key is, or nullptr.
     TAction *FindShortcut(int key, Qt::KeyboardModifiers modifiers) const;
 
 protected:

@@ -1,6 +1,9 @@
 #include "memo.h"
 
+#include "undoitems.h"
+
 #include <QKeyEvent>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 
@@ -15,6 +18,7 @@ TMemo::TMemo(QWidget *parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
+    setUndoRedoEnabled(false);
     connect(this, &QPlainTextEdit::textChanged, this, &TMemo::ContentsChanged);
 }
 
@@ -82,6 +86,20 @@ void TMemo::ContentsChanged()
 {
     if (!settingText_)
         emit OnChange();
+}
+
+void TMemo::SetUndoActions(QAction *undo, QAction *redo)
+{
+    undo_ = undo;
+    redo_ = redo;
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu(event->pos());
+    ReplaceUndoItems(menu, undo_, redo_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
 }
 
 void TMemo::keyPressEvent(QKeyEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPlainTextEdit>
+#include <QPointer>
 
 namespace kartelo {
 
@@ -11,6 +12,10 @@ namespace kartelo {
 // shows a text with every line break (CR, LF or CR LF) made CR LF. OnChange is raised once
 // per edit of the user and once by SetText when the shown text changes; Clear() raises
 // nothing.
+//
+// The memo keeps no undo history of its own: Ctrl+Z and the other undo keys do nothing here,
+// and its pop-up menu shows the undo and redo commands given by SetUndoActions (the window's,
+// which undo the memo's typing with every other change) in place of its own.
 class TMemo : public QPlainTextEdit
 {
     Q_OBJECT
@@ -27,6 +32,9 @@ public:
     void BeginUpdate();
     void EndUpdate();
 
+    // The commands its pop-up menu shows for undo and redo; none by default.
+    void SetUndoActions(QAction *undo, QAction *redo);
+
     // The text with every CR, LF and CR LF made CR LF.
     static QString NormalizeLineBreaks(const QString &text);
 
@@ -35,10 +43,12 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void ContentsChanged();
 
+    QPointer<QAction> undo_, redo_;
     int updateDepth_ = 0;
     bool settingText_ = false;
 };

@@ -2,16 +2,20 @@
 
 #include "beep.h"
 #include "spinbutton.h"
+#include "undoitems.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMenu>
 #include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
 #include <algorithm>
 #include <limits>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
@@ -103,8 +107,34 @@ bool TSpinEdit::AcceptsTyped(const QString &text) const
                        [this](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f || IsValidChar(c); });
 }
 
+void TSpinEdit::SetUndoActions(QAction *undo, QAction *redo)
+{
+    undo_ = undo;
+    redo_ = redo;
+}
+
+void TSpinEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    // A line edit's own items carry no names: they are known by their captions.
+    for (QAction *item : menu->actions()) {
+        const QString caption = item->text().section(u'\t', 0, 0);
+        if (caption == QLineEdit::tr("&Undo"))
+            item->setObjectName(u"edit-undo"_s);
+        else if (caption == QLineEdit::tr("&Redo"))
+            item->setObjectName(u"edit-redo"_s);
+    }
+    ReplaceUndoItems(menu, undo_, redo_);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
 void TSpinEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo)) {
+        event->ignore();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Up:
         UpClick();

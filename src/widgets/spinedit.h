@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPointer>
 
 namespace kartelo {
 
@@ -24,6 +25,9 @@ class TSpinButton;
 //   nothing.
 // - OnChange is raised, synchronously, on every change of the text: each keystroke, paste
 //   or step of the user, and SetValue when the shown text changes. Clear() raises nothing.
+// - It keeps no undo history of its own: Ctrl+Z and the other undo keys do nothing here, and
+//   its pop-up menu shows the undo and redo commands given by SetUndoActions (the window's)
+//   in place of its own.
 class TSpinEdit : public QLineEdit
 {
     Q_OBJECT
@@ -54,6 +58,9 @@ public:
 
     TSpinButton *Button() const { return button_; }
 
+    // The commands its pop-up menu shows for undo and redo; none by default.
+    void SetUndoActions(QAction *undo, QAction *redo);
+
 signals:
     void OnChange();
 
@@ -61,6 +68,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -72,6 +80,7 @@ private:
     void TextChanged();
 
     TSpinButton *button_;
+    QPointer<QAction> undo_, redo_;
     int minValue_ = 0;
     int maxValue_ = 999;
     int increment_ = 1;
