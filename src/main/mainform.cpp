@@ -12,6 +12,7 @@
 #include "listview.h"
 #include "memo.h"
 #include "ownerlessbox.h"
+#include "sethistory.h"
 #include "spinedit.h"
 #include "ui_mainform.h"
 
@@ -106,6 +107,7 @@ void TMainForm::FormCreate(QObject *)
     // A card set file that cannot be opened is reported in a box of no window's: the window
     // stays usable while it is shown.
     Manager->OnOpenFailure = ShowOwnerlessBox;
+    CreateHistory();
     RefreshHolderList();
 }
 
@@ -113,6 +115,7 @@ void TMainForm::FormDestroy(QObject *)
 {
     CurrentCard = nullptr;
     CurrentHolder = nullptr;
+    History.reset();
     Manager.reset();
 }
 

@@ -21,6 +21,9 @@ class TCard;
 class TCardHolder;
 class TCardManager;
 class TOpenPictureDialog;
+class TSetHistory;
+struct TSetChange;
+struct TSetPlace;
 
 // The editor's one window: the kinds of the open set on the left, the cards of the current
 // kind in the middle, the current card's details on the right. The controls are laid out in
@@ -135,6 +138,17 @@ private:
     void ShowPreview();
     void KeepPreviewOf(TCard *card);
 
+    // mainformhistory.cpp: the set's undo history, and the window brought up to date after
+    // each step, done, undone or redone, from the history's report alone.
+    void CreateHistory();
+    // Removes, inserts or moves the one row the step touched (a card row only when its kind is
+    // listed), keeps PreviewCard valid, selects the report's kind and card (unless
+    // KeepSelection), scrolls the selected rows into view and shows the current card.
+    void SetChanged(const TSetChange &Change);
+    void UpdateRenamedRow(const TSetChange &Change);
+    void SelectPlace(const TSetPlace &place);
+    qsizetype ListedHolder() const;
+
     // mainformdrop.cpp: files dropped on the window. A card set file opens as Open does; a
     // picture file on the card picture box or the preview loads as the picture command does,
     // while it is available.
@@ -148,6 +162,12 @@ private:
     TOpenPictureDialog *OpenPictureDialog = nullptr;
 
     std::unique_ptr<TCardManager> Manager;
+    // Every change of the set's lists is a step of this history; created after Manager and
+    // freed before it.
+    std::unique_ptr<TSetHistory> History;
+    // While set, a step leaves the selection as the user had it: the current kind stays, and
+    // the current card, or, when its row left the list, the row that took its place.
+    bool KeepSelection = false;
     QString FileName;
     TCardHolder *CurrentHolder = nullptr;
     TCard *CurrentCard = nullptr;

@@ -7,14 +7,17 @@
 #include "fileopen.h"
 #include "filesaveas.h"
 #include "image.h"
+#include "listcommands.h"
 #include "listview.h"
 #include "managerproperty.h"
 #include "openpicturedialog.h"
+#include "sethistory.h"
 #include "ui_mainform.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,6 +45,7 @@ void TMainForm::FileNewExecute(QObject *)
     CancelRenames();
     // The set's card back and mask pictures stay.
     Manager->Clear();
+    History->Clear();
     RefreshHolderList();
     FileName.clear();
 }
@@ -70,6 +74,8 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     const quint64 command = ++FileCommands;
     CancelRenames();
     Manager->Clear();
+    // No step of the set that was may touch what the file brings.
+    History->Clear();
     FileName.clear();
     RefreshHolderList();
     try {
@@ -82,6 +88,9 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     if (command != FileCommands)
         return;
     FileName = path;
+    // The history starts with the set as the file holds it, also when steps were taken on the
+    // empty set while the loader's box was shown.
+    History->Clear();
     RefreshHolderList();
 }
 
@@ -101,15 +110,16 @@ void TMainForm::FileSaveAsAccept(QObject *Sender)
 // The new kind is appended and selected, so it becomes the current kind.
 void TMainForm::AddCardHolderExecute(QObject *)
 {
-    auto *holder = new TCardHolder(Manager.get());
-    ui->HolderListView->Select(ui->HolderListView->AddItem(holder->Name, holder));
+    CancelRenames();
+    History->Push<TAddHolderCommand>();
 }
 
 // The new card is appended unselected: the current card stays.
 void TMainForm::AddCardExecute(QObject *)
 {
-    auto *card = new TCard(CurrentHolder);
-    ui->CardListView->AddItem(card->Name, card);
+    CancelRenames();
+    const QScopedValueRollback keep(KeepSelection, true);
+    History->Push<TAddCardCommand>(ListedHolder());
 }
 
 void TMainForm::OpenCardBitmapExecute(QObject *)
