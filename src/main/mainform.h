@@ -20,6 +20,7 @@ class TActionList;
 class TCard;
 class TCardHolder;
 class TCardManager;
+class TListView;
 class TOpenPictureDialog;
 class TSetHistory;
 struct TSetChange;
@@ -91,6 +92,13 @@ private:
     void AddCardUpdate(QObject *Sender);
     void OpenCardBitmapUpdate(QObject *Sender);
     void DeleteCardBitmapUpdate(QObject *Sender);
+    void DeleteCardUpdate(QObject *Sender);
+    void DeleteCardHolderUpdate(QObject *Sender);
+    void DuplicateCardUpdate(QObject *Sender);
+    void MoveCardUpUpdate(QObject *Sender);
+    void MoveCardDownUpdate(QObject *Sender);
+    void MoveCardHolderUpUpdate(QObject *Sender);
+    void MoveCardHolderDownUpdate(QObject *Sender);
 
     // mainformcommands.cpp: the commands. They run only while their action is available.
     void FileNewExecute(QObject *Sender);
@@ -102,6 +110,15 @@ private:
     void OpenCardBitmapExecute(QObject *Sender);
     void DeleteCardBitmapExecute(QObject *Sender);
     void ManagerPropertyExecute(QObject *Sender);
+    void DeleteCardExecute(QObject *Sender);
+    void DeleteCardHolderExecute(QObject *Sender);
+    void DuplicateCardExecute(QObject *Sender);
+    void MoveCardUpExecute(QObject *Sender);
+    void MoveCardDownExecute(QObject *Sender);
+    void MoveCardHolderUpExecute(QObject *Sender);
+    void MoveCardHolderDownExecute(QObject *Sender);
+    void MoveCurrentCard(int by);
+    void MoveCurrentHolder(int by);
     // Steps 2 to 4 of the picture command: loads the file into the card picture box, copies it
     // into the current card and shows the new preview.
     void LoadCardBitmap(const QString &path);
@@ -116,6 +133,11 @@ private:
     void CardListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
     void HolderListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
     void CardListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
+    // A row dragged within its list moves its kind or card there; a card row dropped on a kind
+    // row moves the card to the end of that kind.
+    void HolderListViewMoveRow(QObject *Sender, int From, int To);
+    void CardListViewMoveRow(QObject *Sender, int From, int To);
+    void HolderListViewDropRow(QObject *Sender, TListView *Source, int Row, QTreeWidgetItem *Target);
 
     // mainformdetails.cpp: the details panel and the edits of the current card, one per
     // detail control.
@@ -147,7 +169,9 @@ private:
     void SetChanged(const TSetChange &Change);
     void UpdateRenamedRow(const TSetChange &Change);
     void SelectPlace(const TSetPlace &place);
+    // The index of the listed kind in the set, and of the current card in it; -1 for none.
     qsizetype ListedHolder() const;
+    qsizetype CurrentCardIndex() const;
 
     // mainformdrop.cpp: files dropped on the window. A card set file opens as Open does; a
     // picture file on the card picture box or the preview loads as the picture command does,

@@ -145,6 +145,56 @@ void TMainForm::DeleteCardBitmapExecute(QObject *)
     ShowPreview();
 }
 
+// The card goes at once, without a question; the row that takes its place becomes current.
+void TMainForm::DeleteCardExecute(QObject *)
+{
+    CancelRenames();
+    History->Push<TDeleteCardCommand>(TSetPlace{ListedHolder(), CurrentCardIndex()});
+}
+
+// A kind with cards goes only once the user says Yes (No is the default); an empty one goes
+// at once. The neighbouring kind becomes current, listed as any selected kind is.
+void TMainForm::DeleteCardHolderExecute(QObject *)
+{
+    CancelRenames();
+    if (const qsizetype count = CurrentHolder->Count(); count > 0) {
+        const QString text =
+            u"種類「%1」をカード%2枚ごと削除、ほんまにいいの？"_s.arg(FromAnsi(CurrentHolder->Name)).arg(count);
+        QMessageBox box(QMessageBox::Warning, u"確認"_s, text, QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+    }
+    History->Push<TDeleteHolderCommand>(ListedHolder());
+}
+
+// The copy goes right after the card and becomes current.
+void TMainForm::DuplicateCardExecute(QObject *)
+{
+    CancelRenames();
+    History->Push<TDuplicateCardCommand>(TSetPlace{ListedHolder(), CurrentCardIndex()});
+}
+
+void TMainForm::MoveCardUpExecute(QObject *) { MoveCurrentCard(-1); }
+void TMainForm::MoveCardDownExecute(QObject *) { MoveCurrentCard(+1); }
+void TMainForm::MoveCardHolderUpExecute(QObject *) { MoveCurrentHolder(-1); }
+void TMainForm::MoveCardHolderDownExecute(QObject *) { MoveCurrentHolder(+1); }
+
+// The current card or kind moves one place, and stays current.
+void TMainForm::MoveCurrentCard(int by)
+{
+    CancelRenames();
+    const qsizetype from = CurrentCardIndex();
+    History->Push<TMoveCardCommand>(ListedHolder(), from, from + by);
+}
+
+void TMainForm::MoveCurrentHolder(int by)
+{
+    CancelRenames();
+    const qsizetype from = ListedHolder();
+    History->Push<TMoveHolderCommand>(from, from + by);
+}
+
 // The set properties dialog, over the window, on the set's back and mask pictures.
 void TMainForm::ManagerPropertyExecute(QObject *) { kartelo::ManagerPropertyExecute(this, *Manager); }
 

@@ -22,8 +22,9 @@ void TMainForm::CreateHistory()
     History->OnChange = [this](const TSetChange &change) { SetChanged(change); };
 }
 
-// The index of the listed kind in the set, or -1 when no kind is listed.
 qsizetype TMainForm::ListedHolder() const { return CurrentHolder ? Manager->IndexOf(CurrentHolder) : -1; }
+
+qsizetype TMainForm::CurrentCardIndex() const { return CurrentCard ? CurrentHolder->IndexOf(CurrentCard) : -1; }
 
 void TMainForm::SetChanged(const TSetChange &Change)
 {
