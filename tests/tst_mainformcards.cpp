@@ -75,7 +75,7 @@ private slots:
     void menus();
     void availability_data();
     void availability();
-    void deleteCommandsGreyedInBothMenus();
+    void commandsGreyedInBothMenus();
     void unavailableShortcutsSwallowed();
     void addKindTwiceThenCard();
     void addCardKeepsPanel();
@@ -87,21 +87,22 @@ private slots:
     void screenshots();
 };
 
-// The twelve actions, each as its menu items and buttons show it.
+// The actions, each as its menu items and buttons show it.
 void TestMainFormCards::actions_data()
 {
     QTest::addColumn<QString>("kind"); // the class of the action
     QTest::addColumn<QString>("category");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<int>("shortcut"); // the platform's code: Ctrl (16384) + the key's code; 0 for none
+    QTest::addColumn<QKeySequence>("shortcut");
     QTest::addColumn<QString>("hint");
     struct Row
     {
         const char *name;
         const char *kind;
         const char16_t *category, *caption;
-        int shortcut;
+        int shortcut; // the platform's code: Ctrl (16384) + the key's code; 0 for none
         const char16_t *hint;
+        QKeySequence alt = {}; // the shortcuts of Alt with a key that is no letter
     };
     const Row rows[] = {
         {"FileExit", "kartelo::TFileExit", u"ファイル", u"終了(&X)", 0, u"終了|アプリケーションを終了する"},
@@ -117,10 +118,19 @@ void TestMainFormCards::actions_data()
         {"OpenCardBitmap", "kartelo::TAction", u"カード編集", u"画像読み込み(&B)", 0, u""},
         {"ManagerProperty", "kartelo::TAction", u"", u"まねじゃー(&M)", 0, u""},
         {"DeleteCardBitmap", "kartelo::TAction", u"カード編集", u"消すぜごるあ", 0, u""},
+        {"DuplicateCard", "kartelo::TAction", u"カード編集", u"カード複製(&P)", 0, u""},
+        {"MoveCardUp", "kartelo::TAction", u"カード編集", u"カードを上へ(&U)", 0, u"", Qt::ALT | Qt::Key_Up},
+        {"MoveCardDown", "kartelo::TAction", u"カード編集", u"カードを下へ(&N)", 0, u"", Qt::ALT | Qt::Key_Down},
+        {"MoveCardHolderUp", "kartelo::TAction", u"カード編集", u"種類を上へ(&K)", 0, u"", Qt::ALT | Qt::Key_PageUp},
+        {"MoveCardHolderDown", "kartelo::TAction", u"カード編集", u"種類を下へ(&J)", 0, u"",
+         Qt::ALT | Qt::Key_PageDown},
     };
+    // Qt's key codes for A to Z are the platform's.
     for (const Row &row : rows)
         QTest::newRow(row.name) << QString::fromLatin1(row.kind) << QString::fromUtf16(row.category)
-                                << QString::fromUtf16(row.caption) << row.shortcut << QString::fromUtf16(row.hint);
+                                << QString::fromUtf16(row.caption)
+                                << (row.shortcut ? QKeySequence(Qt::CTRL | Qt::Key(row.shortcut - 16384)) : row.alt)
+                                << QString::fromUtf16(row.hint);
 }
 
 void TestMainFormCards::actions()
@@ -128,17 +138,16 @@ void TestMainFormCards::actions()
     QFETCH(QString, kind);
     QFETCH(QString, category);
     QFETCH(QString, caption);
-    QFETCH(int, shortcut);
+    QFETCH(QKeySequence, shortcut);
     QFETCH(QString, hint);
     TAction *action = Action(QString::fromLatin1(QTest::currentDataTag()));
     QCOMPARE(QString::fromLatin1(action->metaObject()->className()), kind);
     QCOMPARE(action->Category, category);
     QCOMPARE(action->text(), caption);
-    // Qt's key codes for A to Z are the platform's.
-    QCOMPARE(action->shortcut(), shortcut ? QKeySequence(Qt::CTRL | Qt::Key(shortcut - 16384)) : QKeySequence());
+    QCOMPARE(action->shortcut(), shortcut);
     QCOMPARE(action->Hint(), hint);
 
-    // The list holds the twelve in this order.
+    // The list holds them in this order.
     auto *list = Control<TActionList>(u"ActionList"_s);
     QStringList order;
     for (int i = 0; i < list->Count(); ++i)
@@ -146,7 +155,8 @@ void TestMainFormCards::actions()
     QCOMPARE(order,
              (QStringList{u"FileExit"_s, u"FileOpen"_s, u"FileSaveAs"_s, u"FileSave"_s, u"FileNew"_s, u"AddCard"_s,
                           u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s, u"OpenCardBitmap"_s,
-                          u"ManagerProperty"_s, u"DeleteCardBitmap"_s}));
+                          u"ManagerProperty"_s, u"DeleteCardBitmap"_s, u"DuplicateCard"_s, u"MoveCardUp"_s,
+                          u"MoveCardDown"_s, u"MoveCardHolderUp"_s, u"MoveCardHolderDown"_s}));
     // Hints show nowhere: no status bar, no tool tips in the menus.
     QVERIFY(!form->findChild<QStatusBar *>());
     QVERIFY(!Menu(u"File1"_s)->toolTipsVisible());
@@ -162,10 +172,19 @@ void TestMainFormCards::menus()
     QCOMPARE(Names(file->actions()),
              (QStringList{u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"N1"_s, u"FileExit"_s}));
     QVERIFY(file->actions().at(4)->isSeparator());
-    const QStringList editItems = {u"AddCard"_s, u"DeleteCard"_s, u"AddCardHolder"_s, u"DeleteCardHolder"_s};
-    QCOMPARE(Names(card->actions()), editItems);
-    QCOMPARE(Names(popup->actions()), editItems);
-    QCOMPARE(card->actions(), popup->actions());
+    const auto editItems = [](const QString &first, const QString &second) {
+        return QStringList{
+            u"AddCard"_s,           u"DeleteCard"_s, u"AddCardHolder"_s, u"DeleteCardHolder"_s, first,
+            u"DuplicateCard"_s,     second,          u"MoveCardUp"_s,    u"MoveCardDown"_s,     u"MoveCardHolderUp"_s,
+            u"MoveCardHolderDown"_s};
+    };
+    QCOMPARE(Names(card->actions()), editItems(u"N2"_s, u"N3"_s));
+    QCOMPARE(Names(popup->actions()), editItems(u"N4"_s, u"N5"_s));
+    for (int i = 0; i < card->actions().size(); ++i) {
+        QCOMPARE(card->actions().at(i)->isSeparator(), i == 4 || i == 6);
+        if (!card->actions().at(i)->isSeparator())
+            QCOMPARE(card->actions().at(i), popup->actions().at(i));
+    }
     QCOMPARE(Control<QPushButton>(u"LoadImageButton"_s)->text(), u"画像読み込み(&B)"_s);
     QCOMPARE(Control<QPushButton>(u"Button1"_s)->text(), u"消すぜごるあ"_s);
     QVERIFY(!Action(u"ManagerProperty"_s)->menu());
@@ -193,11 +212,17 @@ void TestMainFormCards::availability_data()
         {"FileNew", {true, true, true}},
         {"AddCard", {false, true, true}},
         {"AddCardHolder", {true, true, true}},
-        {"DeleteCard", {false, false, false}},
-        {"DeleteCardHolder", {false, false, false}},
+        {"DeleteCard", {false, false, true}},
+        {"DeleteCardHolder", {false, true, true}},
         {"OpenCardBitmap", {false, false, true}},
         {"ManagerProperty", {true, true, true}},
         {"DeleteCardBitmap", {false, false, true}},
+        {"DuplicateCard", {false, false, true}},
+        // The only kind, and its only card, have no neighbour to move past.
+        {"MoveCardUp", {false, false, false}},
+        {"MoveCardDown", {false, false, false}},
+        {"MoveCardHolderUp", {false, false, false}},
+        {"MoveCardHolderDown", {false, false, false}},
     };
     for (const auto &[name, enabled] : rows)
         QTest::newRow(name) << enabled;
@@ -231,32 +256,43 @@ void TestMainFormCards::availability()
     QCOMPARE(action->isEnabled(), enabled.at(0));
 }
 
-// The two delete commands are greyed in both menus, and a drop-down takes up a change of
-// state before it shows, without an idle time in between.
-void TestMainFormCards::deleteCommandsGreyedInBothMenus()
+// The moves are greyed at the ends in both menus, and a drop-down takes up a change of state
+// before it shows, without an idle time in between.
+void TestMainFormCards::commandsGreyedInBothMenus()
 {
     OpenSampleSet();
     ClickRow(CardListView(), 0);
     QMenu *card = Menu(u"C1"_s), *popup = Menu(u"CardEditPopupMenu"_s);
-    OpenMenu(card);
-    QVERIFY(Action(u"AddCard"_s)->isEnabled());
-    QVERIFY(!Action(u"DeleteCard"_s)->isEnabled());
-    QVERIFY(!Action(u"DeleteCardHolder"_s)->isEnabled());
-    card->hide();
-    OpenPopup(CardListView());
-    QVERIFY(!Action(u"DeleteCard"_s)->isEnabled());
-    QVERIFY(!Action(u"DeleteCardHolder"_s)->isEnabled());
-    popup->hide();
+    // The first kind and its first card, then the last kind and its only card.
+    const std::pair<int, QList<bool>> cases[] = {{0, {false, true, false, true}}, {2, {false, false, true, false}}};
+    for (const auto &[kind, enabled] : cases) {
+        ClickRow(HolderListView(), kind);
+        QVERIFY(Card());
+        for (QMenu *menu : {card, popup}) {
+            if (menu == card)
+                OpenMenu(card);
+            else
+                OpenPopup(CardListView());
+            QList<bool> seen;
+            for (const char16_t *name : {u"MoveCardUp", u"MoveCardDown", u"MoveCardHolderUp", u"MoveCardHolderDown"})
+                seen << Action(QString::fromUtf16(name))->isEnabled();
+            QCOMPARE(seen, enabled);
+            QVERIFY(Action(u"DeleteCard"_s)->isEnabled());
+            QVERIFY(Action(u"DeleteCardHolder"_s)->isEnabled());
+            menu->hide();
+        }
+    }
 
     QTest::mouseClick(HolderListView()->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      RowCenter(HolderListView(), 0));
+                      RowCenter(HolderListView(), 2));
     QVERIFY(Action(u"AddCard"_s)->isEnabled());
     OpenMenu(card);
     QVERIFY(!Action(u"AddCard"_s)->isEnabled());
+    QVERIFY(!Action(u"DeleteCardHolder"_s)->isEnabled());
     card->hide();
 }
 
-// Ctrl+D, and Ctrl+A without a current kind, reach no control; Ctrl+A with one adds a card
+// Ctrl+D and Ctrl+A without a current kind reach no control; Ctrl+A with one adds a card
 // also from inside the memo.
 void TestMainFormCards::unavailableShortcutsSwallowed()
 {
@@ -287,16 +323,12 @@ void TestMainFormCards::unavailableShortcutsSwallowed()
     const AnsiString message = Card()->Msg;
     QCOMPARE(message, AnsiString("nurupo"));
     QTest::keyClick(memo, Qt::Key_Home);
-    Shortcut(Qt::CTRL | Qt::Key_D);
-    QCOMPARE(memo->Text(), u"nurupo"_s);
-    QCOMPARE(Card()->Msg, message);
     Shortcut(Qt::CTRL | Qt::Key_A);
     QVERIFY(!memo->textCursor().hasSelection());
     QCOMPARE(Holder()->Count(), 4);
 
     addRes->setFocus();
     addRes->deselect();
-    Shortcut(Qt::CTRL | Qt::Key_D);
     Shortcut(Qt::CTRL | Qt::Key_A);
     QVERIFY(!addRes->hasSelectedText());
     QCOMPARE(Holder()->Count(), 5);
@@ -306,6 +338,7 @@ void TestMainFormCards::unavailableShortcutsSwallowed()
     ClickRow(HolderListView(), 0, Qt::ControlModifier);
     QCOMPARE(Holder(), nullptr);
     Shortcut(Qt::CTRL | Qt::Key_A);
+    Shortcut(Qt::CTRL | Qt::Key_D);
     QCOMPARE(Set().Items(0)->Count(), 5);
     QCOMPARE(Holder(), nullptr);
     QCOMPARE(seen, 0);

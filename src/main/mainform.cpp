@@ -12,6 +12,7 @@
 #include "listview.h"
 #include "memo.h"
 #include "ownerlessbox.h"
+#include "sethistory.h"
 #include "spinedit.h"
 #include "ui_mainform.h"
 
@@ -76,6 +77,19 @@ void TMainForm::ConnectEvents()
         RunGuarded([&] { CardListViewEdited(cards, item, text); });
     });
 
+    // Rows are reordered by dragging them within their list, and a card row dropped on a kind
+    // row moves the card to that kind.
+    holders->SetRowsMovable(true);
+    cards->SetRowsMovable(true);
+    holders->AcceptRowsFrom(cards);
+    connect(holders, &TListView::OnMoveRow, this,
+            [this, holders](int from, int to) { RunGuarded([&] { HolderListViewMoveRow(holders, from, to); }); });
+    connect(cards, &TListView::OnMoveRow, this,
+            [this, cards](int from, int to) { RunGuarded([&] { CardListViewMoveRow(cards, from, to); }); });
+    connect(holders, &TListView::OnDropRow, this, [this, holders](TListView *source, int row, QTreeWidgetItem *target) {
+        RunGuarded([&] { HolderListViewDropRow(holders, source, row, target); });
+    });
+
     const std::pair<TSpinEdit *, void (TMainForm::*)(QObject *)> spinEdits[] = {
         {ui->AddResSpinEdit, &TMainForm::AddResSpinEditChange},
         {ui->SeriousSpinEdit, &TMainForm::SeriousSpinEditChange},
@@ -106,6 +120,7 @@ void TMainForm::FormCreate(QObject *)
     // A card set file that cannot be opened is reported in a box of no window's: the window
     // stays usable while it is shown.
     Manager->OnOpenFailure = ShowOwnerlessBox;
+    CreateHistory();
     RefreshHolderList();
 }
 
@@ -113,6 +128,7 @@ void TMainForm::FormDestroy(QObject *)
 {
     CurrentCard = nullptr;
     CurrentHolder = nullptr;
+    History.reset();
     Manager.reset();
 }
 

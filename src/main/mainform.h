@@ -20,7 +20,11 @@ class TActionList;
 class TCard;
 class TCardHolder;
 class TCardManager;
+class TListView;
 class TOpenPictureDialog;
+class TSetHistory;
+struct TSetChange;
+struct TSetPlace;
 
 // The editor's one window: the kinds of the open set on the left, the cards of the current
 // kind in the middle, the current card's details on the right. The controls are laid out in
@@ -88,6 +92,13 @@ private:
     void AddCardUpdate(QObject *Sender);
     void OpenCardBitmapUpdate(QObject *Sender);
     void DeleteCardBitmapUpdate(QObject *Sender);
+    void DeleteCardUpdate(QObject *Sender);
+    void DeleteCardHolderUpdate(QObject *Sender);
+    void DuplicateCardUpdate(QObject *Sender);
+    void MoveCardUpUpdate(QObject *Sender);
+    void MoveCardDownUpdate(QObject *Sender);
+    void MoveCardHolderUpUpdate(QObject *Sender);
+    void MoveCardHolderDownUpdate(QObject *Sender);
 
     // mainformcommands.cpp: the commands. They run only while their action is available.
     void FileNewExecute(QObject *Sender);
@@ -99,6 +110,15 @@ private:
     void OpenCardBitmapExecute(QObject *Sender);
     void DeleteCardBitmapExecute(QObject *Sender);
     void ManagerPropertyExecute(QObject *Sender);
+    void DeleteCardExecute(QObject *Sender);
+    void DeleteCardHolderExecute(QObject *Sender);
+    void DuplicateCardExecute(QObject *Sender);
+    void MoveCardUpExecute(QObject *Sender);
+    void MoveCardDownExecute(QObject *Sender);
+    void MoveCardHolderUpExecute(QObject *Sender);
+    void MoveCardHolderDownExecute(QObject *Sender);
+    void MoveCurrentCard(int by);
+    void MoveCurrentHolder(int by);
     // Steps 2 to 4 of the picture command: loads the file into the card picture box, copies it
     // into the current card and shows the new preview.
     void LoadCardBitmap(const QString &path);
@@ -113,6 +133,11 @@ private:
     void CardListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
     void HolderListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
     void CardListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
+    // A row dragged within its list moves its kind or card there; a card row dropped on a kind
+    // row moves the card to the end of that kind.
+    void HolderListViewMoveRow(QObject *Sender, int From, int To);
+    void CardListViewMoveRow(QObject *Sender, int From, int To);
+    void HolderListViewDropRow(QObject *Sender, TListView *Source, int Row, QTreeWidgetItem *Target);
 
     // mainformdetails.cpp: the details panel and the edits of the current card, one per
     // detail control.
@@ -135,6 +160,19 @@ private:
     void ShowPreview();
     void KeepPreviewOf(TCard *card);
 
+    // mainformhistory.cpp: the set's undo history, and the window brought up to date after
+    // each step, done, undone or redone, from the history's report alone.
+    void CreateHistory();
+    // Removes, inserts or moves the one row the step touched (a card row only when its kind is
+    // listed), keeps PreviewCard valid, selects the report's kind and card (unless
+    // KeepSelection), scrolls the selected rows into view and shows the current card.
+    void SetChanged(const TSetChange &Change);
+    void UpdateRenamedRow(const TSetChange &Change);
+    void SelectPlace(const TSetPlace &place);
+    // The index of the listed kind in the set, and of the current card in it; -1 for none.
+    qsizetype ListedHolder() const;
+    qsizetype CurrentCardIndex() const;
+
     // mainformdrop.cpp: files dropped on the window. A card set file opens as Open does; a
     // picture file on the card picture box or the preview loads as the picture command does,
     // while it is available.
@@ -148,6 +186,12 @@ private:
     TOpenPictureDialog *OpenPictureDialog = nullptr;
 
     std::unique_ptr<TCardManager> Manager;
+    // Every change of the set's lists is a step of this history; created after Manager and
+    // freed before it.
+    std::unique_ptr<TSetHistory> History;
+    // While set, a step leaves the selection as the user had it: the current kind stays, and
+    // the current card, or, when its row left the list, the row that took its place.
+    bool KeepSelection = false;
     QString FileName;
     TCardHolder *CurrentHolder = nullptr;
     TCard *CurrentCard = nullptr;

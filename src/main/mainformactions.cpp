@@ -5,6 +5,7 @@
 
 #include "action.h"
 #include "actionlist.h"
+#include "cardmanager.h"
 #include "fileexit.h"
 #include "fileopen.h"
 #include "filesaveas.h"
@@ -58,9 +59,8 @@ void AddItems(QMenu *menu, const QStringList &items, const std::function<TAction
 
 } // namespace
 
-// The action list: one row per command, in the list's order. An action with neither an
-// execute handler nor a behaviour of its own is unavailable for good (the two delete
-// commands); one with an update handler is available when that handler says so.
+// The action list: one row per command, in the list's order. An action with an update
+// handler is available when that handler says so.
 void TMainForm::CreateActions()
 {
     using THandler = void (TMainForm::*)(QObject *);
@@ -95,13 +95,30 @@ void TMainForm::CreateActions()
          .OnExecute = &TMainForm::AddCardExecute, .OnUpdate = &TMainForm::AddCardUpdate},
         {.Name = u"AddCardHolder"_s, .Category = edit, .Caption = u"種類追加(&H)"_s,
          .OnExecute = &TMainForm::AddCardHolderExecute},
-        {.Name = u"DeleteCard"_s, .Category = edit, .Caption = u"カード削除(&D)"_s, .Shortcut = Qt::CTRL | Qt::Key_D},
-        {.Name = u"DeleteCardHolder"_s, .Category = edit, .Caption = u"種類削除(&O)"_s},
+        {.Name = u"DeleteCard"_s, .Category = edit, .Caption = u"カード削除(&D)"_s, .Shortcut = Qt::CTRL | Qt::Key_D,
+         .OnExecute = &TMainForm::DeleteCardExecute, .OnUpdate = &TMainForm::DeleteCardUpdate},
+        {.Name = u"DeleteCardHolder"_s, .Category = edit, .Caption = u"種類削除(&O)"_s,
+         .OnExecute = &TMainForm::DeleteCardHolderExecute, .OnUpdate = &TMainForm::DeleteCardHolderUpdate},
         {.Name = u"OpenCardBitmap"_s, .Category = edit, .Caption = u"画像読み込み(&B)"_s,
          .OnExecute = &TMainForm::OpenCardBitmapExecute, .OnUpdate = &TMainForm::OpenCardBitmapUpdate},
         {.Name = u"ManagerProperty"_s, .Caption = u"まねじゃー(&M)"_s, .OnExecute = &TMainForm::ManagerPropertyExecute},
         {.Name = u"DeleteCardBitmap"_s, .Category = edit, .Caption = u"消すぜごるあ"_s,
          .OnExecute = &TMainForm::DeleteCardBitmapExecute, .OnUpdate = &TMainForm::DeleteCardBitmapUpdate},
+        {.Name = u"DuplicateCard"_s, .Category = edit, .Caption = u"カード複製(&P)"_s,
+         .OnExecute = &TMainForm::DuplicateCardExecute, .OnUpdate = &TMainForm::DuplicateCardUpdate},
+        // Alt with the arrows and page keys: neither the memo nor a spin edit needs them, and
+        // the window manager leaves them to the window.
+        {.Name = u"MoveCardUp"_s, .Category = edit, .Caption = u"カードを上へ(&U)"_s, .Shortcut = Qt::ALT | Qt::Key_Up,
+         .OnExecute = &TMainForm::MoveCardUpExecute, .OnUpdate = &TMainForm::MoveCardUpUpdate},
+        {.Name = u"MoveCardDown"_s, .Category = edit, .Caption = u"カードを下へ(&N)"_s,
+         .Shortcut = Qt::ALT | Qt::Key_Down, .OnExecute = &TMainForm::MoveCardDownExecute,
+         .OnUpdate = &TMainForm::MoveCardDownUpdate},
+        {.Name = u"MoveCardHolderUp"_s, .Category = edit, .Caption = u"種類を上へ(&K)"_s,
+         .Shortcut = Qt::ALT | Qt::Key_PageUp, .OnExecute = &TMainForm::MoveCardHolderUpExecute,
+         .OnUpdate = &TMainForm::MoveCardHolderUpUpdate},
+        {.Name = u"MoveCardHolderDown"_s, .Category = edit, .Caption = u"種類を下へ(&J)"_s,
+         .Shortcut = Qt::ALT | Qt::Key_PageDown, .OnExecute = &TMainForm::MoveCardHolderDownExecute,
+         .OnUpdate = &TMainForm::MoveCardHolderDownUpdate},
     };
     // clang-format on
 
@@ -137,20 +154,25 @@ void TMainForm::CreateActions()
 void TMainForm::CreateMenus()
 {
     const auto action = [this](const QString &name) { return Action(name); };
-    const QStringList cardItems = {u"AddCard"_s, u"DeleteCard"_s, u"AddCardHolder"_s, u"DeleteCardHolder"_s};
+    // The pop-up repeats the drop-down; its separators take names of their own.
+    const auto cardItems = [](const QString &first, const QString &second) {
+        return QStringList{u"AddCard"_s,      u"DeleteCard"_s,       u"AddCardHolder"_s,     u"DeleteCardHolder"_s,
+                           u"-"_s + first,    u"DuplicateCard"_s,    u"-"_s + second,        u"MoveCardUp"_s,
+                           u"MoveCardDown"_s, u"MoveCardHolderUp"_s, u"MoveCardHolderDown"_s};
+    };
 
     QMenu *File1 = menuBar()->addMenu(u"ファイル(&F)"_s);
     File1->setObjectName(u"File1"_s);
     AddItems(File1, {u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"-N1"_s, u"FileExit"_s}, action);
     QMenu *C1 = menuBar()->addMenu(u"カード(&C)"_s);
     C1->setObjectName(u"C1"_s);
-    AddItems(C1, cardItems, action);
+    AddItems(C1, cardItems(u"N2"_s, u"N3"_s), action);
     // A top-level item without a drop-down: choosing it runs the command.
     menuBar()->addAction(Action(u"ManagerProperty"_s));
 
     CardEditPopupMenu = new QMenu(this);
     CardEditPopupMenu->setObjectName(u"CardEditPopupMenu"_s);
-    AddItems(CardEditPopupMenu, cardItems, action);
+    AddItems(CardEditPopupMenu, cardItems(u"N4"_s, u"N5"_s), action);
     for (TListView *list : {ui->HolderListView, ui->CardListView}) {
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint &pos) { CardEditPopupMenu->popup(list->viewport()->mapToGlobal(pos)); });
@@ -183,6 +205,42 @@ void TMainForm::OpenCardBitmapUpdate(QObject *Sender)
 void TMainForm::DeleteCardBitmapUpdate(QObject *Sender)
 {
     static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
+}
+
+void TMainForm::DeleteCardUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
+}
+
+void TMainForm::DeleteCardHolderUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(CurrentHolder != nullptr);
+}
+
+void TMainForm::DuplicateCardUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
+}
+
+// A move is available while the current card or kind has a neighbour on that side.
+void TMainForm::MoveCardUpUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(CurrentCard && CurrentCardIndex() > 0);
+}
+
+void TMainForm::MoveCardDownUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(CurrentCard && CurrentCardIndex() < CurrentHolder->Count() - 1);
+}
+
+void TMainForm::MoveCardHolderUpUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(CurrentHolder && ListedHolder() > 0);
+}
+
+void TMainForm::MoveCardHolderDownUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(CurrentHolder && ListedHolder() < Manager->Count() - 1);
 }
 
 } // namespace kartelo

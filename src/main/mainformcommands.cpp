@@ -7,14 +7,17 @@
 #include "fileopen.h"
 #include "filesaveas.h"
 #include "image.h"
+#include "listcommands.h"
 #include "listview.h"
 #include "managerproperty.h"
 #include "openpicturedialog.h"
+#include "sethistory.h"
 #include "ui_mainform.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -42,6 +45,7 @@ void TMainForm::FileNewExecute(QObject *)
     CancelRenames();
     // The set's card back and mask pictures stay.
     Manager->Clear();
+    History->Clear();
     RefreshHolderList();
     FileName.clear();
 }
@@ -70,6 +74,8 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     const quint64 command = ++FileCommands;
     CancelRenames();
     Manager->Clear();
+    // No step of the set that was may touch what the file brings.
+    History->Clear();
     FileName.clear();
     RefreshHolderList();
     try {
@@ -82,6 +88,9 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     if (command != FileCommands)
         return;
     FileName = path;
+    // The history starts with the set as the file holds it, also when steps were taken on the
+    // empty set while the loader's box was shown.
+    History->Clear();
     RefreshHolderList();
 }
 
@@ -101,15 +110,16 @@ void TMainForm::FileSaveAsAccept(QObject *Sender)
 // The new kind is appended and selected, so it becomes the current kind.
 void TMainForm::AddCardHolderExecute(QObject *)
 {
-    auto *holder = new TCardHolder(Manager.get());
-    ui->HolderListView->Select(ui->HolderListView->AddItem(holder->Name, holder));
+    CancelRenames();
+    History->Push<TAddHolderCommand>();
 }
 
 // The new card is appended unselected: the current card stays.
 void TMainForm::AddCardExecute(QObject *)
 {
-    auto *card = new TCard(CurrentHolder);
-    ui->CardListView->AddItem(card->Name, card);
+    CancelRenames();
+    const QScopedValueRollback keep(KeepSelection, true);
+    History->Push<TAddCardCommand>(ListedHolder());
 }
 
 void TMainForm::OpenCardBitmapExecute(QObject *)
@@ -133,6 +143,56 @@ void TMainForm::DeleteCardBitmapExecute(QObject *)
     ui->CardBitmapImage->Picture().Bitmap().Assign(nullptr);
     CurrentCard->Bitmap.Assign(nullptr);
     ShowPreview();
+}
+
+// The card goes at once, without a question; the row that takes its place becomes current.
+void TMainForm::DeleteCardExecute(QObject *)
+{
+    CancelRenames();
+    History->Push<TDeleteCardCommand>(TSetPlace{ListedHolder(), CurrentCardIndex()});
+}
+
+// A kind with cards goes only once the user says Yes (No is the default); an empty one goes
+// at once. The neighbouring kind becomes current, listed as any selected kind is.
+void TMainForm::DeleteCardHolderExecute(QObject *)
+{
+    CancelRenames();
+    if (const qsizetype count = CurrentHolder->Count(); count > 0) {
+        const QString text =
+            u"種類「%1」をカード%2枚ごと削除、ほんまにいいの？"_s.arg(FromAnsi(CurrentHolder->Name)).arg(count);
+        QMessageBox box(QMessageBox::Warning, u"確認"_s, text, QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+    }
+    History->Push<TDeleteHolderCommand>(ListedHolder());
+}
+
+// The copy goes right after the card and becomes current.
+void TMainForm::DuplicateCardExecute(QObject *)
+{
+    CancelRenames();
+    History->Push<TDuplicateCardCommand>(TSetPlace{ListedHolder(), CurrentCardIndex()});
+}
+
+void TMainForm::MoveCardUpExecute(QObject *) { MoveCurrentCard(-1); }
+void TMainForm::MoveCardDownExecute(QObject *) { MoveCurrentCard(+1); }
+void TMainForm::MoveCardHolderUpExecute(QObject *) { MoveCurrentHolder(-1); }
+void TMainForm::MoveCardHolderDownExecute(QObject *) { MoveCurrentHolder(+1); }
+
+// The current card or kind moves one place, and stays current.
+void TMainForm::MoveCurrentCard(int by)
+{
+    CancelRenames();
+    const qsizetype from = CurrentCardIndex();
+    History->Push<TMoveCardCommand>(ListedHolder(), from, from + by);
+}
+
+void TMainForm::MoveCurrentHolder(int by)
+{
+    CancelRenames();
+    const qsizetype from = ListedHolder();
+    History->Push<TMoveHolderCommand>(from, from + by);
 }
 
 // The set properties dialog, over the window, on the set's back and mask pictures.

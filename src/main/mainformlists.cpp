@@ -3,8 +3,12 @@
 #include "mainform.h"
 
 #include "cardmanager.h"
+#include "listcommands.h"
 #include "listview.h"
+#include "sethistory.h"
 #include "ui_mainform.h"
+
+#include <QScopedValueRollback>
 
 namespace kartelo {
 
@@ -83,5 +87,31 @@ void TMainForm::CardListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Se
 void TMainForm::HolderListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S) { HolderOf(Item)->SetName(S); }
 
 void TMainForm::CardListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S) { CardOf(Item)->SetName(S); }
+
+// The kind dragged becomes current where it lands.
+void TMainForm::HolderListViewMoveRow(QObject *, int From, int To)
+{
+    CancelRenames();
+    History->Push<TMoveHolderCommand>(From, To);
+}
+
+// The card dragged becomes current where it lands.
+void TMainForm::CardListViewMoveRow(QObject *, int From, int To)
+{
+    CancelRenames();
+    History->Push<TMoveCardCommand>(ListedHolder(), From, To);
+}
+
+// The card goes to the end of the kind it is dropped on. The listed kind stays listed, so
+// that card after card can be sorted out of it: when the card leaves it, the row that took
+// its place becomes current.
+void TMainForm::HolderListViewDropRow(QObject *, TListView *Source, int Row, QTreeWidgetItem *Target)
+{
+    if (Source != ui->CardListView)
+        return;
+    CancelRenames();
+    const QScopedValueRollback keep(KeepSelection, true);
+    History->Push<TMoveCardToHolderCommand>(TSetPlace{ListedHolder(), Row}, Manager->IndexOf(HolderOf(Target)));
+}
 
 } // namespace kartelo

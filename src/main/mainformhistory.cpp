@@ -1,0 +1,147 @@
+// The set's undo history and the window: every change of the set's lists goes through the
+// history as a step, and the history's report of each step, done, undone or redone, brings
+// the two lists, the current references and the details panel up to date, one row at a time.
+
+#include "mainform.h"
+
+#include "cardmanager.h"
+#include "listview.h"
+#include "sethistory.h"
+#include "ui_mainform.h"
+
+namespace kartelo {
+
+namespace {
+TCardHolder *HolderOf(QTreeWidgetItem *item) { return static_cast<TCardHolder *>(TListView::Data(item)); }
+TCard *CardOf(QTreeWidgetItem *item) { return static_cast<TCard *>(TListView::Data(item)); }
+} // namespace
+
+void TMainForm::CreateHistory()
+{
+    History = std::make_unique<TSetHistory>(*Manager);
+    History->OnChange = [this](const TSetChange &change) { SetChanged(change); };
+}
+
+qsizetype TMainForm::ListedHolder() const { return CurrentHolder ? Manager->IndexOf(CurrentHolder) : -1; }
+
+qsizetype TMainForm::CurrentCardIndex() const { return CurrentCard ? CurrentHolder->IndexOf(CurrentCard) : -1; }
+
+void TMainForm::SetChanged(const TSetChange &Change)
+{
+    using TRows = TSetChange::TRows;
+    // An open rename names a row that may be about to go; a rename is never carried across a
+    // change of the lists.
+    CancelRenames();
+
+    TListView *holders = ui->HolderListView, *cards = ui->CardListView;
+    // The row the current card had, when its row leaves the list.
+    int lostCardRow = -1;
+    auto removeCardRow = [&](qsizetype index) {
+        QTreeWidgetItem *item = cards->Item(int(index));
+        if (CardOf(item) == CurrentCard) {
+            CurrentCard = nullptr;
+            lostCardRow = int(index);
+        }
+        cards->DeleteItem(int(index));
+    };
+    auto insertCardRow = [&](const TSetPlace &place) {
+        TCard *card = Manager->Items(place.Holder)->Items(place.Card);
+        cards->InsertItem(int(place.Card), card->Name, card);
+    };
+
+    switch (Change.Rows) {
+    case TRows::None:
+        break;
+    case TRows::HolderInserted: {
+        TCardHolder *holder = Manager->Items(Change.To.Holder);
+        holders->InsertItem(int(Change.To.Holder), holder->Name, holder);
+        break;
+    }
+    case TRows::HolderRemoved:
+        if (HolderOf(holders->Item(int(Change.From.Holder))) == CurrentHolder) {
+            // Its cards leave the card list with it.
+            CurrentHolder = nullptr;
+            CurrentCard = nullptr;
+            cards->Clear();
+        }
+        holders->DeleteItem(int(Change.From.Holder));
+        break;
+    case TRows::HolderMoved:
+        holders->MoveItem(int(Change.From.Holder), int(Change.To.Holder));
+        break;
+    case TRows::CardInserted:
+        if (Change.To.Holder == ListedHolder())
+            insertCardRow(Change.To);
+        break;
+    case TRows::CardRemoved:
+        if (Change.From.Holder == ListedHolder())
+            removeCardRow(Change.From.Card);
+        break;
+    case TRows::CardMoved:
+        if (Change.From.Holder == Change.To.Holder) {
+            if (Change.To.Holder == ListedHolder())
+                cards->MoveItem(int(Change.From.Card), int(Change.To.Card));
+        } else if (Change.From.Holder == ListedHolder()) {
+            removeCardRow(Change.From.Card);
+        } else if (Change.To.Holder == ListedHolder()) {
+            insertCardRow(Change.To);
+        }
+        break;
+    }
+
+    if (Change.Rows == TRows::None && Change.Field != TSetField::None)
+        UpdateRenamedRow(Change);
+
+    // A card the preview keeps that has left the set (alone, or with its kind) keeps nothing.
+    if (PreviewCard && (!PreviewCard->Holder || Manager->IndexOf(PreviewCard->Holder) < 0))
+        KeepPreviewOf(nullptr);
+
+    if (KeepSelection && CurrentHolder) {
+        if (!CurrentCard && lostCardRow >= 0 && cards->Count() > 0)
+            cards->Select(cards->Item(std::min(lostCardRow, cards->Count() - 1)));
+    } else if (Change.Field != TSetField::SetPictures) {
+        SelectPlace(Change.Select);
+    }
+    for (TListView *list : {holders, cards})
+        if (QTreeWidgetItem *selected = list->Selected())
+            list->scrollToItem(selected);
+    ShowCurrentCard();
+}
+
+// A step that changed only a value: a renamed kind or card shows its new name in its row.
+void TMainForm::UpdateRenamedRow(const TSetChange &Change)
+{
+    const TSetPlace &place = Change.Select;
+    if (Change.Field == TSetField::HolderName) {
+        TListView::SetCaption(ui->HolderListView->Item(int(place.Holder)), Manager->Items(place.Holder)->Name);
+    } else if (Change.Field == TSetField::CardName && place.Holder == ListedHolder()) {
+        TListView::SetCaption(ui->CardListView->Item(int(place.Card)),
+                              Manager->Items(place.Holder)->Items(place.Card)->Name);
+    }
+}
+
+// Selects the kind of the place, as a click on its row does (its cards listed, the first
+// selected), then the card of the place, when it names one; -1 selects no kind. A row already
+// selected stays so, and its kind's or card's details are not shown again.
+void TMainForm::SelectPlace(const TSetPlace &place)
+{
+    TListView *holders = ui->HolderListView, *cards = ui->CardListView;
+    if (place.Holder < 0) {
+        holders->ClearSelection();
+        if (CurrentHolder) { // its row was removed, with no event
+            CurrentHolder = nullptr;
+            RefreshCardList();
+        }
+        return;
+    }
+    QTreeWidgetItem *holderRow = holders->Item(int(place.Holder));
+    if (holders->Selected() != holderRow)
+        holders->Select(holderRow);
+    if (place.Card >= 0) {
+        QTreeWidgetItem *cardRow = cards->Item(int(place.Card));
+        if (cards->Selected() != cardRow)
+            cards->Select(cardRow);
+    }
+}
+
+} // namespace kartelo
