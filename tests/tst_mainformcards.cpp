@@ -124,6 +124,8 @@ void TestMainFormCards::actions_data()
         {"MoveCardHolderUp", "kartelo::TAction", u"カード編集", u"種類を上へ(&K)", 0, u"", Qt::ALT | Qt::Key_PageUp},
         {"MoveCardHolderDown", "kartelo::TAction", u"カード編集", u"種類を下へ(&J)", 0, u"",
          Qt::ALT | Qt::Key_PageDown},
+        {"EditUndo", "kartelo::TAction", u"編集", u"元に戻す(&U)", 16384 + 90, u"元に戻す|最後の変更を元に戻す"},
+        {"EditRedo", "kartelo::TAction", u"編集", u"やり直し(&R)", 16384 + 89, u"やり直し|元に戻した変更をやり直す"},
     };
     // Qt's key codes for A to Z are the platform's.
     for (const Row &row : rows)
@@ -152,11 +154,12 @@ void TestMainFormCards::actions()
     QStringList order;
     for (int i = 0; i < list->Count(); ++i)
         order << list->Items(i)->objectName();
-    QCOMPARE(order,
-             (QStringList{u"FileExit"_s, u"FileOpen"_s, u"FileSaveAs"_s, u"FileSave"_s, u"FileNew"_s, u"AddCard"_s,
-                          u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s, u"OpenCardBitmap"_s,
-                          u"ManagerProperty"_s, u"DeleteCardBitmap"_s, u"DuplicateCard"_s, u"MoveCardUp"_s,
-                          u"MoveCardDown"_s, u"MoveCardHolderUp"_s, u"MoveCardHolderDown"_s}));
+    QCOMPARE(
+        order,
+        (QStringList{u"FileExit"_s, u"FileOpen"_s, u"FileSaveAs"_s, u"FileSave"_s, u"FileNew"_s, u"AddCard"_s,
+                     u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s, u"OpenCardBitmap"_s,
+                     u"ManagerProperty"_s, u"DeleteCardBitmap"_s, u"DuplicateCard"_s, u"MoveCardUp"_s,
+                     u"MoveCardDown"_s, u"MoveCardHolderUp"_s, u"MoveCardHolderDown"_s, u"EditUndo"_s, u"EditRedo"_s}));
     // Hints show nowhere: no status bar, no tool tips in the menus.
     QVERIFY(!form->findChild<QStatusBar *>());
     QVERIFY(!Menu(u"File1"_s)->toolTipsVisible());
@@ -165,9 +168,13 @@ void TestMainFormCards::actions()
 void TestMainFormCards::menus()
 {
     QMenuBar *bar = form->menuBar();
-    QMenu *file = Menu(u"File1"_s), *card = Menu(u"C1"_s), *popup = Menu(u"CardEditPopupMenu"_s);
-    QCOMPARE(bar->actions(), (QList<QAction *>{file->menuAction(), card->menuAction(), Action(u"ManagerProperty"_s)}));
+    QMenu *file = Menu(u"File1"_s), *edit = Menu(u"E1"_s), *card = Menu(u"C1"_s), *popup = Menu(u"CardEditPopupMenu"_s);
+    QCOMPARE(
+        bar->actions(),
+        (QList<QAction *>{file->menuAction(), edit->menuAction(), card->menuAction(), Action(u"ManagerProperty"_s)}));
     QCOMPARE(file->title(), u"ファイル(&F)"_s);
+    QCOMPARE(edit->title(), u"編集(&E)"_s);
+    QCOMPARE(Names(edit->actions()), (QStringList{u"EditUndo"_s, u"EditRedo"_s}));
     QCOMPARE(card->title(), u"カード(&C)"_s);
     QCOMPARE(Names(file->actions()),
              (QStringList{u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"N1"_s, u"FileExit"_s}));

@@ -16,6 +16,7 @@
 #include "spinedit.h"
 #include "ui_mainform.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLayout>
 #include <QTimer>
@@ -41,6 +42,7 @@ TMainForm::~TMainForm()
     // this body and some raise events on their way out.
     for (QObject *control : findChildren<QObject *>())
         disconnect(control, nullptr, this, nullptr);
+    disconnect(qApp, nullptr, this, nullptr);
     RunGuarded([this] { FormDestroy(this); });
 }
 
@@ -112,6 +114,8 @@ void TMainForm::ConnectEvents()
 
     TMemo *memo = ui->CardMsgMemo;
     connect(memo, &TMemo::OnChange, this, [this, memo] { RunGuarded([&] { CardMsgMemoChange(memo); }); });
+
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusChanged(now); });
 }
 
 void TMainForm::FormCreate(QObject *)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "fieldwrite.h"
+#include "setchange.h"
 #include "text.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 
@@ -23,8 +26,6 @@ class TCardManager;
 class TListView;
 class TOpenPictureDialog;
 class TSetHistory;
-struct TSetChange;
-struct TSetPlace;
 
 // The editor's one window: the kinds of the open set on the left, the cards of the current
 // kind in the middle, the current card's details on the right. The controls are laid out in
@@ -99,6 +100,8 @@ private:
     void MoveCardDownUpdate(QObject *Sender);
     void MoveCardHolderUpUpdate(QObject *Sender);
     void MoveCardHolderDownUpdate(QObject *Sender);
+    void EditUndoUpdate(QObject *Sender);
+    void EditRedoUpdate(QObject *Sender);
 
     // mainformcommands.cpp: the commands. They run only while their action is available.
     void FileNewExecute(QObject *Sender);
@@ -119,6 +122,9 @@ private:
     void MoveCardHolderDownExecute(QObject *Sender);
     void MoveCurrentCard(int by);
     void MoveCurrentHolder(int by);
+    // Undo and redo of the set's last step, shown as it was left (see FieldChanged, SetChanged).
+    void EditUndoExecute(QObject *Sender);
+    void EditRedoExecute(QObject *Sender);
     // Steps 2 to 4 of the picture command: loads the file into the card picture box, copies it
     // into the current card and shows the new preview.
     void LoadCardBitmap(const QString &path);
@@ -152,10 +158,13 @@ private:
     void TripCheckBoxClick(QObject *Sender);
     void KotehanCheckBoxClick(QObject *Sender);
     void CardMsgMemoChange(QObject *Sender);
-    // Stores a detail control's value into the current card through the card's setter and
-    // redraws the preview; does nothing without a current card.
-    template <typename Value>
-    void EditCurrentCard(void (TCard::*setter)(Value), Value value);
+    // Stores a detail control's value into the current card as a step of the history (its
+    // report redraws the preview); does nothing without a current card. While the panel is
+    // being filled (ShowingCard) the value is a store-back of the history instead, no step,
+    // and the preview is redrawn here when it changed the card.
+    void EditCurrentCard(TSetField field, const TFieldValue &value);
+    // The current card's place in the set.
+    TSetPlace CurrentPlace() const;
     // Renders the current card and shows the result in the preview box.
     void ShowPreview();
     void KeepPreviewOf(TCard *card);
@@ -168,6 +177,13 @@ private:
     // KeepSelection), scrolls the selected rows into view and shows the current card.
     void SetChanged(const TSetChange &Change);
     void UpdateRenamedRow(const TSetChange &Change);
+    // A step that changed one value, no rows. Done by the user: the control shows the value
+    // already, so only a renamed row's caption or the card's preview is brought up to date.
+    // Undone or redone: its kind and card are selected, scrolled to and shown afresh (the set's
+    // pictures touch nothing in the window).
+    void FieldChanged(const TSetChange &Change);
+    // Typing merges into one step until the focus moves to another control of the window.
+    void FocusChanged(QWidget *now);
     void SelectPlace(const TSetPlace &place);
     // The index of the listed kind in the set, and of the current card in it; -1 for none.
     qsizetype ListedHolder() const;
@@ -192,6 +208,11 @@ private:
     // While set, a step leaves the selection as the user had it: the current kind stays, and
     // the current card, or, when its row left the list, the row that took its place.
     bool KeepSelection = false;
+    // While ShowCurrentCard fills the details panel: the change handlers it raises store back
+    // instead of pushing steps.
+    bool ShowingCard = false;
+    // The control of the window that had the focus last.
+    QPointer<QWidget> FocusedControl;
     QString FileName;
     TCardHolder *CurrentHolder = nullptr;
     TCard *CurrentCard = nullptr;

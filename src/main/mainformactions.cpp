@@ -10,7 +10,10 @@
 #include "fileopen.h"
 #include "filesaveas.h"
 #include "listview.h"
+#include "memo.h"
 #include "openpicturedialog.h"
+#include "sethistory.h"
+#include "spinedit.h"
 #include "ui_mainform.h"
 
 #include <QMenu>
@@ -71,11 +74,12 @@ void TMainForm::CreateActions()
         QString Category = {};
         QString Caption = {};
         QKeySequence Shortcut = {};
+        QKeySequence SecondShortcut = {};
         QString Hint = {};            // "short|long"
         THandler OnExecute = nullptr; // OnAccept for FileOpen and FileSaveAs
         THandler OnUpdate = nullptr;
     };
-    const QString file = u"ファイル"_s, edit = u"カード編集"_s;
+    const QString file = u"ファイル"_s, edit = u"カード編集"_s, undo = u"編集"_s;
     // A row per action, as it reads best.
     // clang-format off
     const TRow rows[] = {
@@ -119,6 +123,12 @@ void TMainForm::CreateActions()
         {.Name = u"MoveCardHolderDown"_s, .Category = edit, .Caption = u"種類を下へ(&J)"_s,
          .Shortcut = Qt::ALT | Qt::Key_PageDown, .OnExecute = &TMainForm::MoveCardHolderDownExecute,
          .OnUpdate = &TMainForm::MoveCardHolderDownUpdate},
+        {.Name = u"EditUndo"_s, .Category = undo, .Caption = u"元に戻す(&U)"_s, .Shortcut = Qt::CTRL | Qt::Key_Z,
+         .Hint = u"元に戻す|最後の変更を元に戻す"_s, .OnExecute = &TMainForm::EditUndoExecute,
+         .OnUpdate = &TMainForm::EditUndoUpdate},
+        {.Name = u"EditRedo"_s, .Category = undo, .Caption = u"やり直し(&R)"_s, .Shortcut = Qt::CTRL | Qt::Key_Y,
+         .SecondShortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Z, .Hint = u"やり直し|元に戻した変更をやり直す"_s,
+         .OnExecute = &TMainForm::EditRedoExecute, .OnUpdate = &TMainForm::EditRedoUpdate},
     };
     // clang-format on
 
@@ -131,7 +141,11 @@ void TMainForm::CreateActions()
     for (const TRow &row : rows) {
         TAction *action = NewAction(row.Kind, ActionList, row.Name, row.Caption, this);
         action->Category = row.Category;
-        action->setShortcut(row.Shortcut);
+        QList<QKeySequence> shortcuts;
+        for (const QKeySequence &shortcut : {row.Shortcut, row.SecondShortcut})
+            if (!shortcut.isEmpty())
+                shortcuts << shortcut;
+        action->setShortcuts(shortcuts);
         if (!row.Hint.isEmpty())
             action->SetHint(row.Hint);
         if (auto *dialogAction = qobject_cast<TFileDialogAction *>(action))
@@ -146,6 +160,11 @@ void TMainForm::CreateActions()
 
     BindButton(ui->LoadImageButton, Action(u"OpenCardBitmap"_s));
     BindButton(ui->Button1, Action(u"DeleteCardBitmap"_s));
+    // The text controls' own pop-up menus undo the set's steps, as Ctrl+Z does there.
+    for (TSpinEdit *edit : {ui->AddResSpinEdit, ui->SeriousSpinEdit, ui->ArashiSpinEdit, ui->DqnSpinEdit,
+                            ui->AoriSpinEdit, ui->MatariSpinEdit})
+        edit->SetUndoActions(Action(u"EditUndo"_s), Action(u"EditRedo"_s));
+    ui->CardMsgMemo->SetUndoActions(Action(u"EditUndo"_s), Action(u"EditRedo"_s));
     ActionList->UpdateActions();
 }
 
@@ -164,6 +183,9 @@ void TMainForm::CreateMenus()
     QMenu *File1 = menuBar()->addMenu(u"ファイル(&F)"_s);
     File1->setObjectName(u"File1"_s);
     AddItems(File1, {u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"-N1"_s, u"FileExit"_s}, action);
+    QMenu *E1 = menuBar()->addMenu(u"編集(&E)"_s);
+    E1->setObjectName(u"E1"_s);
+    AddItems(E1, {u"EditUndo"_s, u"EditRedo"_s}, action);
     QMenu *C1 = menuBar()->addMenu(u"カード(&C)"_s);
     C1->setObjectName(u"C1"_s);
     AddItems(C1, cardItems(u"N2"_s, u"N3"_s), action);
@@ -179,7 +201,7 @@ void TMainForm::CreateMenus()
     }
 
     // Menus are windows of their own and take no font from the window: given the window's.
-    for (QMenu *menu : {File1, C1, CardEditPopupMenu}) {
+    for (QMenu *menu : {File1, E1, C1, CardEditPopupMenu}) {
         menu->setFont(font());
         ActionList->BindMenu(menu);
     }
@@ -241,6 +263,16 @@ void TMainForm::MoveCardHolderUpUpdate(QObject *Sender)
 void TMainForm::MoveCardHolderDownUpdate(QObject *Sender)
 {
     static_cast<TAction *>(Sender)->setEnabled(CurrentHolder && ListedHolder() < Manager->Count() - 1);
+}
+
+void TMainForm::EditUndoUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(History && History->CanUndo());
+}
+
+void TMainForm::EditRedoUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(History && History->CanRedo());
 }
 
 } // namespace kartelo

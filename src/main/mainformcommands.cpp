@@ -4,6 +4,7 @@
 #include "mainform.h"
 
 #include "cardmanager.h"
+#include "editcommands.h"
 #include "fileopen.h"
 #include "filesaveas.h"
 #include "image.h"
@@ -134,15 +135,13 @@ void TMainForm::LoadCardBitmap(const QString &path)
 {
     TPicture &picture = ui->CardBitmapImage->Picture();
     picture.LoadFromFile(path);
-    CurrentCard->Bitmap.Assign(&picture.Bitmap());
-    ShowPreview();
+    History->Push<TEditFieldCommand>(CurrentPlace(), TSetField::Bitmap, picture.Bitmap());
 }
 
 void TMainForm::DeleteCardBitmapExecute(QObject *)
 {
     ui->CardBitmapImage->Picture().Bitmap().Assign(nullptr);
-    CurrentCard->Bitmap.Assign(nullptr);
-    ShowPreview();
+    History->Push<TEditFieldCommand>(CurrentPlace(), TSetField::Bitmap, TBitmap());
 }
 
 // The card goes at once, without a question; the row that takes its place becomes current.
@@ -195,7 +194,26 @@ void TMainForm::MoveCurrentHolder(int by)
     History->Push<TMoveHolderCommand>(from, from + by);
 }
 
-// The set properties dialog, over the window, on the set's back and mask pictures.
-void TMainForm::ManagerPropertyExecute(QObject *) { kartelo::ManagerPropertyExecute(this, *Manager); }
+// The set properties dialog, over the window, on the set's back and mask pictures; OK is one
+// step for both.
+void TMainForm::ManagerPropertyExecute(QObject *)
+{
+    kartelo::ManagerPropertyExecute(this, std::as_const(*Manager), [this](const TBitmap &back, const TBitmap &mask) {
+        History->Push<TManagerPicturesCommand>(back, mask);
+    });
+}
+
+// A rename still open is cancelled first: the step may take its row away.
+void TMainForm::EditUndoExecute(QObject *)
+{
+    CancelRenames();
+    History->Undo();
+}
+
+void TMainForm::EditRedoExecute(QObject *)
+{
+    CancelRenames();
+    History->Redo();
+}
 
 } // namespace kartelo

@@ -4,13 +4,17 @@
 #include "mainform.h"
 
 #include "card.h"
+#include "cardmanager.h"
 #include "checkbox.h"
+#include "editcommands.h"
 #include "image.h"
 #include "memo.h"
+#include "sethistory.h"
 #include "spinedit.h"
 #include "ui_mainform.h"
 
 #include <QGroupBox>
+#include <QScopedValueRollback>
 
 namespace kartelo {
 
@@ -42,9 +46,13 @@ uint8_t CheckBoxValue(QObject *sender) { return static_cast<TCheckBox *>(sender)
 
 // Fills the panel from CurrentCard, or blanks and disables it when there is none, one control
 // after the other; each control whose shown value changes runs its change handler before the
-// next one is filled.
+// next one is filled. What those handlers write back (a value shown clamped, a message shown
+// with CR LF line breaks) is a store-back of the history, no step of its own. Typing after
+// this is a step of its own, not merged into one before it.
 void TMainForm::ShowCurrentCard()
 {
+    History->CloseMerge();
+    const QScopedValueRollback showing(ShowingCard, true);
     TSpinEdit *const spinEdits[] = {ui->AddResSpinEdit, ui->SeriousSpinEdit, ui->ArashiSpinEdit,
                                     ui->DqnSpinEdit,    ui->AoriSpinEdit,    ui->MatariSpinEdit};
     TCheckBox *const checkBoxes[] = {ui->SageCheckBox, ui->TripCheckBox, ui->KotehanCheckBox};
@@ -100,24 +108,31 @@ void TMainForm::KeepPreviewOf(TCard *card)
     PreviewCard = card;
 }
 
-template <typename Value>
-void TMainForm::EditCurrentCard(void (TCard::*setter)(Value), Value value)
+TSetPlace TMainForm::CurrentPlace() const { return {ListedHolder(), CurrentCardIndex()}; }
+
+// The value is checked as the card's setter checks it (a negative AddRes raises its
+// assertion, and the card keeps its value); a value the card already holds is no step.
+void TMainForm::EditCurrentCard(TSetField field, const TFieldValue &value)
 {
     if (!CurrentCard)
         return;
-    (CurrentCard->*setter)(value);
-    ShowPreview();
+    if (ShowingCard) {
+        if (History->StoreBack(CurrentPlace(), field, value))
+            ShowPreview();
+        return;
+    }
+    History->Push<TEditFieldCommand>(CurrentPlace(), field, value);
 }
 
-void TMainForm::AddResSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetAddRes, SpinEditValue(Sender)); }
-void TMainForm::SeriousSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetSerious, SpinEditValue(Sender)); }
-void TMainForm::ArashiSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetArashi, SpinEditValue(Sender)); }
-void TMainForm::AoriSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetAori, SpinEditValue(Sender)); }
-void TMainForm::DqnSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetDqn, SpinEditValue(Sender)); }
-void TMainForm::MatariSpinEditChange(QObject *Sender) { EditCurrentCard(&TCard::SetMatari, SpinEditValue(Sender)); }
-void TMainForm::SageCheckBoxClick(QObject *Sender) { EditCurrentCard(&TCard::SetSage, CheckBoxValue(Sender)); }
-void TMainForm::TripCheckBoxClick(QObject *Sender) { EditCurrentCard(&TCard::SetTrip, CheckBoxValue(Sender)); }
-void TMainForm::KotehanCheckBoxClick(QObject *Sender) { EditCurrentCard(&TCard::SetKotehan, CheckBoxValue(Sender)); }
+void TMainForm::AddResSpinEditChange(QObject *Sender) { EditCurrentCard(TSetField::AddRes, SpinEditValue(Sender)); }
+void TMainForm::SeriousSpinEditChange(QObject *Sender) { EditCurrentCard(TSetField::Serious, SpinEditValue(Sender)); }
+void TMainForm::ArashiSpinEditChange(QObject *Sender) { EditCurrentCard(TSetField::Arashi, SpinEditValue(Sender)); }
+void TMainForm::AoriSpinEditChange(QObject *Sender) { EditCurrentCard(TSetField::Aori, SpinEditValue(Sender)); }
+void TMainForm::DqnSpinEditChange(QObject *Sender) { EditCurrentCard(TSetField::Dqn, SpinEditValue(Sender)); }
+void TMainForm::MatariSpinEditChange(QObject *Sender) { EditCurrentCard(TSetField::Matari, SpinEditValue(Sender)); }
+void TMainForm::SageCheckBoxClick(QObject *Sender) { EditCurrentCard(TSetField::Sage, CheckBoxValue(Sender)); }
+void TMainForm::TripCheckBoxClick(QObject *Sender) { EditCurrentCard(TSetField::Trip, CheckBoxValue(Sender)); }
+void TMainForm::KotehanCheckBoxClick(QObject *Sender) { EditCurrentCard(TSetField::Kotehan, CheckBoxValue(Sender)); }
 
 // The memo's whole text goes into the card. When it is the card's own message as shown (only
 // its line breaks made CR LF), the card keeps its bytes with CR LF line breaks, so a message
@@ -128,8 +143,7 @@ void TMainForm::CardMsgMemoChange(QObject *Sender)
         return;
     const QString text = static_cast<TMemo *>(Sender)->Text();
     const AnsiString stored = NormalizeLineBreaks(CurrentCard->Msg);
-    CurrentCard->SetMsg(text == FromAnsi(stored) ? stored : ToAnsi(text));
-    ShowPreview();
+    EditCurrentCard(TSetField::Msg, text == FromAnsi(stored) ? stored : ToAnsi(text));
 }
 
 } // namespace kartelo

@@ -29,6 +29,10 @@ qsizetype TMainForm::CurrentCardIndex() const { return CurrentCard ? CurrentHold
 void TMainForm::SetChanged(const TSetChange &Change)
 {
     using TRows = TSetChange::TRows;
+    if (Change.Rows == TRows::None && Change.Field != TSetField::None) {
+        FieldChanged(Change);
+        return;
+    }
     // An open rename names a row that may be about to go; a rename is never carried across a
     // change of the lists.
     CancelRenames();
@@ -89,9 +93,6 @@ void TMainForm::SetChanged(const TSetChange &Change)
         break;
     }
 
-    if (Change.Rows == TRows::None && Change.Field != TSetField::None)
-        UpdateRenamedRow(Change);
-
     // A card the preview keeps that has left the set (alone, or with its kind) keeps nothing.
     if (PreviewCard && (!PreviewCard->Holder || Manager->IndexOf(PreviewCard->Holder) < 0))
         KeepPreviewOf(nullptr);
@@ -103,6 +104,31 @@ void TMainForm::SetChanged(const TSetChange &Change)
         SelectPlace(Change.Select);
     }
     for (TListView *list : {holders, cards})
+        if (QTreeWidgetItem *selected = list->Selected())
+            list->scrollToItem(selected);
+    ShowCurrentCard();
+}
+
+void TMainForm::FieldChanged(const TSetChange &Change)
+{
+    const TSetField field = Change.Field;
+    const bool name = field == TSetField::HolderName || field == TSetField::CardName;
+    if (Change.Cause == TSetChange::TCause::Do) {
+        // The rename editor that made the step is closing, and a detail control shows its
+        // value already; the preview does not show the name.
+        if (name)
+            UpdateRenamedRow(Change);
+        else if (field != TSetField::SetPictures && CurrentCard)
+            ShowPreview();
+        return;
+    }
+    if (field == TSetField::SetPictures)
+        return;
+    CancelRenames();
+    if (name)
+        UpdateRenamedRow(Change);
+    SelectPlace(Change.Select);
+    for (TListView *list : {ui->HolderListView, ui->CardListView})
         if (QTreeWidgetItem *selected = list->Selected())
             list->scrollToItem(selected);
     ShowCurrentCard();
@@ -142,6 +168,16 @@ void TMainForm::SelectPlace(const TSetPlace &place)
         if (cards->Selected() != cardRow)
             cards->Select(cardRow);
     }
+}
+
+void TMainForm::FocusChanged(QWidget *now)
+{
+    // The focus leaving the window for a menu, a dialog or another program and coming back to
+    // the same control is no move: typing there goes on merging.
+    if (!History || !now || now->window() != this || now == FocusedControl)
+        return;
+    FocusedControl = now;
+    History->CloseMerge();
 }
 
 } // namespace kartelo

@@ -3,6 +3,7 @@
 #include "mainform.h"
 
 #include "cardmanager.h"
+#include "editcommands.h"
 #include "listcommands.h"
 #include "listview.h"
 #include "sethistory.h"
@@ -84,9 +85,18 @@ void TMainForm::CardListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Se
     ShowCurrentCard();
 }
 
-void TMainForm::HolderListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S) { HolderOf(Item)->SetName(S); }
+// A rename is a step; the row shows the accepted text as its caption.
+void TMainForm::HolderListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S)
+{
+    History->Push<TEditFieldCommand>(TSetPlace{Manager->IndexOf(HolderOf(Item)), -1}, TSetField::HolderName, S);
+}
 
-void TMainForm::CardListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S) { CardOf(Item)->SetName(S); }
+void TMainForm::CardListViewEdited(QObject *, QTreeWidgetItem *Item, AnsiString &S)
+{
+    TCard *card = CardOf(Item);
+    History->Push<TEditFieldCommand>(TSetPlace{Manager->IndexOf(card->Holder), card->Holder->IndexOf(card)},
+                                     TSetField::CardName, S);
+}
 
 // The kind dragged becomes current where it lands.
 void TMainForm::HolderListViewMoveRow(QObject *, int From, int To)

@@ -9,15 +9,22 @@
 
 namespace kartelo {
 
-void ManagerPropertyExecute(QWidget *owner, TCardManager &manager)
+void ManagerPropertyExecute(QWidget *owner, const TCardManager &manager, const TManagerPicturesAccept &accept)
 {
     const auto form = std::make_unique<TManagerPropForm>(owner);
     form->ui->CardBackImage->Picture().Bitmap().Assign(&manager.BackBitmap);
     form->ui->CardMaskImage->Picture().Bitmap().Assign(&manager.MaskBitmap);
     if (form->exec() != TManagerPropForm::mrOk)
         return;
-    manager.BackBitmap.Assign(&form->ui->CardBackImage->Picture().Bitmap());
-    manager.MaskBitmap.Assign(&form->ui->CardMaskImage->Picture().Bitmap());
+    accept(form->ui->CardBackImage->Picture().Bitmap(), form->ui->CardMaskImage->Picture().Bitmap());
+}
+
+void ManagerPropertyExecute(QWidget *owner, TCardManager &manager)
+{
+    ManagerPropertyExecute(owner, std::as_const(manager), [&manager](const TBitmap &back, const TBitmap &mask) {
+        manager.BackBitmap.Assign(&back);
+        manager.MaskBitmap.Assign(&mask);
+    });
 }
 
 } // namespace kartelo

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class QKeyEvent;
@@ -12,6 +13,7 @@ namespace Ui {
 class TManagerPropForm;
 } // namespace Ui
 
+class TBitmap;
 class TCardManager;
 class TImage;
 class TOpenPictureDialog;
@@ -44,7 +46,8 @@ protected:
 
 private:
     // Fills the two boxes from the set and, on OK, the set from the boxes.
-    friend void ManagerPropertyExecute(QWidget *owner, TCardManager &manager);
+    friend void ManagerPropertyExecute(QWidget *owner, const TCardManager &manager,
+                                       const std::function<void(const TBitmap &, const TBitmap &)> &accept);
 
     // "げとー" (Button1 of the card back, Button5 of the card mask): runs OpenPictureDialog
     // and loads the chosen file into the box. A file that cannot be loaded is reported
