@@ -1,0 +1,593 @@
+// Undo and redo in the main window: every change a user makes is one step, undone and redone
+// through the Edit menu and its shortcuts from any control; typing merges into one step; what
+// the window stores back while only showing a card is no step; undo shows what it changed;
+// New and Open start afresh.
+#include "checkbox.h"
+#include "filedialogtest.h"
+#include "fontsubstitutes.h"
+#include "image.h"
+#include "listview.h"
+#include "mainformfixture.h"
+#include "managerpropform.h"
+#include "memo.h"
+#include "spinedit.h"
+#include "testutil.h"
+#include "widgettest.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kartelo {
+
+using namespace testutil;
+
+class TestMainFormUndo : public MainFormFixture
+{
+    Q_OBJECT
+
+private:
+    QString picturePath;
+
+    TSpinEdit *Spin(const char16_t *name) const { return Control<TSpinEdit>(QString::fromUtf16(name)); }
+    QList<TSpinEdit *> SpinEdits() const
+    {
+        return {Spin(u"AddResSpinEdit"), Spin(u"SeriousSpinEdit"), Spin(u"ArashiSpinEdit"),
+                Spin(u"DqnSpinEdit"),    Spin(u"AoriSpinEdit"),    Spin(u"MatariSpinEdit")};
+    }
+    QList<TCheckBox *> CheckBoxes() const
+    {
+        return {Control<TCheckBox>(u"SageCheckBox"_s), Control<TCheckBox>(u"TripCheckBox"_s),
+                Control<TCheckBox>(u"KotehanCheckBox"_s)};
+    }
+    TMemo *Memo() const { return Control<TMemo>(u"CardMsgMemo"_s); }
+
+    // A set of three kinds: "雑談" with three cards (the second with a picture), "空" with
+    // none, "厨" with one; the set has a back and a mask picture. Opened from its file, whose
+    // bytes are returned.
+    QByteArray OpenUndoSet()
+    {
+        TCardManager set;
+        AddKind(set, u"雑談", {{u"名無し", 1, A(u"こんにちは")}, {u"コテ", 2, A(u"一行目\r\n二行目")}, {u"荒らし", 3}});
+        AddKind(set, u"空", {});
+        AddKind(set, u"厨", {{u"厨房", 4}});
+        const TBitmap picture = TBitmap::FromImage(Gradient(30, 40));
+        set.Items(0)->Items(1)->Bitmap.Assign(&picture);
+        const TBitmap back = TBitmap::FromImage(Gradient(8, 4)), mask = TBitmap::FromImage(Gradient(4, 8));
+        set.BackBitmap.Assign(&back);
+        set.MaskBitmap.Assign(&mask);
+        const QString path = OpenSet(set, u"undo.kar"_s);
+        return ReadFile(path);
+    }
+
+    // Ctrl+S, and the bytes of the file it wrote.
+    QByteArray Saved()
+    {
+        Shortcut(Qt::CTRL | Qt::Key_S);
+        return ReadFile(FileName());
+    }
+
+    // The current kind and card by their indexes; -1 for none.
+    QPoint Shown() const
+    {
+        const int holder = Holder() ? int(Set().IndexOf(const_cast<TCardHolder *>(Holder()))) : -1;
+        const int card = Card() ? int(Holder()->IndexOf(const_cast<TCard *>(Card()))) : -1;
+        return {holder, card};
+    }
+
+    // Clicks the kind row and then the card row (when the kind has that many cards). A click
+    // on the selected kind row would start renaming it: that row is left alone.
+    void Select(int holder, int card)
+    {
+        if (HolderListView()->Selected() != HolderListView()->Item(holder))
+            ClickRow(HolderListView(), holder);
+        if (card >= 0 && card < CardListView()->Count())
+            ClickRow(CardListView(), card);
+    }
+    // Moves the selection away: the last kind, with its first card.
+    void SelectElsewhere() { ClickRow(HolderListView(), HolderListView()->Count() - 1); }
+
+    bool UndoAvailable()
+    {
+        Idle();
+        return Action(u"EditUndo"_s)->isEnabled();
+    }
+    bool RedoAvailable()
+    {
+        Idle();
+        return Action(u"EditRedo"_s)->isEnabled();
+    }
+    void UndoFromMenu() { ChooseFromMenu(u"E1"_s, u"EditUndo"_s); }
+    void RedoFromMenu() { ChooseFromMenu(u"E1"_s, u"EditRedo"_s); }
+
+    // Gives the control the focus as a click on it does.
+    void ClickInto(QWidget *control)
+    {
+        QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+        QTRY_VERIFY(control->hasFocus());
+    }
+
+    void Rename(TListView *list, const QString &name)
+    {
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F2);
+        QLineEdit *editor = nullptr;
+        for (QLineEdit *edit : list->findChildren<QLineEdit *>())
+            if (edit->isVisible())
+                editor = edit;
+        QVERIFY(editor);
+        editor->setText(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        Idle();
+    }
+
+    // The steps a user takes, by name; each works on the current kind and card.
+    using TStep = std::function<void(TestMainFormUndo &)>;
+    static const std::map<QString, TStep> &Steps()
+    {
+        static const std::map<QString, TStep> steps = {
+            {u"ability typed"_s,
+             [](TestMainFormUndo &t) {
+                 TSpinEdit *edit = t.Spin(u"SeriousSpinEdit");
+                 t.ClickInto(edit);
+                 edit->selectAll();
+                 QTest::keyClicks(edit, u"42"_s);
+             }},
+            {u"ability stepped"_s,
+             [](TestMainFormUndo &t) {
+                 TSpinEdit *edit = t.Spin(u"AddResSpinEdit");
+                 t.ClickInto(edit);
+                 QTest::keyClick(edit, Qt::Key_Up);
+                 QTest::keyClick(edit, Qt::Key_Up);
+             }},
+            {u"attribute"_s,
+             [](TestMainFormUndo &t) { QTest::mouseClick(t.CheckBoxes().at(1), Qt::LeftButton, {}, QPoint(6, 8)); }},
+            {u"message typed"_s,
+             [](TestMainFormUndo &t) {
+                 t.ClickInto(t.Memo());
+                 QTest::keyClick(t.Memo(), Qt::Key_End, Qt::ControlModifier);
+                 QTest::keyClicks(t.Memo(), u"!?"_s);
+                 QTest::keyClick(t.Memo(), Qt::Key_Return);
+                 QTest::keyClicks(t.Memo(), u"ok"_s);
+             }},
+            {u"kind renamed"_s, [](TestMainFormUndo &t) { t.Rename(t.HolderListView(), u"改名"_s); }},
+            {u"card renamed"_s, [](TestMainFormUndo &t) { t.Rename(t.CardListView(), u"ぬるぽ"_s); }},
+            {u"kind added"_s, [](TestMainFormUndo &t) { t.ChooseFromMenu(u"C1"_s, u"AddCardHolder"_s); }},
+            {u"card added"_s, [](TestMainFormUndo &t) { t.Shortcut(Qt::CTRL | Qt::Key_A); }},
+            {u"card deleted"_s, [](TestMainFormUndo &t) { t.Shortcut(Qt::CTRL | Qt::Key_D); }},
+            {u"kind deleted"_s,
+             [](TestMainFormUndo &t) {
+                 if (t.Holder()->Count() > 0)
+                     WhenModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+                 t.ChooseFromMenu(u"C1"_s, u"DeleteCardHolder"_s);
+                 t.Reactivate();
+             }},
+            {u"card moved"_s, [](TestMainFormUndo &t) { t.Shortcut(Qt::ALT | Qt::Key_Down); }},
+            {u"kind moved"_s, [](TestMainFormUndo &t) { t.Shortcut(Qt::ALT | Qt::Key_PageDown); }},
+            {u"card duplicated"_s, [](TestMainFormUndo &t) { t.ChooseFromMenu(u"C1"_s, u"DuplicateCard"_s); }},
+            {u"picture loaded"_s,
+             [](TestMainFormUndo &t) {
+                 const QString path = t.picturePath;
+                 WhenModal<QFileDialog>([path](QFileDialog *modal) { EnterFileName(modal, path); });
+                 QTest::mouseClick(t.Control<QPushButton>(u"LoadImageButton"_s), Qt::LeftButton);
+                 t.Reactivate();
+             }},
+            {u"picture cleared"_s,
+             [](TestMainFormUndo &t) { QTest::mouseClick(t.Control<QPushButton>(u"Button1"_s), Qt::LeftButton); }},
+            {u"set pictures"_s,
+             [](TestMainFormUndo &t) {
+                 // Both cleared in the dialog, then OK.
+                 WhenModal<TManagerPropForm>([](TManagerPropForm *dialog) {
+                     Child<QPushButton>(dialog, u"Button2"_s)->click();
+                     Child<QPushButton>(dialog, u"Button6"_s)->click();
+                     Child<QPushButton>(dialog, u"Button3"_s)->click();
+                 });
+                 t.ClickMenuBar(t.Action(u"ManagerProperty"_s));
+                 t.Reactivate();
+             }},
+        };
+        return steps;
+    }
+
+    // Runs a step of a sequence: a step's name, or "select K C".
+    void Run(const QString &step)
+    {
+        if (step.startsWith(u"select "_s)) {
+            const QStringList at = step.split(u' ');
+            Select(at.at(1).toInt(), at.at(2).toInt());
+            return;
+        }
+        const auto found = Steps().find(step);
+        QVERIFY2(found != Steps().end(), qPrintable(step));
+        found->second(*this);
+        Idle();
+    }
+
+    // The window's invariants, and the details panel showing the current card as the set holds
+    // it: every row names its object in the set's order under its name, the current kind and
+    // card are those of the selected rows, the detail controls are enabled exactly when a card
+    // is current and show its values (abilities clamped into 0..999), and the preview is the
+    // card freshly rendered.
+    void VerifyWindow()
+    {
+        VerifyLists();
+        for (int i = 0; i < HolderListView()->Count(); ++i)
+            QCOMPARE(TListView::Caption(HolderListView()->Item(i)), Set().Items(i)->Name);
+        for (int i = 0; i < CardListView()->Count(); ++i)
+            QCOMPARE(TListView::Caption(CardListView()->Item(i)), Holder()->Items(i)->Name);
+        QList<QWidget *> details{Memo()};
+        for (TSpinEdit *edit : SpinEdits())
+            details << edit;
+        for (TCheckBox *box : CheckBoxes())
+            details << box;
+        for (QWidget *control : details)
+            QCOMPARE(control->isEnabled(), Card() != nullptr);
+
+        const TImage *preview = Control<TImage>(u"CardPreviewImage"_s);
+        const TImage *picture = Control<TImage>(u"CardBitmapImage"_s);
+        if (!Card()) {
+            QVERIFY(preview->Pixels().isNull());
+            QCOMPARE(picture->Picture().Width(), 0);
+            return;
+        }
+        const int32_t TCard::*const values[] = {&TCard::AddRes, &TCard::Serious, &TCard::Arashi,
+                                                &TCard::Dqn,    &TCard::Aori,    &TCard::Matari};
+        for (int i = 0; i < 6; ++i)
+            QCOMPARE(SpinEdits().at(i)->text(), QString::number(std::clamp(Card()->*values[i], 0, 999)));
+        const uint8_t TCard::*const attributes[] = {&TCard::Sage, &TCard::Trip, &TCard::Kotehan};
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(CheckBoxes().at(i)->Checked(), Card()->*attributes[i] != 0);
+        QCOMPARE(Memo()->Text(), TMemo::NormalizeLineBreaks(FromAnsi(Card()->Msg)));
+        const TBitmap *shown = picture->Picture().BitmapGraphic();
+        QCOMPARE(shown ? shown->ToBytes() : QByteArray(), Card()->Bitmap.ToBytes());
+
+        TCardManager copySet;
+        auto *copy = new TCard(new TCardHolder(&copySet));
+        copy->Assign(Card());
+        QCOMPARE(preview->Pixels(), copy->RenderPreview().Image());
+    }
+
+    // The selected rows lie within their lists' views.
+    void VerifyScrolledTo()
+    {
+        for (TListView *list : {HolderListView(), CardListView()})
+            if (QTreeWidgetItem *row = list->Selected())
+                QVERIFY(list->viewport()->rect().contains(list->visualItemRect(row)));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        QVERIFY(setFolder.isValid());
+        picturePath = Path(u"picture.bmp");
+        QVERIFY(Gradient(50, 60).save(picturePath, "BMP"));
+    }
+
+    void init()
+    {
+        ShowNewForm();
+        Idle();
+    }
+
+    void cleanup() { form.reset(); }
+
+    void eachStep_data();
+    void eachStep();
+    void sequenceUndoneToTheFileAsOpened_data();
+    void sequenceUndoneToTheFileAsOpened();
+    void typingMerges();
+    void ctrlZFromEveryControl();
+    void showingACardIsNoStep();
+    void undoScrollsToWhatItChanged();
+    void newAndOpenStartAfresh();
+};
+
+// Each kind of step, on the card "コテ" (kind 0, card 1): done, undone from the Edit menu and
+// redone with Ctrl+Y, each time from another kind; the file saved after each is byte for
+// byte the one saved before the step, or after it. Undo and redo select what the step
+// touched (the set's pictures touch no row: the selection stays).
+void TestMainFormUndo::eachStep_data()
+{
+    QTest::addColumn<QPoint>("undone"); // the kind and card shown after the undo
+    QTest::addColumn<QPoint>("redone"); // ... and after the redo
+    const QPoint here(0, 1), elsewhere(2, 0);
+    QTest::newRow("ability typed") << here << here;
+    QTest::newRow("ability stepped") << here << here;
+    QTest::newRow("attribute") << here << here;
+    QTest::newRow("message typed") << here << here;
+    QTest::newRow("kind renamed") << QPoint(0, 0) << QPoint(0, 0);
+    QTest::newRow("card renamed") << here << here;
+    QTest::newRow("picture loaded") << here << here;
+    QTest::newRow("picture cleared") << here << here;
+    QTest::newRow("set pictures") << elsewhere << elsewhere;
+    QTest::newRow("kind added") << elsewhere << QPoint(3, -1);
+    QTest::newRow("card added") << QPoint(0, 2) << QPoint(0, 3);
+    QTest::newRow("card deleted") << here << here;
+    QTest::newRow("kind deleted") << QPoint(0, 0) << QPoint(0, -1);
+    QTest::newRow("card moved") << here << QPoint(0, 2);
+    QTest::newRow("kind moved") << QPoint(0, 0) << QPoint(1, 0);
+    QTest::newRow("card duplicated") << here << QPoint(0, 2);
+}
+
+void TestMainFormUndo::eachStep()
+{
+    QFETCH(QPoint, undone);
+    QFETCH(QPoint, redone);
+    OpenUndoSet();
+    Select(0, 1);
+    const QByteArray before = Saved();
+    QVERIFY(!UndoAvailable());
+
+    Run(QString::fromLatin1(QTest::currentDataTag()));
+    VerifyWindow();
+    const QByteArray after = Saved();
+    QVERIFY(after != before);
+    QVERIFY(UndoAvailable());
+    QVERIFY(!RedoAvailable());
+
+    SelectElsewhere();
+    UndoFromMenu();
+    QCOMPARE(Saved(), before);
+    QCOMPARE(Shown(), undone);
+    VerifyWindow();
+    QVERIFY(!UndoAvailable());
+    QVERIFY(RedoAvailable());
+
+    SelectElsewhere();
+    Shortcut(Qt::CTRL | Qt::Key_Y);
+    QCOMPARE(Saved(), after);
+    QCOMPARE(Shown(), redone);
+    VerifyWindow();
+    QVERIFY(UndoAvailable());
+    QVERIFY(!RedoAvailable());
+}
+
+// Mixed sequences of steps: each undone in turn gives the file as it was saved before it,
+// down to the file as opened with Undo greyed; each redone in turn gives the file as it was
+// after it. The window keeps its invariants after every step, undo and redo.
+void TestMainFormUndo::sequenceUndoneToTheFileAsOpened_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("a card's fields, then it goes")
+        << QStringList{u"select 0 1"_s,   u"message typed"_s,   u"ability typed"_s,   u"attribute"_s,
+                       u"card renamed"_s, u"picture cleared"_s, u"ability stepped"_s, u"card duplicated"_s,
+                       u"select 0 0"_s,   u"card deleted"_s,    u"kind renamed"_s};
+    QTest::newRow("a new kind filled, moved and deleted") << QStringList{
+        u"kind added"_s, u"card added"_s, u"card added"_s, u"select 3 0"_s,   u"message typed"_s, u"picture loaded"_s,
+        u"card moved"_s, u"select 0 0"_s, u"kind moved"_s, u"set pictures"_s, u"select 3 0"_s,    u"kind deleted"_s};
+    QTest::newRow("kinds with their cards deleted and edited around")
+        << QStringList{u"select 2 0"_s, u"ability typed"_s, u"kind deleted"_s, u"select 0 1"_s, u"card moved"_s,
+                       u"select 0 1"_s, u"kind deleted"_s,  u"kind deleted"_s, u"kind added"_s, u"kind renamed"_s};
+}
+
+void TestMainFormUndo::sequenceUndoneToTheFileAsOpened()
+{
+    QFETCH(QStringList, steps);
+    const QByteArray opened = OpenUndoSet();
+    QList<QByteArray> files{Saved()};
+    QCOMPARE(files.first(), opened);
+    for (const QString &step : steps) {
+        Run(step);
+        VerifyWindow();
+        if (!step.startsWith(u"select"_s)) {
+            files << Saved();
+            QVERIFY2(files.last() != files.at(files.size() - 2), qPrintable(step));
+        }
+    }
+
+    for (qsizetype i = files.size() - 2; i >= 0; --i) {
+        QVERIFY(UndoAvailable());
+        Shortcut(Qt::CTRL | Qt::Key_Z);
+        VerifyWindow();
+        VerifyScrolledTo();
+        QCOMPARE(Saved(), files.at(i));
+    }
+    QVERIFY(!UndoAvailable());
+    QCOMPARE(Saved(), opened);
+
+    for (qsizetype i = 1; i < files.size(); ++i) {
+        QVERIFY(RedoAvailable());
+        RedoFromMenu();
+        VerifyWindow();
+        QCOMPARE(Saved(), files.at(i));
+    }
+    QVERIFY(!RedoAvailable());
+}
+
+// A paragraph typed in the memo is one step, and so is a number typed and stepped in a spin
+// edit, the field's clamping on leaving included; typing again in a field the focus left and
+// came back to is a step of its own.
+void TestMainFormUndo::typingMerges()
+{
+    OpenUndoSet();
+    Select(0, 1);
+    const QByteArray start = Saved();
+    const AnsiString message = Card()->Msg;
+
+    ClickInto(Memo());
+    QTest::keyClick(Memo(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(Memo(), u"Lorem ipsum dolor"_s);
+    QTest::keyClick(Memo(), Qt::Key_Return);
+    QTest::keyClicks(Memo(), u"sit amet"_s);
+    QTest::keyClick(Memo(), Qt::Key_Backspace);
+    const QByteArray typed = Saved();
+
+    TSpinEdit *addRes = Spin(u"AddResSpinEdit");
+    ClickInto(addRes);
+    addRes->selectAll();
+    QTest::keyClicks(addRes, u"1500"_s);
+    TSpinEdit *serious = Spin(u"SeriousSpinEdit");
+    ClickInto(serious); // AddRes is clamped to 999 as the focus leaves
+    QCOMPARE(Card()->AddRes, 999);
+    const QByteArray clamped = Saved();
+    QTest::keyClick(serious, Qt::Key_Up);
+    QTest::keyClicks(serious, u"5"_s);
+    QTest::keyClick(serious, Qt::Key_Up);
+    QCOMPARE(Card()->Serious, 16);
+    const QByteArray stepped = Saved();
+
+    ClickInto(Memo());
+    QTest::keyClicks(Memo(), u"x"_s);
+    ClickInto(serious);
+    ClickInto(Memo());
+    QTest::keyClicks(Memo(), u"y"_s);
+    QVERIFY(Card()->Msg.ends_with("xy"));
+
+    const QByteArray expected[] = {stepped, clamped, typed, start};
+    for (const QByteArray &file : expected) {
+        if (&file == &expected[0]) {
+            // "y", then "x": the memo's two steps.
+            Shortcut(Qt::CTRL | Qt::Key_Z);
+            QVERIFY(Card()->Msg.ends_with("x"));
+        }
+        Shortcut(Qt::CTRL | Qt::Key_Z);
+        QCOMPARE(Saved(), file);
+    }
+    QCOMPARE(Card()->Msg, message);
+    QVERIFY(!UndoAvailable());
+}
+
+// Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z reach the window's commands from the memo and from a spin
+// edit, whichever field the step was in, and the controls' pop-up menus offer the same
+// commands.
+void TestMainFormUndo::ctrlZFromEveryControl()
+{
+    OpenUndoSet();
+    Select(0, 1);
+    const QByteArray start = Saved();
+    QTest::mouseClick(CheckBoxes().at(0), Qt::LeftButton, {}, QPoint(6, 8));
+    ClickInto(Memo());
+    QTest::keyClicks(Memo(), u"abc"_s);
+    const QByteArray done = Saved();
+
+    // The memo's own typing, then the attribute, from a spin edit.
+    ClickInto(Spin(u"DqnSpinEdit"));
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(Saved(), start);
+    QCOMPARE(Spin(u"DqnSpinEdit")->text(), QString::number(Card()->Dqn));
+    ClickInto(Memo());
+    Shortcut(Qt::CTRL | Qt::Key_Y);
+    Shortcut(Qt::CTRL | Qt::SHIFT | Qt::Key_Z);
+    QCOMPARE(Saved(), done);
+    QCOMPARE(Memo()->Text(), TMemo::NormalizeLineBreaks(FromAnsi(Card()->Msg)));
+
+    for (QWidget *receiver :
+         {static_cast<QWidget *>(Memo()->viewport()), static_cast<QWidget *>(Spin(u"AoriSpinEdit"))}) {
+        QMenu *menu = OpenContextMenu(receiver);
+        QVERIFY(menu);
+        QCOMPARE(UndoItems(menu, {Action(u"EditUndo"_s), Action(u"EditRedo"_s)}),
+                 (QList<QAction *>{Action(u"EditUndo"_s), Action(u"EditRedo"_s)}));
+        QVERIFY(Action(u"EditUndo"_s)->isEnabled());
+        QVERIFY(!Action(u"EditRedo"_s)->isEnabled());
+        menu->close();
+    }
+}
+
+// Showing a card stores back an ability above 999 as 999, an attribute byte as 1 and a
+// message with CR LF, as ever, but as no step: Undo stays greyed. The next step takes them
+// along, so undoing it gives the file as opened, byte for byte; and the card shown while an
+// undo is reported is shown as stored, not stored back again.
+void TestMainFormUndo::showingACardIsNoStep()
+{
+    TCardManager set;
+    AddKind(set, u"k", {{u"over", 1500, "one\ntwo", 5}, {u"plain"}});
+    const QString path = OpenSet(set);
+    const QByteArray opened = ReadFile(path);
+
+    ClickRow(CardListView(), 0);
+    QCOMPARE(Card()->AddRes, 999);
+    QCOMPARE(Card()->Sage, 1);
+    QCOMPARE(Card()->Msg, AnsiString("one\r\ntwo"));
+    QVERIFY(!UndoAvailable());
+
+    QTest::mouseClick(CheckBoxes().at(2), Qt::LeftButton, {}, QPoint(6, 8));
+    QVERIFY(UndoAvailable());
+    const QByteArray after = Saved();
+
+    ClickRow(CardListView(), 1);
+    UndoFromMenu();
+    QCOMPARE(Shown(), QPoint(0, 0));
+    QCOMPARE(Spin(u"AddResSpinEdit")->text(), u"999"_s);
+    QCOMPARE(Card()->AddRes, 1500);
+    QCOMPARE(Saved(), opened);
+
+    RedoFromMenu();
+    QCOMPARE(Saved(), after);
+    QCOMPARE(Card()->AddRes, 999);
+}
+
+// Undo selects the card it touched in a long kind and scrolls both lists to it.
+void TestMainFormUndo::undoScrollsToWhatItChanged()
+{
+    TCardManager set;
+    for (int k = 0; k < 40; ++k) {
+        auto *holder = AddKind(set, u"種類", {});
+        for (int c = 0; c < (k == 35 ? 80 : 1); ++c)
+            new TCard(holder);
+    }
+    OpenSet(set);
+    HolderListView()->scrollToBottom();
+    ClickRow(HolderListView(), 35);
+    CardListView()->scrollToBottom();
+    ClickRow(CardListView(), 75);
+    QTest::mouseClick(CheckBoxes().at(0), Qt::LeftButton, {}, QPoint(6, 8));
+
+    HolderListView()->scrollToTop();
+    ClickRow(HolderListView(), 0);
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(Shown(), QPoint(35, 75));
+    QCOMPARE(Card()->Sage, 0);
+    VerifyScrolledTo();
+    VerifyWindow();
+}
+
+// New and Open forget every step: Undo and Redo are greyed, in the menu too, and Ctrl+Z does
+// nothing. Save keeps the steps.
+void TestMainFormUndo::newAndOpenStartAfresh()
+{
+    OpenUndoSet();
+    Select(0, 0);
+    QTest::mouseClick(CheckBoxes().at(0), Qt::LeftButton, {}, QPoint(6, 8));
+    Saved();
+    QVERIFY(UndoAvailable());
+
+    AnswerNew(QMessageBox::Yes);
+    Shortcut(Qt::CTRL | Qt::Key_N);
+    Reactivate();
+    QCOMPARE(Set().Count(), 0);
+    OpenMenu(Menu(u"E1"_s));
+    QVERIFY(!Action(u"EditUndo"_s)->isEnabled());
+    QVERIFY(!Action(u"EditRedo"_s)->isEnabled());
+    Menu(u"E1"_s)->hide();
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(Set().Count(), 0);
+
+    ChooseFromMenu(u"C1"_s, u"AddCardHolder"_s);
+    ChooseFromMenu(u"C1"_s, u"AddCardHolder"_s);
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QVERIFY(UndoAvailable());
+    QVERIFY(RedoAvailable());
+    Open(Path(u"undo.kar"));
+    QVERIFY(!UndoAvailable());
+    QVERIFY(!RedoAvailable());
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(Saved(), ReadFile(Path(u"undo.kar")));
+    VerifyWindow();
+}
+
+} // namespace kartelo
+
+QTEST_MAIN(kartelo::TestMainFormUndo)
+#include "tst_mainformundo.moc"
