@@ -402,11 +402,14 @@ void BM_PlainRowInsert(benchmark::State &state)
 void BM_PlainRowDelete(benchmark::State &state)
 {
     PlainTree plain(kLargeKind);
-    plain.names.resize(plain.names.size() * 4, plain.names.front()); // rows enough to take out
     plain.Build();
     for (auto _ : state) {
-        delete plain.tree.takeTopLevelItem(plain.tree.topLevelItemCount() / 2);
+        delete plain.tree.takeTopLevelItem(kLargeKind / 2);
         Window::Settle();
+        state.PauseTiming();
+        plain.tree.insertTopLevelItem(kLargeKind / 2, new QTreeWidgetItem(QStringList{u"名無しさん"_s}));
+        Window::Settle();
+        state.ResumeTiming();
     }
 }
 
