@@ -8,7 +8,16 @@
 //                      vs the same keystroke in a plain text box of the memo's size, plus
 //                         rendering the same card's preview: what any editor that redraws
 //                         the preview on every keystroke does at least
+//   each command on one card or kind of the 30,000-card kind (delete, duplicate, move, a row
+//   dragged within its list or onto a kind row), run as its menu item, shortcut or drop runs
+//   it, until the window has handled what it posted
+//                      vs one plain row inserted into, or taken out of, the middle of 30,000
+//                         plain rows in a shown tree widget: what any list that shows the
+//                         change does at least
+//   deleting the 30,000-card kind (its box answered Yes at once), which lists the kind after it
+//                      vs replacing 30,000 plain rows
 // Run: bench_window [--short] [benchmark flags]
+#include "action.h"
 #include "cardmanager.h"
 #include "commandline.h"
 #include "fontsubstitutes.h"
@@ -22,13 +31,18 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +131,38 @@ struct Window
     void SelectKind(int kind)
     {
         kinds->Select(kinds->Item(kind));
+        Settle();
+    }
+
+    // Selects the card's row of the listed kind as a click does.
+    void SelectCard(int card)
+    {
+        cards->Select(cards->Item(card));
+        Settle();
+    }
+
+    // Runs the command as its menu item or shortcut does.
+    void Run(const QString &name)
+    {
+        form.findChild<TAction *>(name)->Execute();
+        Settle();
+    }
+
+    // Drops row `row` of the list `from` on the list `onto`, over the upper part of its row
+    // `over`, as the window system delivers a drop.
+    void Drop(TListView *from, int row, TListView *onto, int over)
+    {
+        onto->scrollToItem(onto->Item(over));
+        Settle();
+        const QRect rect = onto->visualItemRect(onto->Item(over));
+        const QPoint at(rect.center().x(), rect.top() + rect.height() / 4);
+        std::unique_ptr<QMimeData> data(from->model()->mimeData({from->model()->index(row, 0)}));
+        QDragEnterEvent enter(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(onto->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(onto->viewport(), &move);
+        QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(onto->viewport(), &drop);
         Settle();
     }
 
@@ -252,12 +298,135 @@ void BM_PlainKeystroke(benchmark::State &state)
     }
 }
 
+// The large kind listed and its middle card current, scrolled into view.
+void ShowMiddleCard()
+{
+    g_window->SelectKind(kLarge);
+    g_window->SelectCard(g_window->cards->Count() / 2);
+}
+
+// Each iteration deletes the middle card of the large kind, or puts a copy of it after it:
+// run in turn, the two keep the kind at about 30,000 cards.
+void BM_DeleteCard(benchmark::State &state)
+{
+    ShowMiddleCard();
+    for (auto _ : state)
+        g_window->Run(u"DeleteCard"_s);
+}
+
+void BM_DuplicateCard(benchmark::State &state)
+{
+    ShowMiddleCard();
+    for (auto _ : state)
+        g_window->Run(u"DuplicateCard"_s);
+}
+
+// The middle card one place down, then up again.
+void BM_MoveCard(benchmark::State &state)
+{
+    ShowMiddleCard();
+    bool down = true;
+    for (auto _ : state) {
+        g_window->Run(down ? u"MoveCardDown"_s : u"MoveCardUp"_s);
+        down = !down;
+    }
+}
+
+// The large kind, current with its middle card, one place down past the other large kind,
+// then up again.
+void BM_MoveKind(benchmark::State &state)
+{
+    ShowMiddleCard();
+    bool down = true;
+    for (auto _ : state) {
+        g_window->Run(down ? u"MoveCardHolderDown"_s : u"MoveCardHolderUp"_s);
+        down = !down;
+    }
+    g_window->SelectKind(kLarge);
+    if (g_window->cards->Count() < kLargeKind - 1000)
+        state.SkipWithError("the large kind was not moved back");
+}
+
+// The middle card dragged one row down within its list.
+void BM_DragCardWithinKind(benchmark::State &state)
+{
+    ShowMiddleCard();
+    for (auto _ : state) {
+        const int row = g_window->cards->Count() / 2;
+        g_window->Drop(g_window->cards, row, g_window->cards, row + 2);
+    }
+}
+
+// The middle card dropped on the row of the other large kind; the large kind stays listed and
+// loses a card an iteration.
+void BM_DropCardOntoKind(benchmark::State &state)
+{
+    ShowMiddleCard();
+    for (auto _ : state)
+        g_window->Drop(g_window->cards, g_window->cards->Count() / 2, g_window->kinds, kLargeToo);
+    if (g_window->kinds->Selected() != g_window->kinds->Item(kLarge))
+        state.SkipWithError("the dragged card's kind is no longer listed");
+}
+
+// The large kind deleted, its box answered Yes as soon as it shows; the kind after it, of
+// 30,000 cards too, is then listed. The set is opened again between the iterations.
+void BM_DeleteKind(benchmark::State &state, const QString *path)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!g_window->Open(*path))
+            state.SkipWithError("the benchmark set did not open again");
+        g_window->SelectKind(kLarge);
+        QTimer::singleShot(0, [] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                box->button(QMessageBox::Yes)->click();
+        });
+        state.ResumeTiming();
+        g_window->Run(u"DeleteCardHolder"_s);
+    }
+    if (g_window->kinds->Count() != kKinds - 1 || g_window->cards->Count() != kLargeKind)
+        state.SkipWithError("the kind was not deleted");
+}
+
+// One plain row inserted into, or taken out of, the middle of 30,000 plain rows.
+void BM_PlainRowInsert(benchmark::State &state)
+{
+    PlainTree plain(kLargeKind);
+    plain.Build();
+    for (auto _ : state) {
+        plain.tree.insertTopLevelItem(kLargeKind / 2, new QTreeWidgetItem(QStringList{u"名無しさん"_s}));
+        Window::Settle();
+    }
+}
+
+void BM_PlainRowDelete(benchmark::State &state)
+{
+    PlainTree plain(kLargeKind);
+    plain.Build();
+    for (auto _ : state) {
+        delete plain.tree.takeTopLevelItem(kLargeKind / 2);
+        Window::Settle();
+        state.PauseTiming();
+        plain.tree.insertTopLevelItem(kLargeKind / 2, new QTreeWidgetItem(QStringList{u"名無しさん"_s}));
+        Window::Settle();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK(BM_ListKind)->Arg(kSmallKind)->Arg(kLargeKind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRows)->Arg(kSmallKind)->Arg(kLargeKind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchKinds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRowsReplaced)->Arg(kLargeKind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoKeystroke)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeleteCard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DuplicateCard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveCard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveKind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragCardWithinKind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DropCardOntoKind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRowInsert)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainRowDelete)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
@@ -289,6 +458,7 @@ int main(int argc, char **argv)
         return 1;
     }
     g_window = &window;
+    benchmark::RegisterBenchmark("BM_DeleteKind", BM_DeleteKind, &path)->Iterations(5)->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&count, args.data());
     benchtable::Collector c;
@@ -312,6 +482,20 @@ int main(int argc, char **argv)
          "replace " + large + " plain rows: ", "BM_PlainRowsReplaced/" + large, "<= 2x"},
         {"memo keystroke to a fresh preview", "BM_MemoKeystroke", "plain text box + render: ", "BM_PlainKeystroke",
          "<= 1.5x"},
+        {"delete a card of " + large, "BM_DeleteCard", "1 plain row out of " + large + ": ", "BM_PlainRowDelete",
+         "< 5 ms"},
+        {"duplicate a card of " + large, "BM_DuplicateCard", "1 plain row into " + large + ": ", "BM_PlainRowInsert",
+         "< 5 ms"},
+        {"move a card of " + large + " up/down", "BM_MoveCard", "1 plain row into " + large + ": ", "BM_PlainRowInsert",
+         "< 5 ms"},
+        {"move the kind of " + large + " up/down", "BM_MoveKind", "1 plain row into " + large + ": ",
+         "BM_PlainRowInsert", "< 5 ms"},
+        {"drag a card within " + large, "BM_DragCardWithinKind", "1 plain row into " + large + ": ",
+         "BM_PlainRowInsert", "< 5 ms"},
+        {"drop a card of " + large + " onto a kind", "BM_DropCardOntoKind", "1 plain row out of " + large + ": ",
+         "BM_PlainRowDelete", "< 5 ms"},
+        {"delete the kind of " + large + " (box: Yes)", "BM_DeleteKind",
+         "replace " + large + " plain rows: ", "BM_PlainRowsReplaced/" + large, "<= 2x"},
     };
     benchtable::Header();
     for (const Figure &f : figures)

@@ -9,9 +9,12 @@
 #include "card.h"
 #include "cardholder.h"
 #include "cardmanager.h"
+#include "droptest.h"
 #include "filedialogtest.h"
+#include "image.h"
 #include "listview.h"
 #include "mainform.h"
+#include "memo.h"
 #include "spinedit.h"
 #include "stream.h"
 #include "testutil.h"
@@ -177,6 +180,26 @@ protected:
         testutil::Idle();
     }
 
+    // Drags row `row` of the list `from` and drops it on the list `onto`: over the upper half
+    // of row `over` there, or below its last row for -1. The press that starts a drag selects
+    // the row first, as a click does. Returns whether the drop was taken.
+    bool DragRow(TListView *from, int row, TListView *onto, int over)
+    {
+        if (from->Selected() != from->Item(row))
+            ClickRow(from, row);
+        QPoint at(20, 0);
+        if (over < 0) {
+            at.setY(onto->visualItemRect(onto->Item(onto->Count() - 1)).bottom() + 4);
+        } else {
+            const QRect rect = onto->visualItemRect(onto->Item(over));
+            at = QPoint(rect.center().x(), rect.top() + rect.height() / 4);
+        }
+        QMimeData *data = from->model()->mimeData({from->model()->index(row, 0)});
+        const bool taken = testutil::DropOn(onto->viewport(), data, Qt::MoveAction, {}, at).accepted;
+        testutil::Idle();
+        return taken;
+    }
+
     // Empties the field as a user does: gives it the focus, selects its text and deletes it.
     void EmptyField(TSpinEdit *edit)
     {
@@ -262,6 +285,21 @@ protected:
         QCOMPARE(Card(), cardRow ? static_cast<TCard *>(TListView::Data(cardRow)) : nullptr);
         if (Card())
             QCOMPARE(Card()->Holder, Holder());
+    }
+
+    // The details panel shows the current card, or is blank and disabled without one.
+    void VerifyPanel()
+    {
+        auto *memo = Control<TMemo>(u"CardMsgMemo"_s);
+        const QImage preview = Control<TImage>(u"CardPreviewImage"_s)->Pixels();
+        QCOMPARE(memo->isEnabled(), Card() != nullptr);
+        QCOMPARE(Control<QWidget>(u"AddResSpinEdit"_s)->isEnabled(), Card() != nullptr);
+        if (Card()) {
+            QCOMPARE(memo->Text(), FromAnsi(Card()->Msg));
+            QCOMPARE(preview, Card()->Preview.Image());
+        } else {
+            QVERIFY(preview.isNull());
+        }
     }
 };
 
