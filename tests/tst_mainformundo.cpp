@@ -174,6 +174,11 @@ private:
              }},
             {u"card moved"_s, [](TestMainFormUndo &t) { t.Shortcut(Qt::ALT | Qt::Key_Down); }},
             {u"kind moved"_s, [](TestMainFormUndo &t) { t.Shortcut(Qt::ALT | Qt::Key_PageDown); }},
+            {u"card dragged onto kind 2"_s,
+             [](TestMainFormUndo &t) {
+                 const int row = int(t.Holder()->IndexOf(const_cast<TCard *>(t.Card())));
+                 QVERIFY(t.DragRow(t.CardListView(), row, t.HolderListView(), 2));
+             }},
             {u"card duplicated"_s, [](TestMainFormUndo &t) { t.ChooseFromMenu(u"C1"_s, u"DuplicateCard"_s); }},
             {u"picture loaded"_s,
              [](TestMainFormUndo &t) {
@@ -367,8 +372,12 @@ void TestMainFormUndo::sequenceUndoneToTheFileAsOpened_data()
         u"kind added"_s, u"card added"_s, u"card added"_s, u"select 3 0"_s,   u"message typed"_s, u"picture loaded"_s,
         u"card moved"_s, u"select 0 0"_s, u"kind moved"_s, u"set pictures"_s, u"select 3 0"_s,    u"kind deleted"_s};
     QTest::newRow("kinds with their cards deleted and edited around")
-        << QStringList{u"select 2 0"_s, u"ability typed"_s, u"kind deleted"_s, u"select 0 1"_s, u"card moved"_s,
-                       u"select 0 1"_s, u"kind deleted"_s,  u"kind deleted"_s, u"kind added"_s, u"kind renamed"_s};
+        << QStringList{u"select 0 0"_s,   u"card dragged onto kind 2"_s,
+                       u"select 2 0"_s,   u"ability typed"_s,
+                       u"kind deleted"_s, u"select 0 0"_s,
+                       u"card moved"_s,   u"select 0 1"_s,
+                       u"kind deleted"_s, u"kind deleted"_s,
+                       u"kind added"_s,   u"kind renamed"_s};
 }
 
 void TestMainFormUndo::sequenceUndoneToTheFileAsOpened()
