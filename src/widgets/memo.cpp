@@ -98,6 +98,8 @@ void TMemo::contextMenuEvent(QContextMenuEvent *event)
 {
     QMenu *menu = createStandardContextMenu(event->pos());
     ReplaceUndoItems(menu, undo_, redo_);
+    // A menu is a window of its own and takes no font from the control's window.
+    menu->setFont(font());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }

@@ -125,6 +125,8 @@ void TSpinEdit::contextMenuEvent(QContextMenuEvent *event)
             item->setObjectName(u"edit-redo"_s);
     }
     ReplaceUndoItems(menu, undo_, redo_);
+    // A menu is a window of its own and takes no font from the control's window.
+    menu->setFont(font());
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(event->globalPos());
 }
