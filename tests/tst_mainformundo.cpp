@@ -296,6 +296,7 @@ private slots:
     void showingACardIsNoStep();
     void undoScrollsToWhatItChanged();
     void newAndOpenStartAfresh();
+    void reloadedPictureHeldOnce();
 };
 
 // Each kind of step, on the card "コテ" (kind 0, card 1): done, undone from the Edit menu and
@@ -594,6 +595,27 @@ void TestMainFormUndo::newAndOpenStartAfresh()
     Shortcut(Qt::CTRL | Qt::Key_Z);
     QCOMPARE(Saved(), ReadFile(Path(u"undo.kar")));
     VerifyWindow();
+}
+
+// A picture loaded again after it was cleared is a new decoding of the file; the card takes
+// the picture the history already holds, so that loads and clears do not pile up copies.
+void TestMainFormUndo::reloadedPictureHeldOnce()
+{
+    OpenUndoSet();
+    Select(0, 0);
+    const BmpImage *first = nullptr;
+    for (int i = 0; i < 3; ++i) {
+        Run(u"picture loaded"_s);
+        QCOMPARE(Card()->Bitmap.Width(), 50);
+        if (!first)
+            first = Card()->Bitmap.Data();
+        QCOMPARE(Card()->Bitmap.Data(), first);
+        Run(u"picture cleared"_s);
+    }
+    for (int i = 0; i < 6; ++i)
+        Shortcut(Qt::CTRL | Qt::Key_Z);
+    QVERIFY(Card()->Bitmap.Empty());
+    QVERIFY(!UndoAvailable());
 }
 
 } // namespace kartelo
