@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -297,6 +298,7 @@ private slots:
     void undoScrollsToWhatItChanged();
     void newAndOpenStartAfresh();
     void reloadedPictureHeldOnce();
+    void undoWhileRenaming();
 };
 
 // Each kind of step, on the card "コテ" (kind 0, card 1): done, undone from the Edit menu and
@@ -616,6 +618,25 @@ void TestMainFormUndo::reloadedPictureHeldOnce()
         Shortcut(Qt::CTRL | Qt::Key_Z);
     QVERIFY(Card()->Bitmap.Empty());
     QVERIFY(!UndoAvailable());
+}
+
+// Ctrl+Z in a rename editor cancels the rename and undoes the set's last step, here the
+// deletion of the card whose row the renamed card took.
+void TestMainFormUndo::undoWhileRenaming()
+{
+    const QByteArray opened = OpenUndoSet();
+    Select(0, 1);
+    Run(u"card deleted"_s);
+    CardListView()->setFocus();
+    QTest::keyClick(CardListView(), Qt::Key_F2);
+    QPointer<QLineEdit> editor = CardListView()->findChild<QLineEdit *>();
+    QVERIFY(editor && editor->isVisible());
+    editor->setText(u"改名"_s);
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    QCOMPARE(Saved(), opened);
+    QCOMPARE(Shown(), QPoint(0, 1));
+    VerifyWindow();
 }
 
 } // namespace kartelo
