@@ -468,6 +468,9 @@ void TestMainFormUndo::typingMerges()
     }
     QCOMPARE(Card()->Msg, message);
     QVERIFY(!UndoAvailable());
+    // Typing goes on at the end of the message as undone.
+    QTest::keyClicks(Memo(), u"z"_s);
+    QCOMPARE(Card()->Msg, message + "z");
 }
 
 // Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z reach the window's commands from the memo and from a spin

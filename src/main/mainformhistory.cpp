@@ -6,6 +6,7 @@
 
 #include "cardmanager.h"
 #include "listview.h"
+#include "memo.h"
 #include "sethistory.h"
 #include "ui_mainform.h"
 
@@ -132,6 +133,9 @@ void TMainForm::FieldChanged(const TSetChange &Change)
         if (QTreeWidgetItem *selected = list->Selected())
             list->scrollToItem(selected);
     ShowCurrentCard();
+    // Typing goes on after the message as it now reads, not before it.
+    if (field == TSetField::Msg && ui->CardMsgMemo->hasFocus())
+        ui->CardMsgMemo->moveCursor(QTextCursor::End);
 }
 
 // A step that changed only a value: a renamed kind or card shows its new name in its row.
