@@ -10,6 +10,7 @@
 #include "mainformfixture.h"
 #include "managerpropform.h"
 #include "memo.h"
+#include "spinbutton.h"
 #include "spinedit.h"
 #include "testutil.h"
 #include "widgettest.h"
@@ -446,7 +447,8 @@ void TestMainFormUndo::typingMerges()
     QTest::keyClick(serious, Qt::Key_Up);
     QTest::keyClicks(serious, u"5"_s);
     QTest::keyClick(serious, Qt::Key_Up);
-    QCOMPARE(Card()->Serious, 16);
+    QTest::mouseClick(serious->Button(), Qt::LeftButton, {}, serious->Button()->UpRect().center());
+    QCOMPARE(Card()->Serious, 17);
     const QByteArray stepped = Saved();
 
     ClickInto(Memo());
