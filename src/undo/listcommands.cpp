@@ -57,6 +57,36 @@ void AddPicturesOf(const TCardHolder &holder, TPictureSet &pictures)
 
 constexpr TSetPlace kNowhere{};
 
+// Takes the kind at the index out of the set into `held`; its neighbour is selected.
+TSetChange RemoveHolder(TCardManager &manager, qsizetype index, std::unique_ptr<TCardHolder> &held)
+{
+    held = manager.Extract(index);
+    return Rows(TSetChange::TRows::HolderRemoved, {index, -1}, kNowhere, {Neighbour(index, manager.Count()), -1});
+}
+
+// Puts the kind held back at the index, selected.
+TSetChange RestoreHolder(TCardManager &manager, qsizetype index, std::unique_ptr<TCardHolder> &held)
+{
+    InsertAt(manager, held, index);
+    return Rows(TSetChange::TRows::HolderInserted, kNowhere, {index, -1}, {index, -1});
+}
+
+// Takes the card at the place out of its kind into `held`; the row that takes its place is
+// selected.
+TSetChange RemoveCard(TCardManager &manager, const TSetPlace &place, std::unique_ptr<TCard> &held)
+{
+    TCardHolder &holder = HolderAt(manager, place);
+    held = TakeCard(holder, place.Card);
+    return Rows(TSetChange::TRows::CardRemoved, place, kNowhere, {place.Holder, Neighbour(place.Card, holder.Count())});
+}
+
+// Puts the card held back at the place, selected.
+TSetChange RestoreCard(TCardManager &manager, const TSetPlace &place, std::unique_ptr<TCard> &held)
+{
+    PutCard(HolderAt(manager, place), held, place.Card);
+    return Rows(TSetChange::TRows::CardInserted, kNowhere, place, place);
+}
+
 } // namespace
 
 TAddHolderCommand::TAddHolderCommand(TSetHistory &history) : TSetCommand(history), index_(history.Manager().Count()) {}
@@ -72,17 +102,12 @@ void TAddHolderCommand::CollectPictures(TPictureSet &pictures) const
 TSetChange TAddHolderCommand::Do()
 {
     if (held_)
-        InsertAt(Manager(), held_, index_);
-    else
-        new TCardHolder(&Manager());
+        return RestoreHolder(Manager(), index_, held_);
+    new TCardHolder(&Manager());
     return Rows(TSetChange::TRows::HolderInserted, kNowhere, {index_, -1}, {index_, -1});
 }
 
-TSetChange TAddHolderCommand::Revert()
-{
-    held_ = Manager().Extract(index_);
-    return Rows(TSetChange::TRows::HolderRemoved, {index_, -1}, kNowhere, {Neighbour(index_, Manager().Count()), -1});
-}
+TSetChange TAddHolderCommand::Revert() { return RemoveHolder(Manager(), index_, held_); }
 
 TAddCardCommand::TAddCardCommand(TSetHistory &history, qsizetype holder)
     : TSetCommand(history), place_{holder, history.Manager().Items(holder)->Count()}
@@ -99,21 +124,13 @@ void TAddCardCommand::CollectPictures(TPictureSet &pictures) const
 
 TSetChange TAddCardCommand::Do()
 {
-    TCardHolder &holder = HolderAt(Manager(), place_);
     if (held_)
-        PutCard(holder, held_, place_.Card);
-    else
-        new TCard(&holder);
+        return RestoreCard(Manager(), place_, held_);
+    new TCard(&HolderAt(Manager(), place_));
     return Rows(TSetChange::TRows::CardInserted, kNowhere, place_, place_);
 }
 
-TSetChange TAddCardCommand::Revert()
-{
-    TCardHolder &holder = HolderAt(Manager(), place_);
-    held_ = TakeCard(holder, place_.Card);
-    return Rows(TSetChange::TRows::CardRemoved, place_, kNowhere,
-                {place_.Holder, Neighbour(place_.Card, holder.Count())});
-}
+TSetChange TAddCardCommand::Revert() { return RemoveCard(Manager(), place_, held_); }
 
 TDeleteHolderCommand::TDeleteHolderCommand(TSetHistory &history, qsizetype holder)
     : TSetCommand(history), index_(holder)
@@ -129,17 +146,9 @@ void TDeleteHolderCommand::CollectPictures(TPictureSet &pictures) const
         AddPicturesOf(*held_, pictures);
 }
 
-TSetChange TDeleteHolderCommand::Do()
-{
-    held_ = Manager().Extract(index_);
-    return Rows(TSetChange::TRows::HolderRemoved, {index_, -1}, kNowhere, {Neighbour(index_, Manager().Count()), -1});
-}
+TSetChange TDeleteHolderCommand::Do() { return RemoveHolder(Manager(), index_, held_); }
 
-TSetChange TDeleteHolderCommand::Revert()
-{
-    InsertAt(Manager(), held_, index_);
-    return Rows(TSetChange::TRows::HolderInserted, kNowhere, {index_, -1}, {index_, -1});
-}
+TSetChange TDeleteHolderCommand::Revert() { return RestoreHolder(Manager(), index_, held_); }
 
 TDeleteCardCommand::TDeleteCardCommand(TSetHistory &history, const TSetPlace &card) : TSetCommand(history), place_(card)
 {
@@ -154,19 +163,9 @@ void TDeleteCardCommand::CollectPictures(TPictureSet &pictures) const
         pictures.Add(held_->Bitmap);
 }
 
-TSetChange TDeleteCardCommand::Do()
-{
-    TCardHolder &holder = HolderAt(Manager(), place_);
-    held_ = TakeCard(holder, place_.Card);
-    return Rows(TSetChange::TRows::CardRemoved, place_, kNowhere,
-                {place_.Holder, Neighbour(place_.Card, holder.Count())});
-}
+TSetChange TDeleteCardCommand::Do() { return RemoveCard(Manager(), place_, held_); }
 
-TSetChange TDeleteCardCommand::Revert()
-{
-    PutCard(HolderAt(Manager(), place_), held_, place_.Card);
-    return Rows(TSetChange::TRows::CardInserted, kNowhere, place_, place_);
-}
+TSetChange TDeleteCardCommand::Revert() { return RestoreCard(Manager(), place_, held_); }
 
 TDuplicateCardCommand::TDuplicateCardCommand(TSetHistory &history, const TSetPlace &card)
     : TSetCommand(history), source_(card)
@@ -184,21 +183,19 @@ void TDuplicateCardCommand::CollectPictures(TPictureSet &pictures) const
 
 TSetChange TDuplicateCardCommand::Do()
 {
-    TCardHolder &holder = HolderAt(Manager(), source_);
-    if (held_)
-        PutCard(holder, held_, source_.Card + 1);
-    else
-        holder.InsertCopy(source_.Card);
     const TSetPlace copy{source_.Holder, source_.Card + 1};
+    if (held_)
+        return RestoreCard(Manager(), copy, held_);
+    HolderAt(Manager(), source_).InsertCopy(source_.Card);
     return Rows(TSetChange::TRows::CardInserted, kNowhere, copy, copy);
 }
 
 // The card copied is the one shown afterwards.
 TSetChange TDuplicateCardCommand::Revert()
 {
-    const TSetPlace copy{source_.Holder, source_.Card + 1};
-    held_ = TakeCard(HolderAt(Manager(), source_), copy.Card);
-    return Rows(TSetChange::TRows::CardRemoved, copy, kNowhere, source_);
+    TSetChange change = RemoveCard(Manager(), {source_.Holder, source_.Card + 1}, held_);
+    change.Select = source_;
+    return change;
 }
 
 TMoveHolderCommand::TMoveHolderCommand(TSetHistory &history, qsizetype from, qsizetype to)
