@@ -6,16 +6,12 @@
 
 #include "cardmanager.h"
 #include "listview.h"
+#include "mainformrows.h"
 #include "memo.h"
 #include "sethistory.h"
 #include "ui_mainform.h"
 
 namespace kartelo {
-
-namespace {
-TCardHolder *HolderOf(QTreeWidgetItem *item) { return static_cast<TCardHolder *>(TListView::Data(item)); }
-TCard *CardOf(QTreeWidgetItem *item) { return static_cast<TCard *>(TListView::Data(item)); }
-} // namespace
 
 void TMainForm::CreateHistory()
 {

@@ -6,17 +6,13 @@
 #include "editcommands.h"
 #include "listcommands.h"
 #include "listview.h"
+#include "mainformrows.h"
 #include "sethistory.h"
 #include "ui_mainform.h"
 
 #include <QScopedValueRollback>
 
 namespace kartelo {
-
-namespace {
-TCardHolder *HolderOf(QTreeWidgetItem *item) { return static_cast<TCardHolder *>(TListView::Data(item)); }
-TCard *CardOf(QTreeWidgetItem *item) { return static_cast<TCard *>(TListView::Data(item)); }
-} // namespace
 
 // Rebuilds the kind list from the set. With at least one kind the first kind ends current,
 // its cards listed with none selected, and the panel blank; otherwise everything is blank.
