@@ -271,12 +271,6 @@ BENCHMARK(BM_CliDumpValues)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 BENCHMARK(BM_CliBuild)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_CliRenderAndSheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
 // A 120 x 170 picture of 4 bits per pixel in run-length form (about 800 bytes): every row
 // one run of two colours that depend on the seed, so that each card has a picture of its own.
 TBitmap RunLengthPicture(int seed)
@@ -404,34 +398,19 @@ private:
     FILE *replies_ = nullptr;
 };
 
-std::string Megabytes(double bytes)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f MB", bytes / 1e6);
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     CliRunner runner; // first, while this process is small
-    std::vector<char *> args{argv[0]};
-    bool quick = false;
-    for (int i = 1; i < argc; ++i) {
+    auto [args, quick] = benchtable::ReadCommandLine(argc, argv, [argc, argv](int &i) {
         const std::string arg = argv[i];
-        if (arg == "--cards" && i + 1 < argc)
-            g_cards = std::atoi(argv[++i]);
-        else if (arg == "--render-cards" && i + 1 < argc)
-            g_renderCards = std::atoi(argv[++i]);
-        else if (arg == "--short")
-            quick = true;
-        else
-            args.push_back(argv[i]);
-    }
-    static char minTime[] = "--benchmark_min_time=0.2";
-    if (quick)
-        args.push_back(minTime);
+        int *value = arg == "--cards" ? &g_cards : arg == "--render-cards" ? &g_renderCards : nullptr;
+        if (!value || i + 1 >= argc)
+            return false;
+        *value = std::atoi(argv[++i]);
+        return true;
+    });
     int count = int(args.size());
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(count, args.data());
@@ -456,12 +435,12 @@ int main(int argc, char **argv)
 
     // Memory held by a loaded set, measured before any benchmark warms the heap up.
     malloc_trim(0);
-    const size_t before = HeapInUse();
+    const size_t before = benchtable::HeapInUse();
     size_t memory = 0;
     {
         TCardManager m;
         m.LoadFromFile(g_setPath);
-        memory = HeapInUse() - before;
+        memory = benchtable::HeapInUse() - before;
     }
 
     // kartelo-cli render of a large set, peak memory of the process, against check of the
@@ -522,10 +501,11 @@ int main(int argc, char **argv)
 
     const double renderLimit = checkBig.peak + (renderSmall.peak - checkSmall.peak);
     const std::string renderWhat = "render " + std::to_string(g_renderCards) + " cards: peak memory";
-    const std::string renderLimitText = "check " + Megabytes(checkBig.peak) + " + (render - check) of "
-        + std::to_string(kSmallRender) + " = " + Megabytes(renderLimit);
+    const std::string renderLimitText = "check " + benchtable::Megabytes(checkBig.peak) + " + (render - check) of "
+        + std::to_string(kSmallRender) + " = " + benchtable::Megabytes(renderLimit);
     if (renderBig.peak > 0 && checkBig.peak > 0 && renderSmall.peak > 0 && checkSmall.peak > 0)
-        row(renderWhat, Megabytes(renderBig.peak), renderLimitText, renderBig.peak / renderLimit, "<= 1.10x");
+        row(renderWhat, benchtable::Megabytes(renderBig.peak), renderLimitText, renderBig.peak / renderLimit,
+            "<= 1.10x");
     else
         std::printf("%-44s %12s\n", renderWhat.c_str(), "failed");
     std::printf("%-44s %12s %s\n", ("  (render " + std::to_string(g_renderCards) + " cards took)").c_str(),

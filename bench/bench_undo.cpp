@@ -99,34 +99,11 @@ BENCHMARK(BM_TakeCardOutAndBack)->Arg(3000)->Arg(30000)->Unit(benchmark::kMicros
 BENCHMARK(BM_TypeInMessage)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetMessage)->Unit(benchmark::kMicrosecond);
 
-size_t HeapInUse()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
-}
-
-std::string Megabytes(double bytes)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f MB", bytes / 1e6);
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args{argv[0]};
-    bool quick = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--short")
-            quick = true;
-        else
-            args.push_back(argv[i]);
-    }
-    static char minTime[] = "--benchmark_min_time=0.2";
-    if (quick)
-        args.push_back(minTime);
+    std::vector<char *> args = benchtable::ReadCommandLine(argc, argv).args;
     int count = int(args.size());
 
     // A history of 1,000 loads and clears of a 1 MB picture, each load a fresh decoding of
@@ -137,7 +114,7 @@ int main(int argc, char **argv)
     image = QImage();
     const qint64 pictureBytes = TPictureSet::BytesOf(*TBitmap::FromFileBytes(file).Data());
     malloc_trim(0);
-    const size_t heapBefore = HeapInUse();
+    const size_t heapBefore = benchtable::HeapInUse();
     qint64 heldBytes = 0;
     size_t heap = 0;
     {
@@ -150,7 +127,7 @@ int main(int argc, char **argv)
         }
         heldBytes = h.HeldPictures().Bytes();
         malloc_trim(0);
-        heap = HeapInUse() - heapBefore;
+        heap = benchtable::HeapInUse() - heapBefore;
     }
 
     benchmark::Initialize(&count, args.data());
@@ -167,9 +144,9 @@ int main(int argc, char **argv)
     benchtable::Timed(collector, "a keystroke merged into the message's step", "BM_TypeInMessage",
                       "SetMsg: ", "BM_SetMessage", "(for information)");
     const double one = double(pictureBytes);
-    benchtable::Row("1,000 loads + clears of 1 MB: pictures held", Megabytes(double(heldBytes)),
-                    "one picture: " + Megabytes(one), double(heldBytes) / one, "<= 1.00x");
-    benchtable::Row("  the same history: heap in use", Megabytes(double(heap)), "one picture: " + Megabytes(one),
-                    double(heap) / one, "<= 2.00x");
+    benchtable::Row("1,000 loads + clears of 1 MB: pictures held", benchtable::Megabytes(double(heldBytes), 2),
+                    "one picture: " + benchtable::Megabytes(one, 2), double(heldBytes) / one, "<= 1.00x");
+    benchtable::Row("  the same history: heap in use", benchtable::Megabytes(double(heap), 2),
+                    "one picture: " + benchtable::Megabytes(one, 2), double(heap) / one, "<= 2.00x");
     return 0;
 }

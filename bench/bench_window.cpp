@@ -432,17 +432,7 @@ BENCHMARK(BM_PlainRowDelete)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args{argv[0]};
-    bool quick = false;
-    for (int i = 1; i < argc; ++i) {
-        if (std::string(argv[i]) == "--short")
-            quick = true;
-        else
-            args.push_back(argv[i]);
-    }
-    static char minTime[] = "--benchmark_min_time=0.2";
-    if (quick)
-        args.push_back(minTime);
+    std::vector<char *> args = benchtable::ReadCommandLine(argc, argv).args;
     int count = int(args.size());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -4,13 +4,57 @@
 // figure beside the limit measured in the same run, with their ratio and the goal.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 namespace benchtable {
+
+// What the program's command line asks for: the arguments for benchmark::Initialize (the
+// program's name first), and whether "--short" was given, which shortens the time each
+// benchmark runs.
+struct CommandLine
+{
+    std::vector<char *> args;
+    bool quick = false;
+};
+
+// `own`, when given, is asked first about each argument by its index and takes the program's
+// own options, stepping the index past a value it reads.
+inline CommandLine ReadCommandLine(int argc, char **argv, const std::function<bool(int &)> &own = {})
+{
+    static char minTime[] = "--benchmark_min_time=0.2";
+    CommandLine line{{argv[0]}};
+    for (int i = 1; i < argc; ++i) {
+        if (own && own(i))
+            continue;
+        if (std::string(argv[i]) == "--short")
+            line.quick = true;
+        else
+            line.args.push_back(argv[i]);
+    }
+    if (line.quick)
+        line.args.push_back(minTime);
+    return line;
+}
+
+// The bytes the heap holds in use, as malloc counts them.
+inline size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+inline std::string Megabytes(double bytes, int decimals = 1)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f MB", decimals, bytes / 1e6);
+    return text;
+}
 
 // Keeps every run's time per iteration, by name, next to the console output.
 class Collector : public benchmark::ConsoleReporter
