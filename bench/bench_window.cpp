@@ -4,7 +4,8 @@
 //   then handles) vs building N plain rows with their captions in a plain tree widget
 //   switching between two kinds of N cards
 //                      vs clearing N plain rows and building N new ones
-//   a keystroke in the message memo, until the fresh preview is shown
+//   a keystroke in the message memo, until the fresh preview is shown (in a card with a
+//   picture, and in the last card of 30,000)
 //                      vs the same keystroke in a plain text box of the memo's size, plus
 //                         rendering the same card's preview: what any editor that redraws
 //                         the preview on every keystroke does at least
@@ -255,9 +256,8 @@ void TypeKey(QWidget *box, bool typed)
 
 // One key typed into the memo of the shown card, then taken back, each until the window has
 // shown the preview drawn for it: the time of one keystroke.
-void BM_MemoKeystroke(benchmark::State &state)
+void TypeIntoMemo(benchmark::State &state)
 {
-    g_window->SelectKind(kSmall);
     TMemo *memo = g_window->memo;
     memo->setFocus();
     memo->moveCursor(QTextCursor::End);
@@ -269,6 +269,22 @@ void BM_MemoKeystroke(benchmark::State &state)
     }
     if (g_window->preview->Pixels().isNull())
         state.SkipWithError("no preview shown");
+}
+
+// In the memo of the first card of the small kind, which has a picture.
+void BM_MemoKeystroke(benchmark::State &state)
+{
+    g_window->SelectKind(kSmall);
+    TypeIntoMemo(state);
+}
+
+// In the memo of the last card of the large kind: each keystroke writes to the card by its
+// place in the kind.
+void BM_MemoKeystrokeLastCard(benchmark::State &state)
+{
+    g_window->SelectKind(kLarge);
+    g_window->SelectCard(g_window->cards->Count() - 1);
+    TypeIntoMemo(state);
 }
 
 // A keystroke typed into a plain text box as in BM_MemoKeystroke, and the preview of a card
@@ -418,6 +434,7 @@ BENCHMARK(BM_PlainRows)->Arg(kSmallKind)->Arg(kLargeKind)->Unit(benchmark::kMill
 BENCHMARK(BM_SwitchKinds)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRowsReplaced)->Arg(kLargeKind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemoKeystrokeLastCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainKeystroke)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DeleteCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DuplicateCard)->Unit(benchmark::kMicrosecond);
@@ -472,6 +489,8 @@ int main(int argc, char **argv)
          "replace " + large + " plain rows: ", "BM_PlainRowsReplaced/" + large, "<= 2x"},
         {"memo keystroke to a fresh preview", "BM_MemoKeystroke", "plain text box + render: ", "BM_PlainKeystroke",
          "<= 1.5x"},
+        {"  the same, last card of " + large, "BM_MemoKeystrokeLastCard",
+         "plain text box + render: ", "BM_PlainKeystroke", "<= 1.5x"},
         {"delete a card of " + large, "BM_DeleteCard", "1 plain row out of " + large + ": ", "BM_PlainRowDelete",
          "< 5 ms"},
         {"duplicate a card of " + large, "BM_DuplicateCard", "1 plain row into " + large + ": ", "BM_PlainRowInsert",

@@ -11,6 +11,8 @@
 #include "sethistory.h"
 #include "ui_mainform.h"
 
+#include <QItemSelectionModel>
+
 namespace kartelo {
 
 void TMainForm::CreateHistory()
@@ -21,7 +23,21 @@ void TMainForm::CreateHistory()
 
 qsizetype TMainForm::ListedHolder() const { return CurrentHolder ? Manager->IndexOf(CurrentHolder) : -1; }
 
-qsizetype TMainForm::CurrentCardIndex() const { return CurrentCard ? CurrentHolder->IndexOf(CurrentCard) : -1; }
+// Asked on every keystroke and at every idle, in kinds of tens of thousands of cards: the row
+// selected in the card list is the card's index whenever that row holds it, which is checked;
+// the kind is searched only when it does not (while the list is being brought up to date).
+qsizetype TMainForm::CurrentCardIndex() const
+{
+    if (!CurrentCard)
+        return -1;
+    const QModelIndexList selected = ui->CardListView->selectionModel()->selectedRows();
+    if (!selected.isEmpty()) {
+        const qsizetype row = selected.first().row();
+        if (row < CurrentHolder->Count() && CurrentHolder->Items(row) == CurrentCard)
+            return row;
+    }
+    return CurrentHolder->IndexOf(CurrentCard);
+}
 
 void TMainForm::SetChanged(const TSetChange &Change)
 {
