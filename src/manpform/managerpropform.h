@@ -1,8 +1,9 @@
 #pragma once
 
+#include "managerproperty.h"
+
 #include <QDialog>
 
-#include <functional>
 #include <memory>
 
 class QKeyEvent;
@@ -13,8 +14,6 @@ namespace Ui {
 class TManagerPropForm;
 } // namespace Ui
 
-class TBitmap;
-class TCardManager;
 class TImage;
 class TOpenPictureDialog;
 
@@ -47,7 +46,7 @@ protected:
 private:
     // Fills the two boxes from the set and, on OK, the set from the boxes.
     friend void ManagerPropertyExecute(QWidget *owner, const TCardManager &manager,
-                                       const std::function<void(const TBitmap &, const TBitmap &)> &accept);
+                                       const TManagerPicturesAccept &accept);
 
     // "げとー" (Button1 of the card back, Button5 of the card mask): runs OpenPictureDialog
     // and loads the chosen file into the box. A file that cannot be loaded is reported
