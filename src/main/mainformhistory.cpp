@@ -15,6 +15,18 @@
 
 namespace kartelo {
 
+namespace {
+
+// Brings the selected row of each list into view.
+void ScrollToSelected(TListView *holders, TListView *cards)
+{
+    for (TListView *list : {holders, cards})
+        if (QTreeWidgetItem *selected = list->Selected())
+            list->scrollToItem(selected);
+}
+
+} // namespace
+
 void TMainForm::CreateHistory()
 {
     History = std::make_unique<TSetHistory>(*Manager);
@@ -116,9 +128,7 @@ void TMainForm::SetChanged(const TSetChange &Change)
     } else if (Change.Field != TSetField::SetPictures) {
         SelectPlace(Change.Select);
     }
-    for (TListView *list : {holders, cards})
-        if (QTreeWidgetItem *selected = list->Selected())
-            list->scrollToItem(selected);
+    ScrollToSelected(holders, cards);
     ShowCurrentCard();
 }
 
@@ -141,9 +151,7 @@ void TMainForm::FieldChanged(const TSetChange &Change)
     if (name)
         UpdateRenamedRow(Change);
     SelectPlace(Change.Select);
-    for (TListView *list : {ui->HolderListView, ui->CardListView})
-        if (QTreeWidgetItem *selected = list->Selected())
-            list->scrollToItem(selected);
+    ScrollToSelected(ui->HolderListView, ui->CardListView);
     ShowCurrentCard();
     // Typing goes on after the message as it now reads, not before it.
     if (field == TSetField::Msg && ui->CardMsgMemo->hasFocus())
