@@ -337,15 +337,21 @@ void BM_DuplicateCard(benchmark::State &state)
         g_window->Run(u"DuplicateCard"_s);
 }
 
+// Runs the two commands in turn, one an iteration.
+void RunInTurn(benchmark::State &state, const QString &first, const QString &second)
+{
+    bool odd = true;
+    for (auto _ : state) {
+        g_window->Run(odd ? first : second);
+        odd = !odd;
+    }
+}
+
 // The middle card one place down, then up again.
 void BM_MoveCard(benchmark::State &state)
 {
     ShowMiddleCard();
-    bool down = true;
-    for (auto _ : state) {
-        g_window->Run(down ? u"MoveCardDown"_s : u"MoveCardUp"_s);
-        down = !down;
-    }
+    RunInTurn(state, u"MoveCardDown"_s, u"MoveCardUp"_s);
 }
 
 // The large kind, current with its middle card, one place down past the other large kind,
@@ -353,11 +359,7 @@ void BM_MoveCard(benchmark::State &state)
 void BM_MoveKind(benchmark::State &state)
 {
     ShowMiddleCard();
-    bool down = true;
-    for (auto _ : state) {
-        g_window->Run(down ? u"MoveCardHolderDown"_s : u"MoveCardHolderUp"_s);
-        down = !down;
-    }
+    RunInTurn(state, u"MoveCardHolderDown"_s, u"MoveCardHolderUp"_s);
     g_window->SelectKind(kLarge);
     if (g_window->cards->Count() < kLargeKind - 1000)
         state.SkipWithError("the large kind was not moved back");
