@@ -1,7 +1,9 @@
 #include "outputfile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
@@ -106,6 +108,17 @@ QString WriteOutputFile(const QString &path, const std::function<QString(QIODevi
         return QString();
     file.cancelWriting();
     return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString WritePngFile(const QString &path, const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), writer.errorString());
+    return WriteOutputFile(path, bytes);
 }
 
 } // namespace kartelo::cli

@@ -6,6 +6,7 @@
 #include <functional>
 
 class QIODevice;
+class QImage;
 
 namespace kartelo::cli {
 
@@ -19,5 +20,9 @@ QString WriteOutputFile(const QString &path, QByteArrayView bytes);
 // it need not be held whole in memory: `write` writes into the device and returns an empty
 // text when done, else the reason it stopped.
 QString WriteOutputFile(const QString &path, const std::function<QString(QIODevice &device)> &write);
+
+// Writes the image as a PNG file the same way; an image the PNG writer refuses is reported as
+// "path: reason" too, with no file written.
+QString WritePngFile(const QString &path, const QImage &image);
 
 } // namespace kartelo::cli
