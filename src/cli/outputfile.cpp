@@ -1,5 +1,7 @@
 #include "outputfile.h"
 
+#include "bitmap.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
@@ -119,6 +121,14 @@ QString WritePngFile(const QString &path, const QImage &image)
     if (!writer.write(image))
         return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), writer.errorString());
     return WriteOutputFile(path, bytes);
+}
+
+QString WritePictureFile(const QDir &folder, const QString &name, const TBitmap &picture, const QString &output)
+{
+    const QString path = folder.filePath(name + u".bmp"_s);
+    if (const QString failure = WriteOutputFile(path, picture.ToBytes()); !failure.isEmpty())
+        throw WriteFailure{failure};
+    return output.isEmpty() ? path : QFileInfo(output).absoluteDir().relativeFilePath(path);
 }
 
 } // namespace kartelo::cli
