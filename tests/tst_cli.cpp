@@ -530,6 +530,7 @@ private slots:
         QTest::newRow("check to a full standard output") << QStringList{u"check"_s, set} << true;
         QTest::newRow("dump to a full standard output") << QStringList{u"dump"_s, set} << true;
         QTest::newRow("help to a full standard output") << QStringList{u"--help"_s} << true;
+        QTest::newRow("version to a full standard output") << QStringList{u"--version"_s} << true;
         QTest::newRow("dump pictures to a full disk") << QStringList{u"dump"_s, set, u"--pictures"_s, out} << false;
         QTest::newRow("dump output to a full disk")
             << QStringList{u"dump"_s, set, u"--output"_s, out + u"/x.json"_s} << false;

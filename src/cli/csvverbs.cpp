@@ -44,12 +44,6 @@ int UsageError()
     return kExitUsage;
 }
 
-// A picture file dump could not write.
-struct WriteFailure
-{
-    QString message;
-};
-
 void WritePicture(const QString &path, const QByteArray &bytes)
 {
     if (const QString failure = WriteOutputFile(path, bytes); !failure.isEmpty())
@@ -102,14 +96,8 @@ int DumpCsv(const QStringList &args)
             PrintError(u"%1: the folder cannot be made"_s.arg(QDir::toNativeSeparators(folder.path())));
             return kExitFailed;
         }
-        // Pictures are named relative to the sheet's folder, so that build finds them from there
-        // and both can move together; on standard output, whose file is not known, by their
-        // absolute paths.
-        const QDir base = QFileInfo(arguments.Value(kOutput)).absoluteDir();
-        picture = [folder, base, toFile](const TBitmap &bitmap, const QString &name) {
-            const QString path = folder.filePath(name + u".bmp"_s);
-            WritePicture(path, bitmap.ToBytes());
-            return toFile ? base.relativeFilePath(path) : path;
+        picture = [folder, output = arguments.Value(kOutput)](const TBitmap &bitmap, const QString &name) {
+            return WritePictureFile(folder, name, bitmap, output);
         };
         // The set's own pictures go beside the cards', for build's --back and --mask.
         try {

@@ -1,4 +1,5 @@
 // diff A B: what changed from one set to another, kind by kind and card by card.
+#include "cardfields.h"
 #include "cardmanager.h"
 #include "console.h"
 #include "csvcodec.h"
@@ -8,7 +9,6 @@
 #include "verbs.h"
 
 #include <algorithm>
-#include <cstdint>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -127,15 +127,10 @@ void CompareCards(Report &report, const TCard &a, const TCard &b)
     if (a.Name != b.Name)
         report.Change(2, u"Name"_s, Shown(a.Name), Shown(b.Name));
     report.Picture(2, u"Bitmap"_s, a.Bitmap, b.Bitmap);
-    const std::pair<const char16_t *, int32_t TCard::*> numbers[] = {
-        {u"AddRes", &TCard::AddRes}, {u"Serious", &TCard::Serious}, {u"Arashi", &TCard::Arashi},
-        {u"Dqn", &TCard::Dqn},       {u"Aori", &TCard::Aori},       {u"Matari", &TCard::Matari}};
-    for (const auto &[name, field] : numbers)
+    for (const auto &[name, field] : kCardNumbers)
         if (a.*field != b.*field)
             report.Change(2, QString::fromUtf16(name), QString::number(a.*field), QString::number(b.*field));
-    const std::pair<const char16_t *, uint8_t TCard::*> attributes[] = {
-        {u"Sage", &TCard::Sage}, {u"Trip", &TCard::Trip}, {u"Kotehan", &TCard::Kotehan}};
-    for (const auto &[name, field] : attributes)
+    for (const auto &[name, field] : kCardAttributes)
         if (a.*field != b.*field)
             report.Change(2, QString::fromUtf16(name), QString::number(a.*field), QString::number(b.*field));
     if (a.Msg != b.Msg)

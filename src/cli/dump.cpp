@@ -7,22 +7,11 @@
 #include "verbs.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo::cli {
-
-namespace {
-
-// A picture file dump could not write.
-struct WriteFailure
-{
-    QString message;
-};
-
-} // namespace
 
 int Dump(const QStringList &given)
 {
@@ -66,16 +55,9 @@ int Dump(const QStringList &given)
             PrintError(u"%1: the folder cannot be made"_s.arg(QDir::toNativeSeparators(pictures)));
             return kExitFailed;
         }
-        // Pictures are named relative to the JSON file's folder, so that build finds them
-        // from there and both can move together; on standard output, whose file is not
-        // known, by their absolute paths.
         const QDir folder(QDir(pictures).absolutePath());
-        const QDir base = QFileInfo(output).absoluteDir();
-        picture = [folder, base, toFile](const TBitmap &bitmap, const QString &name) -> QJsonValue {
-            const QString path = folder.filePath(name + u".bmp"_s);
-            if (const QString failure = WriteOutputFile(path, bitmap.ToBytes()); !failure.isEmpty())
-                throw WriteFailure{failure};
-            return toFile ? base.relativeFilePath(path) : path;
+        picture = [folder, output](const TBitmap &bitmap, const QString &name) -> QJsonValue {
+            return WritePictureFile(folder, name, bitmap, output);
         };
     }
     QByteArray json;

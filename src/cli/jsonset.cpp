@@ -1,5 +1,6 @@
 #include "jsonset.h"
 
+#include "cardfields.h"
 #include "cardmanager.h"
 #include "text.h"
 
@@ -127,15 +128,10 @@ void ReadCard(const QJsonObject &json, const QString &where, TCard &card, const 
     if (has(u"Name"))
         card.Name = Text(value(u"Name"), at(u"Name"));
     ReadPicture(json, u"Bitmap"_s, where, card.Bitmap, picture);
-    const std::pair<const char16_t *, int32_t TCard::*> numbers[] = {
-        {u"AddRes", &TCard::AddRes}, {u"Serious", &TCard::Serious}, {u"Arashi", &TCard::Arashi},
-        {u"Dqn", &TCard::Dqn},       {u"Aori", &TCard::Aori},       {u"Matari", &TCard::Matari}};
-    for (const auto &[key, field] : numbers)
+    for (const auto &[key, field] : kCardNumbers)
         if (has(key))
             card.*field = Int32(value(key), at(key));
-    const std::pair<const char16_t *, uint8_t TCard::*> attributes[] = {
-        {u"Sage", &TCard::Sage}, {u"Trip", &TCard::Trip}, {u"Kotehan", &TCard::Kotehan}};
-    for (const auto &[key, field] : attributes)
+    for (const auto &[key, field] : kCardAttributes)
         if (has(key))
             card.*field = Attribute(value(key), at(key));
     if (has(u"Msg"))

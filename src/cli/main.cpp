@@ -98,13 +98,10 @@ int main(int argc, char **argv)
         const bool help = argc == 2
             && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0
                 || std::strcmp(argv[1], "help") == 0);
-        if (help) {
-            PrintLine(Help());
+        const bool version = argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0);
+        if (help || version) {
+            PrintLine(help ? Help() : u"kartelo-cli "_s + QString::fromUtf8(KARTELO_VERSION));
             return FinishOutput() ? kExitOk : kExitFailed;
-        }
-        if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0)) {
-            PrintLine(u"kartelo-cli "_s + QString::fromUtf8(KARTELO_VERSION));
-            return kExitOk;
         }
         PrintError(Usage());
         return kExitUsage;

@@ -1,7 +1,11 @@
 #include "outputfile.h"
 
+#include "bitmap.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
@@ -106,6 +110,25 @@ QString WriteOutputFile(const QString &path, const std::function<QString(QIODevi
         return QString();
     file.cancelWriting();
     return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString WritePngFile(const QString &path, const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(image))
+        return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), writer.errorString());
+    return WriteOutputFile(path, bytes);
+}
+
+QString WritePictureFile(const QDir &folder, const QString &name, const TBitmap &picture, const QString &output)
+{
+    const QString path = folder.filePath(name + u".bmp"_s);
+    if (const QString failure = WriteOutputFile(path, picture.ToBytes()); !failure.isEmpty())
+        throw WriteFailure{failure};
+    return output.isEmpty() ? path : QFileInfo(output).absoluteDir().relativeFilePath(path);
 }
 
 } // namespace kartelo::cli

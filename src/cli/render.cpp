@@ -5,9 +5,7 @@
 #include "setfile.h"
 #include "verbs.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImageWriter>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -33,16 +31,10 @@ int Render(const QStringList &args)
         TCardHolder &holder = *set.Items(k);
         for (qsizetype c = 0; c < holder.Count(); ++c) {
             const QString path = out.filePath(u"%1-%2.png"_s.arg(k + 1).arg(c + 1));
-            QBuffer png;
-            png.open(QIODevice::WriteOnly);
-            QImageWriter writer(&png, "png");
-            if (!writer.write(holder.Items(c)->RenderPreview().Image())) {
-                PrintError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), writer.errorString()));
-                return kExitFailed;
-            }
+            const QString failure = WritePngFile(path, holder.Items(c)->RenderPreview().Image());
             // Each preview goes once written, so memory stays flat however many cards there are.
             holder.Items(c)->ReleasePreview();
-            if (const QString failure = WriteOutputFile(path, png.data()); !failure.isEmpty()) {
+            if (!failure.isEmpty()) {
                 PrintError(failure);
                 return kExitFailed;
             }

@@ -8,9 +8,7 @@
 #include "setfile.h"
 #include "verbs.h"
 
-#include <QBuffer>
 #include <QDir>
-#include <QImageWriter>
 #include <QPainter>
 
 #include <cstdio>
@@ -68,22 +66,13 @@ private:
     bool shown_;
 };
 
-// Writes the image as a PNG file (outputfile.h).
+// Writes the image as a PNG file (outputfile.h); false after saying why it could not.
 bool WritePng(const QString &path, const QImage &image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(image)) {
-        PrintError(u"%1: %2"_s.arg(QDir::toNativeSeparators(path), writer.errorString()));
-        return false;
-    }
-    if (const QString failure = WriteOutputFile(path, bytes); !failure.isEmpty()) {
+    const QString failure = WritePngFile(path, image);
+    if (!failure.isEmpty())
         PrintError(failure);
-        return false;
-    }
-    return true;
+    return failure.isEmpty();
 }
 
 // The cards that go on the sheets: one list in set order, or one list per kind.
