@@ -42,6 +42,14 @@ using namespace Qt::Literals::StringLiterals;
 // The text in the card set's code page.
 inline AnsiString A(const char16_t *text) { return ToAnsi(QString::fromUtf16(text)); }
 
+// The set as its file holds it.
+inline QByteArray BytesOf(const TCardManager &set)
+{
+    TMemoryStream stream;
+    set.SaveToStream(stream);
+    return stream.Bytes();
+}
+
 // One card's fields, for building a set in a line.
 struct CardFields
 {
@@ -95,12 +103,7 @@ protected:
     const TCard *Card() const { return form->State().CurrentCard; }
     QString FileName() const { return form->State().FileName; }
     // The window's set as its file holds it.
-    QByteArray SetBytes() const
-    {
-        TMemoryStream stream;
-        Set().SaveToStream(stream);
-        return stream.Bytes();
-    }
+    QByteArray SetBytes() const { return BytesOf(Set()); }
 
     // The window's controls, menus and actions, by their names.
     template <typename T = QWidget>

@@ -10,7 +10,6 @@
 #include "memo.h"
 #include "openpicturedialog.h"
 #include "setfilestart.h"
-#include "stream.h"
 #include "testutil.h"
 #include "widgettest.h"
 
@@ -147,9 +146,7 @@ void TestFileDrop::setFileStarts_data()
     const auto written = [](const std::function<void(TCardManager &)> &fill) {
         TCardManager set;
         fill(set);
-        TMemoryStream stream;
-        set.SaveToStream(stream);
-        return stream.Bytes();
+        return BytesOf(set);
     };
     const TBitmap picture = Picture(3, 2);
     const auto kind = [](TCardManager &set, const char16_t *name) {
@@ -293,12 +290,7 @@ void TestFileDrop::dropGivesOpensResult()
 {
     const QString path = Path(u"set.kar"_s);
     QVERIFY(Drop(form.get(), path).accepted);
-    const QByteArray dropped = [&] {
-        TMemoryStream stream;
-        Set().SaveToStream(stream);
-        return stream.Bytes();
-    }();
-    QCOMPARE(dropped, ReadFile(path));
+    QCOMPARE(SetBytes(), ReadFile(path));
     QCOMPARE(FileName(), path);
     QVERIFY(Holder());
     QCOMPARE(Holder(), Set().Items(0));

@@ -37,13 +37,6 @@ void BuildSet(TCardManager &set, const QString &text)
     }
 }
 
-QByteArray BytesOf(const TCardManager &set)
-{
-    TMemoryStream stream;
-    set.SaveToStream(stream);
-    return stream.Bytes();
-}
-
 // Answers every message box the window shows with the button, and keeps what each said.
 class BoxWatch
 {
