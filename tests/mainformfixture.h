@@ -11,6 +11,7 @@
 #include "cardmanager.h"
 #include "droptest.h"
 #include "filedialogtest.h"
+#include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
 #include "mainform.h"
@@ -78,8 +79,28 @@ inline TCardHolder *AddKind(TCardManager &set, const char16_t *name, std::initia
     return holder;
 }
 
+// The window's test classes derive from it, and QtTest runs these slots for them; a slot of
+// the same name in a test class runs instead (and may call the one here).
 class MainFormFixture : public QObject
 {
+    Q_OBJECT
+
+protected slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        QVERIFY(setFolder.isValid());
+    }
+
+    // Each test starts with a new window, shown and active, and the program idle.
+    void init()
+    {
+        ShowNewForm();
+        testutil::Idle();
+    }
+
+    void cleanup() { form.reset(); }
+
 protected:
     std::unique_ptr<TMainForm> form;
     // The files of the sets the tests build and open.

@@ -3,7 +3,6 @@
 // command could not take is refused before it is let go.
 #include "droptest.h"
 #include "fileopen.h"
-#include "fontsubstitutes.h"
 #include "image.h"
 #include "mainformfixture.h"
 #include "managerpropform.h"
@@ -91,7 +90,7 @@ private:
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        MainFormFixture::initTestCase();
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(dir.isValid());
 
@@ -115,14 +114,6 @@ private slots:
         QVERIFY(QFile::copy(Path(u"picture.bmp"_s), Path(u"UPPER.BMP"_s)));
         QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     }
-
-    void init()
-    {
-        ShowNewForm();
-        Idle();
-    }
-
-    void cleanup() { form.reset(); }
 
     void setFileStarts_data();
     void setFileStarts();

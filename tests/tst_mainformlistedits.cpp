@@ -1,7 +1,6 @@
 // Deleting, moving and duplicating kinds and cards in the main window, through the menus, the
 // pop-up, the shortcuts and drags, as a user does; after each, the saved file holds the set as
 // the model alone makes it.
-#include "fontsubstitutes.h"
 #include "mainformfixture.h"
 #include "memo.h"
 #include "spinedit.h"
@@ -117,20 +116,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        InstallFontSubstitutes();
-        QVERIFY(setFolder.isValid());
-    }
-
-    void init()
-    {
-        ShowNewForm();
-        Idle();
-    }
-
-    void cleanup() { form.reset(); }
-
     void commands_data();
     void commands();
     void duplicateKeepsEveryFieldAndThePicture();
