@@ -11,6 +11,7 @@
 #include "cardmanager.h"
 #include "droptest.h"
 #include "filedialogtest.h"
+#include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
 #include "mainform.h"
@@ -42,6 +43,14 @@ using namespace Qt::Literals::StringLiterals;
 // The text in the card set's code page.
 inline AnsiString A(const char16_t *text) { return ToAnsi(QString::fromUtf16(text)); }
 
+// The set as its file holds it.
+inline QByteArray BytesOf(const TCardManager &set)
+{
+    TMemoryStream stream;
+    set.SaveToStream(stream);
+    return stream.Bytes();
+}
+
 // One card's fields, for building a set in a line.
 struct CardFields
 {
@@ -70,8 +79,28 @@ inline TCardHolder *AddKind(TCardManager &set, const char16_t *name, std::initia
     return holder;
 }
 
+// The window's test classes derive from it, and QtTest runs these slots for them; a slot of
+// the same name in a test class runs instead (and may call the one here).
 class MainFormFixture : public QObject
 {
+    Q_OBJECT
+
+protected slots:
+    void initTestCase()
+    {
+        InstallFontSubstitutes();
+        QVERIFY(setFolder.isValid());
+    }
+
+    // Each test starts with a new window, shown and active, and the program idle.
+    void init()
+    {
+        ShowNewForm();
+        testutil::Idle();
+    }
+
+    void cleanup() { form.reset(); }
+
 protected:
     std::unique_ptr<TMainForm> form;
     // The files of the sets the tests build and open.
@@ -95,12 +124,7 @@ protected:
     const TCard *Card() const { return form->State().CurrentCard; }
     QString FileName() const { return form->State().FileName; }
     // The window's set as its file holds it.
-    QByteArray SetBytes() const
-    {
-        TMemoryStream stream;
-        Set().SaveToStream(stream);
-        return stream.Bytes();
-    }
+    QByteArray SetBytes() const { return BytesOf(Set()); }
 
     // The window's controls, menus and actions, by their names.
     template <typename T = QWidget>

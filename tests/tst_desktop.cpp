@@ -4,7 +4,6 @@
 #include "appicon.h"
 #include "commandline.h"
 #include "fileopen.h"
-#include "fontsubstitutes.h"
 #include "mainformfixture.h"
 #include "testutil.h"
 #include "widgettest.h"
@@ -35,11 +34,12 @@ private:
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        MainFormFixture::initTestCase();
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(dir.isValid());
     }
-    void cleanup() { form.reset(); }
+    // The tests that need the window start it themselves, some only after setting things up.
+    void init() {}
 
     void parse_data();
     void parse();

@@ -3,14 +3,12 @@
 // command could not take is refused before it is let go.
 #include "droptest.h"
 #include "fileopen.h"
-#include "fontsubstitutes.h"
 #include "image.h"
 #include "mainformfixture.h"
 #include "managerpropform.h"
 #include "memo.h"
 #include "openpicturedialog.h"
 #include "setfilestart.h"
-#include "stream.h"
 #include "testutil.h"
 #include "widgettest.h"
 
@@ -92,7 +90,7 @@ private:
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        MainFormFixture::initTestCase();
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(dir.isValid());
 
@@ -117,14 +115,6 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     }
 
-    void init()
-    {
-        ShowNewForm();
-        Idle();
-    }
-
-    void cleanup() { form.reset(); }
-
     void setFileStarts_data();
     void setFileStarts();
     void dropOnMainWindow_data();
@@ -147,9 +137,7 @@ void TestFileDrop::setFileStarts_data()
     const auto written = [](const std::function<void(TCardManager &)> &fill) {
         TCardManager set;
         fill(set);
-        TMemoryStream stream;
-        set.SaveToStream(stream);
-        return stream.Bytes();
+        return BytesOf(set);
     };
     const TBitmap picture = Picture(3, 2);
     const auto kind = [](TCardManager &set, const char16_t *name) {
@@ -293,12 +281,7 @@ void TestFileDrop::dropGivesOpensResult()
 {
     const QString path = Path(u"set.kar"_s);
     QVERIFY(Drop(form.get(), path).accepted);
-    const QByteArray dropped = [&] {
-        TMemoryStream stream;
-        Set().SaveToStream(stream);
-        return stream.Bytes();
-    }();
-    QCOMPARE(dropped, ReadFile(path));
+    QCOMPARE(SetBytes(), ReadFile(path));
     QCOMPARE(FileName(), path);
     QVERIFY(Holder());
     QCOMPARE(Holder(), Set().Items(0));

@@ -1,7 +1,6 @@
 // The main window: its frame and layout, the two lists and the details panel, driven offscreen
 // through clicks, keys and the files it opens.
 #include "checkbox.h"
-#include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
 #include "mainformfixture.h"
@@ -100,19 +99,11 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        InstallFontSubstitutes();
-        QVERIFY(setFolder.isValid());
-    }
-
     void init()
     {
         ShowNewForm();
         detailEvents = 0;
     }
-
-    void cleanup() { form.reset(); }
 
     void windowFrame();
     void layout_data();

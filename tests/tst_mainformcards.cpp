@@ -7,7 +7,6 @@
 #include "fileexit.h"
 #include "fileopen.h"
 #include "filesaveas.h"
-#include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
 #include "mainformfixture.h"
@@ -56,19 +55,15 @@ private:
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        MainFormFixture::initTestCase();
         SetBeepHandler([] { ++beeps; });
-        QVERIFY(setFolder.isValid());
     }
 
     void init()
     {
-        ShowNewForm();
-        Idle();
+        MainFormFixture::init();
         beeps = 0;
     }
-
-    void cleanup() { form.reset(); }
 
     void actions_data();
     void actions();

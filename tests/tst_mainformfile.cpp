@@ -1,7 +1,6 @@
 // The main window's file commands: New, Open, Save, Save As and Exit, driven through the menus,
 // the shortcuts and the boxes and dialogs they show.
 #include "fileopen.h"
-#include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
 #include "mainformfixture.h"
@@ -33,18 +32,9 @@ class TestMainFormFile : public MainFormFixture
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
+        MainFormFixture::initTestCase();
         QApplication::setQuitOnLastWindowClosed(false);
-        QVERIFY(setFolder.isValid());
     }
-
-    void init()
-    {
-        ShowNewForm();
-        Idle();
-    }
-
-    void cleanup() { form.reset(); }
 
     void newAnsweredNoThenYes();
     void openCancelled();

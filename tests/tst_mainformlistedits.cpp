@@ -1,7 +1,6 @@
 // Deleting, moving and duplicating kinds and cards in the main window, through the menus, the
 // pop-up, the shortcuts and drags, as a user does; after each, the saved file holds the set as
 // the model alone makes it.
-#include "fontsubstitutes.h"
 #include "mainformfixture.h"
 #include "memo.h"
 #include "spinedit.h"
@@ -35,13 +34,6 @@ void BuildSet(TCardManager &set, const QString &text)
             card->SetName(ToAnsi(name));
         }
     }
-}
-
-QByteArray BytesOf(const TCardManager &set)
-{
-    TMemoryStream stream;
-    set.SaveToStream(stream);
-    return stream.Bytes();
 }
 
 // Answers every message box the window shows with the button, and keeps what each said.
@@ -124,20 +116,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        InstallFontSubstitutes();
-        QVERIFY(setFolder.isValid());
-    }
-
-    void init()
-    {
-        ShowNewForm();
-        Idle();
-    }
-
-    void cleanup() { form.reset(); }
-
     void commands_data();
     void commands();
     void duplicateKeepsEveryFieldAndThePicture();

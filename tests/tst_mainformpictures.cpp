@@ -2,7 +2,6 @@
 // picture through the two buttons and the picture dialog, and the set properties dialog
 // reached from the menu bar.
 #include "filedialogtest.h"
-#include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
 #include "mainformfixture.h"
@@ -28,20 +27,6 @@ class TestMainFormPictures : public MainFormFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        InstallFontSubstitutes();
-        QVERIFY(setFolder.isValid());
-    }
-
-    void init()
-    {
-        ShowNewForm();
-        Idle();
-    }
-
-    void cleanup() { form.reset(); }
-
     void pictureButtons();
     void managerPropertyFromMenuBar();
 };

@@ -4,7 +4,6 @@
 // New and Open start afresh.
 #include "checkbox.h"
 #include "filedialogtest.h"
-#include "fontsubstitutes.h"
 #include "image.h"
 #include "listview.h"
 #include "mainformfixture.h"
@@ -275,19 +274,10 @@ private:
 private slots:
     void initTestCase()
     {
-        InstallFontSubstitutes();
-        QVERIFY(setFolder.isValid());
+        MainFormFixture::initTestCase();
         picturePath = Path(u"picture.bmp");
         QVERIFY(Gradient(50, 60).save(picturePath, "BMP"));
     }
-
-    void init()
-    {
-        ShowNewForm();
-        Idle();
-    }
-
-    void cleanup() { form.reset(); }
 
     void eachStep_data();
     void eachStep();

@@ -155,10 +155,13 @@ void TestMemo::noUndoOfItsOwn()
 
     QAction undo(u"元に戻す(&U)"_s), redo(u"やり直し(&R)"_s);
     f.memo->SetUndoActions(&undo, &redo);
+    // The menu, a window of its own, is shown in the font of the memo's window.
+    f.window.setFont(QFont(u"IPAGothic"_s, 23));
     QMenu *menu = testutil::OpenContextMenu(f.memo->viewport());
     QVERIFY(menu);
     QCOMPARE(testutil::UndoItems(menu, {&undo, &redo}), (QList<QAction *>{&undo, &redo}));
     QCOMPARE(menu->actions().indexOf(&undo), 0);
+    QCOMPARE(menu->font(), f.window.font());
     menu->close();
 }
 

@@ -348,10 +348,13 @@ void TestSpinEdit::noUndoOfItsOwn()
 
     QAction undo(u"元に戻す(&U)"_s), redo(u"やり直し(&R)"_s);
     f.spin->SetUndoActions(&undo, &redo);
+    // The menu, a window of its own, is shown in the font of the field's window.
+    f.window.setFont(QFont(u"IPAGothic"_s, 23));
     QMenu *menu = testutil::OpenContextMenu(f.spin);
     QVERIFY(menu);
     QCOMPARE(testutil::UndoItems(menu, {&undo, &redo}), (QList<QAction *>{&undo, &redo}));
     QCOMPARE(menu->actions().indexOf(&undo), 0);
+    QCOMPARE(menu->font(), f.window.font());
     menu->close();
 }
 

@@ -3,7 +3,6 @@
 #include "undoitems.h"
 
 #include <QKeyEvent>
-#include <QMenu>
 #include <QScopedValueRollback>
 #include <QTextBlock>
 
@@ -96,12 +95,7 @@ void TMemo::SetUndoActions(QAction *undo, QAction *redo)
 
 void TMemo::contextMenuEvent(QContextMenuEvent *event)
 {
-    QMenu *menu = createStandardContextMenu(event->pos());
-    ReplaceUndoItems(menu, undo_, redo_);
-    // A menu is a window of its own and takes no font from the control's window.
-    menu->setFont(font());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    PopUpWithUndoItems(this, createStandardContextMenu(event->pos()), undo_, redo_, event->globalPos());
 }
 
 void TMemo::keyPressEvent(QKeyEvent *event)

@@ -124,11 +124,7 @@ void TSpinEdit::contextMenuEvent(QContextMenuEvent *event)
         else if (caption == QLineEdit::tr("&Redo"))
             item->setObjectName(u"edit-redo"_s);
     }
-    ReplaceUndoItems(menu, undo_, redo_);
-    // A menu is a window of its own and takes no font from the control's window.
-    menu->setFont(font());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    PopUpWithUndoItems(this, menu, undo_, redo_, event->globalPos());
 }
 
 void TSpinEdit::keyPressEvent(QKeyEvent *event)

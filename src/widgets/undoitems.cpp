@@ -8,6 +8,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
+namespace {
+
 void ReplaceUndoItems(QMenu *menu, QAction *undo, QAction *redo)
 {
     const std::pair<QString, QAction *> items[] = {{u"edit-undo"_s, undo}, {u"edit-redo"_s, redo}};
@@ -23,6 +25,17 @@ void ReplaceUndoItems(QMenu *menu, QAction *undo, QAction *redo)
             menu->removeAction(own);
         }
     }
+}
+
+} // namespace
+
+void PopUpWithUndoItems(QWidget *control, QMenu *menu, QAction *undo, QAction *redo, const QPoint &at)
+{
+    ReplaceUndoItems(menu, undo, redo);
+    // A menu is a window of its own and takes no font from the control's window.
+    menu->setFont(control->font());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(at);
 }
 
 } // namespace kartelo

@@ -2,6 +2,8 @@
 
 class QAction;
 class QMenu;
+class QPoint;
+class QWidget;
 
 namespace kartelo {
 
@@ -9,9 +11,10 @@ namespace kartelo {
 // keep no undo of their own: their pop-up menu shows the window's undo and redo commands in
 // place of the control's own two items, or neither when the window gives none.
 //
-// Replaces the items "edit-undo" and "edit-redo" of a control's standard pop-up menu with
-// the two actions (brought up to date first when they are TActions), or removes them when
-// an action is nullptr.
-void ReplaceUndoItems(QMenu *menu, QAction *undo, QAction *redo);
+// Shows the control's standard pop-up menu at the point (global coordinates), in the
+// control's font, with its items "edit-undo" and "edit-redo" replaced by the two actions
+// (brought up to date first when they are TActions), or removed where an action is nullptr.
+// The menu is deleted when it closes.
+void PopUpWithUndoItems(QWidget *control, QMenu *menu, QAction *undo, QAction *redo, const QPoint &at);
 
 } // namespace kartelo
