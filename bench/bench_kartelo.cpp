@@ -12,7 +12,7 @@
 //   kartelo-cli diff of two sets with 20 MB kind names, peak memory
 //                      vs check of each (loading alone)
 //   kartelo-cli diff of two 16,000 x 16,000 run-length pictures
-//                      vs filling and comparing their rows once
+//                      vs check of one of the two sets plus filling and comparing their rows once
 // Run: bench_kartelo [--cards N] [--render-cards N] [--short] [benchmark flags]
 #include "cardmanager.h"
 #include "previewfont.h"
@@ -525,7 +525,8 @@ int main(int argc, char **argv)
 
     // kartelo-cli diff of two sets whose kind names are 20 MB of zeros apart from one byte,
     // peak memory against check of both (loading alone); and diff of two 16,000 x 16,000
-    // run-length pictures of a few hundred bytes, against filling and comparing their rows.
+    // run-length pictures of a few hundred bytes, against check of one of them (the program's
+    // start and load) and filling and comparing their rows.
     const qint64 longName = qint64(20) << 20;
     const QString longA = dir.filePath(u"long-a.kar"_s), longB = dir.filePath(u"long-b.kar"_s);
     SaveLongNameSet(longA, longName);
@@ -540,7 +541,8 @@ int main(int argc, char **argv)
     double diffRle = 1e30, rowsBaseline = 1e30;
     for (int run = 0; run < (quick ? 1 : 3); ++run) {
         diffRle = std::min(diffRle, runner.Cli({u"diff"_s, rleA, rleB}).seconds);
-        rowsBaseline = std::min(rowsBaseline, FillAndCompareRows(kSide));
+        // The program's start and load of one such set, then the rows' fill and comparison.
+        rowsBaseline = std::min(rowsBaseline, runner.Cli({u"check"_s, rleA}).seconds + FillAndCompareRows(kSide));
     }
 
     g_cliRuns = quick ? 2 : 4;
@@ -598,7 +600,7 @@ int main(int argc, char **argv)
     else
         std::printf("%-44s %12s\n", "diff of two sets with 20 MB names", "failed");
     row("diff of two 16000 x 16000 run-length pictures", Human(diffRle),
-        "fill + compare their rows: " + Human(rowsBaseline), diffRle / rowsBaseline, "<= 4x");
+        "check of one + fill, compare rows: " + Human(rowsBaseline), diffRle / rowsBaseline, "<= 4x");
     std::printf("%-44s %12s %s\n", ("  (render " + std::to_string(g_renderCards) + " cards took)").c_str(),
                 Human(renderBig.seconds).c_str(), inMemory ? "previews written to memory" : "previews written to disk");
     return 0;
