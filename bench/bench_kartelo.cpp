@@ -9,6 +9,10 @@
 //   kartelo-cli on the first set, run as a program: the sheet (CSV) forms of dump and build
 //   vs their JSON forms, and sheet vs render of the same cards, each pair run in turn and
 //   each keeping its fastest run
+//   kartelo-cli diff of two sets with 20 MB kind names, peak memory
+//                      vs check of each (loading alone)
+//   kartelo-cli diff of two 16,000 x 16,000 run-length pictures
+//                      vs check of one of the two sets plus filling and comparing their rows once
 // Run: bench_kartelo [--cards N] [--render-cards N] [--short] [benchmark flags]
 #include "cardmanager.h"
 #include "previewfont.h"
@@ -34,6 +38,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -388,7 +393,8 @@ private:
             rusage usage{};
             wait4(child, &status, 0, &usage);
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const bool ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            // diff ends with 3 when it found differences
+            const bool ok = WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 3);
             std::fprintf(replies, "%ld %f\n", ok ? long(usage.ru_maxrss) : 0L, seconds);
             std::fflush(replies);
         }
@@ -397,6 +403,63 @@ private:
     FILE *requests_ = nullptr;
     FILE *replies_ = nullptr;
 };
+
+// A set of one kind whose name is `length` zero bytes, with an 'x' at `mark` when given;
+// written sparse, so that it costs no disk.
+void SaveLongNameSet(const QString &path, qint64 length, qint64 mark = -1)
+{
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    const auto n = uint32_t(length);
+    const char head[] = {1, 1, char(n), char(n >> 8), char(n >> 16), char(n >> 24)};
+    file.write(head, sizeof head);
+    if (mark >= 0) {
+        file.seek(qint64(sizeof head) + mark);
+        file.write("x", 1);
+    }
+    file.seek(qint64(sizeof head) + length);
+    file.write(QByteArray(2, '\0'));
+}
+
+// A set whose back is a white run-length (8 bits) picture of side x side pixels with one red
+// run of 50 pixels in the row `row` from the bottom; delta escapes skip the rows below it, so
+// that the file is a few hundred bytes.
+void SaveRunLengthSet(const QString &path, int side, int row)
+{
+    QByteArray data;
+    for (int at = 0; at < row; at += 255)
+        data += QByteArray::fromRawData("\0\2\0", 3) + char(std::min(255, row - at));
+    data += QByteArray::fromRawData("\0\2\x0a\0\x32\1\0\1", 8);
+    const auto u32 = [](uint32_t v) {
+        const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+        return QByteArray(bytes, 4);
+    };
+    const QByteArray palette = u32(0xFFFFFF) + u32(0xFF0000);
+    const uint32_t offset = 14 + 40 + uint32_t(palette.size());
+    const QByteArray picture = "BM" + u32(offset + uint32_t(data.size())) + u32(0) + u32(offset) + u32(40)
+        + u32(uint32_t(side)) + u32(uint32_t(side)) + QByteArray::fromRawData("\1\0\x08\0", 4) + u32(1)
+        + u32(uint32_t(data.size())) + u32(0) + u32(0) + u32(2) + u32(0) + palette + data;
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write('\2' + picture + '\0');
+}
+
+// The least a comparison of two pictures of side x side pixels does a row at a time: fill
+// each row of both, compare them. Seconds.
+double FillAndCompareRows(int side)
+{
+    std::vector<QRgb> a(static_cast<size_t>(side)), b(static_cast<size_t>(side));
+    QElapsedTimer timer;
+    timer.start();
+    qint64 same = 0;
+    for (int y = 0; y < side; ++y) {
+        std::fill(a.begin(), a.end(), QRgb(0xFFFFFFFF) - QRgb(y == 5));
+        std::fill(b.begin(), b.end(), QRgb(0xFFFFFFFF));
+        same += std::equal(a.begin(), a.end(), b.begin());
+    }
+    benchmark::DoNotOptimize(same);
+    return double(timer.nsecsElapsed()) / 1e9;
+}
 
 } // namespace
 
@@ -460,6 +523,28 @@ int main(int argc, char **argv)
     const CliRunner::Run renderSmall = runner.Cli({u"render"_s, smallSet, previews.filePath(u"small"_s)});
     previews.remove();
 
+    // kartelo-cli diff of two sets whose kind names are 20 MB of zeros apart from one byte,
+    // peak memory against check of both (loading alone); and diff of two 16,000 x 16,000
+    // run-length pictures of a few hundred bytes, against check of one of them (the program's
+    // start and load) and filling and comparing their rows.
+    const qint64 longName = qint64(20) << 20;
+    const QString longA = dir.filePath(u"long-a.kar"_s), longB = dir.filePath(u"long-b.kar"_s);
+    SaveLongNameSet(longA, longName);
+    SaveLongNameSet(longB, longName, longName / 2);
+    const CliRunner::Run checkLongA = runner.Cli({u"check"_s, longA});
+    const CliRunner::Run checkLongB = runner.Cli({u"check"_s, longB});
+    const CliRunner::Run diffLong = runner.Cli({u"diff"_s, longA, longB});
+    constexpr int kSide = 16000;
+    const QString rleA = dir.filePath(u"rle-a.kar"_s), rleB = dir.filePath(u"rle-b.kar"_s);
+    SaveRunLengthSet(rleA, kSide, 5);
+    SaveRunLengthSet(rleB, kSide, 6000);
+    double diffRle = 1e30, rowsBaseline = 1e30;
+    for (int run = 0; run < (quick ? 1 : 3); ++run) {
+        diffRle = std::min(diffRle, runner.Cli({u"diff"_s, rleA, rleB}).seconds);
+        // The program's start and load of one such set, then the rows' fill and comparison.
+        rowsBaseline = std::min(rowsBaseline, runner.Cli({u"check"_s, rleA}).seconds + FillAndCompareRows(kSide));
+    }
+
     g_cliRuns = quick ? 2 : 4;
     benchmark::Initialize(&count, args.data());
     benchtable::Collector collector;
@@ -508,6 +593,14 @@ int main(int argc, char **argv)
             "<= 1.10x");
     else
         std::printf("%-44s %12s\n", renderWhat.c_str(), "failed");
+    const double checksLong = checkLongA.peak + checkLongB.peak;
+    if (diffLong.peak > 0 && checksLong > 0)
+        row("diff of two sets with 20 MB names: peak memory", benchtable::Megabytes(diffLong.peak),
+            "check of each: " + benchtable::Megabytes(checksLong), diffLong.peak / checksLong, "<= 1.10x");
+    else
+        std::printf("%-44s %12s\n", "diff of two sets with 20 MB names", "failed");
+    row("diff of two 16000 x 16000 run-length pictures", Human(diffRle),
+        "check of one + fill, compare rows: " + Human(rowsBaseline), diffRle / rowsBaseline, "<= 4x");
     std::printf("%-44s %12s %s\n", ("  (render " + std::to_string(g_renderCards) + " cards took)").c_str(),
                 Human(renderBig.seconds).c_str(), inMemory ? "previews written to memory" : "previews written to disk");
     return 0;

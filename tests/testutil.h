@@ -8,14 +8,46 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include <initializer_list>
 
+#include <dirent.h>
+#include <ftw.h>
+#include <unistd.h>
+
 namespace testutil {
 
 using namespace Qt::Literals::StringLiterals;
+
+// A temporary folder that removes everything in it at the end, names that are not UTF-8
+// included (QTemporaryDir reaches its files by their names decoded as UTF-8 and leaves those).
+class ByteNamedDir : public QTemporaryDir
+{
+public:
+    ~ByteNamedDir()
+    {
+        if (isValid())
+            ::nftw(
+                QFile::encodeName(path()).constData(),
+                [](const char *name, const struct stat *, int, FTW *) { return ::remove(name); }, 16,
+                FTW_DEPTH | FTW_PHYS);
+    }
+    // The names of the folder's entries as bytes, "." and ".." left out.
+    QList<QByteArray> Entries() const
+    {
+        QList<QByteArray> names;
+        if (DIR *folder = ::opendir(QFile::encodeName(path()).constData())) {
+            while (const dirent *entry = ::readdir(folder))
+                if (qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0)
+                    names.append(entry->d_name);
+            ::closedir(folder);
+        }
+        return names;
+    }
+};
 
 // The bytes a hex string gives; blanks between groups of digits are skipped.
 inline QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }

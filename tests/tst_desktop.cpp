@@ -3,6 +3,7 @@
 // opens it, and the window's icon.
 #include "appicon.h"
 #include "commandline.h"
+#include "filename.h"
 #include "fileopen.h"
 #include "mainformfixture.h"
 #include "testutil.h"
@@ -47,6 +48,8 @@ private slots:
     void programs();
     void fileAtStart();
     void missingFileAtStart();
+    void fileAtStartByItsBytes_data();
+    void fileAtStartByItsBytes();
     void windowIcon();
 };
 
@@ -183,6 +186,53 @@ void TestDesktop::missingFileAtStart()
     QCOMPARE(FileName(), path);
     QCOMPARE(Set().Count(), 0);
     VerifyLists();
+}
+
+// A name that is not UTF-8 opens the file of those very bytes, not the one Qt's UTF-8 would
+// make of it (a decoy here), and Save writes it back there without making another file.
+void TestDesktop::fileAtStartByItsBytes_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("Shift-JIS") << QByteArray("\x83\x4a\x81\x5b\x83\x68.kar");
+    QTest::newRow("Latin-1") << QByteArray("caf\xe9.kar");
+    QTest::newRow("invalid byte") << QByteArray("bad\xff.kar");
+}
+
+void TestDesktop::fileAtStartByItsBytes()
+{
+    QFETCH(QByteArray, name);
+    ByteNamedDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray bytes = QFile::encodeName(folder.path()) + '/' + name;
+    TCardManager set;
+    auto *holder = new TCardHolder(&set);
+    holder->SetName(A(u"雑談"));
+    new TCard(holder);
+    QVERIFY(set.SaveToFile(FileNameFromBytes(bytes)));
+    const QString decoy = QFile::decodeName(bytes);
+    TCardManager other;
+    new TCardHolder(&other);
+    new TCardHolder(&other);
+    QVERIFY(other.SaveToFile(decoy));
+    const QByteArray decoyBytes = ReadFile(decoy);
+
+    // As main() takes the command line.
+    const TCommandLine line = ParseCommandLine({FileNameFromBytes(name)});
+    QCOMPARE(FileNameToBytes(line.FileName), QFile::encodeName(QDir::currentPath()) + '/' + name);
+    ShowNewForm();
+    form->OpenAtStart(FileNameFromBytes(bytes));
+    Idle();
+    QCOMPARE(Captions(HolderListView()), QStringList{u"雑談"_s});
+    QCOMPARE(FileNameToBytes(FileName()), bytes);
+    // Save writes the file of those bytes again (gone meanwhile, so that its coming back shows).
+    QCOMPARE(::unlink(bytes.constData()), 0);
+    Shortcut(Qt::CTRL | Qt::Key_S);
+    Idle();
+    TCardManager saved;
+    QVERIFY(saved.LoadFromFile(FileNameFromBytes(bytes)));
+    QCOMPARE(saved.Count(), 1);
+    QCOMPARE(ReadFile(decoy), decoyBytes);
+    QCOMPARE(folder.Entries().size(), 2);
 }
 
 // The window shows the program's icon, drawn from its scalable picture at any size: a card

@@ -83,10 +83,16 @@ public:
     void WriteToStream(TStream &stream) const;
     // The bytes WriteToStream writes.
     QByteArray ToBytes() const;
+    // How many bytes WriteToStream writes, counted without making them; 0 when empty.
+    qint64 StoredSize() const;
 
     // Reads a whole BMP file. Zero bytes give an empty bitmap. Throws EInvalidGraphic or
     // EReadError.
     static TBitmap FromFileBytes(QByteArrayView bytes);
+    // Throws what FromFileBytes throws for a file of `size` bytes that begins with `head`, as
+    // far as its header decides it, so that a file that is no picture is refused before it is
+    // read whole.
+    static void CheckFileStart(QByteArrayView head, qint64 size);
     // An uncompressed 24-bit picture of the image's pixels (bottom-up rows).
     static TBitmap FromImage(const QImage &image);
 

@@ -315,6 +315,30 @@ void TBitmap::ReadFromStream(TStream &stream)
     data_ = std::move(image);
 }
 
+void TBitmap::CheckFileStart(QByteArrayView head, qint64 size)
+{
+    if (size == 0)
+        return;
+    if (size < kFileHeaderSize)
+        throw EReadError();
+    if (head.size() < kFileHeaderSize)
+        return;
+    if (head[0] != 'B' || head[1] != 'M')
+        throw EInvalidGraphic::Bitmap();
+    if (size < kFileHeaderSize + 4)
+        throw EReadError();
+    if (head.size() < kFileHeaderSize + 4)
+        return;
+    const uint32_t headerSize = U32(head.data() + kFileHeaderSize);
+    const bool known = headerSize == kCoreHeaderSize || headerSize >= kInfoHeaderSize;
+    const qint64 headerEnd = kFileHeaderSize + qint64(headerSize == kCoreHeaderSize ? 12 : headerSize);
+    if (known && headerEnd > size)
+        throw EReadError();
+    if (known && headerEnd > head.size())
+        return;
+    CheckMakeable(ParseHeader(head));
+}
+
 TBitmap TBitmap::FromFileBytes(QByteArrayView bytes)
 {
     if (bytes.isEmpty())

@@ -108,6 +108,27 @@ void TBitmap::WriteToStream(TStream &stream) const
     }
 }
 
+qint64 TBitmap::StoredSize() const
+{
+    // Counts what is written; the pixels are passed by reference, never copied.
+    class Counter : public TStream
+    {
+    public:
+        qint64 Read(void *, qint64) override { return 0; }
+        qint64 Write(const void *, qint64 count) override { return size_ += count, count; }
+        qint64 Position() const override { return size_; }
+        qint64 Size() const override { return size_; }
+
+    private:
+        qint64 size_ = 0;
+    };
+    if (Empty())
+        return 0;
+    Counter counter;
+    WriteToStream(counter);
+    return counter.Size();
+}
+
 QByteArray TBitmap::ToBytes() const
 {
     if (Empty())

@@ -2,11 +2,11 @@
 
 #include "cardio.h"
 #include "errors.h"
+#include "filename.h"
 #include "safesave.h"
 #include "stream.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -71,9 +71,9 @@ void TCardManager::LoadFromStream(TStream &stream)
 bool TCardManager::LoadFromFile(const QString &path)
 {
     KARTELO_ASSERT(!path.isEmpty(), u"TCardManager::LoadFromFile ... ファイル名が空です"_s);
-    QFile file(path);
+    QFile file;
     // Only a regular file holds a card set; a device or pipe could feed the reader forever.
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!OpenRegularFile(file, path, QIODevice::Unbuffered)) {
         if (OnOpenFailure)
             OnOpenFailure(LoadCaption(), OpenFailureText());
         return false;

@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include "filename.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
@@ -37,9 +39,9 @@ EInvalidGraphic EInvalidGraphic::Metafile() { return EInvalidGraphic(u"メタフ
 
 EInvalidGraphic EInvalidGraphic::UnknownExtension(const QString &extension)
 {
-    return EInvalidGraphic(u"拡張子 .%1 の画像形式は処理できません"_s.arg(extension));
+    return EInvalidGraphic(u"拡張子 .%1 の画像形式は処理できません"_s.arg(ShownText(extension)));
 }
 
-EFOpenError::EFOpenError(const QString &path) : KarteloError(u"ファイル %1 は開けません"_s.arg(path)) {}
+EFOpenError::EFOpenError(const QString &path) : KarteloError(u"ファイル %1 は開けません"_s.arg(ShownFileName(path))) {}
 
 } // namespace kartelo

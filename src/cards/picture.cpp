@@ -1,22 +1,34 @@
 #include "picture.h"
 
 #include "errors.h"
+#include "filename.h"
 
 #include <QFile>
-#include <QFileInfo>
+
+#include <algorithm>
 
 namespace kartelo {
 
 namespace {
 
 // The whole file, or EFOpenError when it cannot be opened for reading. Only a regular file
-// holds a picture: a device or pipe could feed the reader forever.
-QByteArray ReadWholeFile(const QString &path)
+// holds a picture: a device or pipe could feed the reader forever. A bitmap's header is checked
+// before the rest is read, so that a huge file that is no picture costs nothing.
+QByteArray ReadWholeFile(const QString &path, TGraphicKind kind)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         throw EFOpenError(path);
-    QByteArray bytes = file.readAll();
+    constexpr qint64 kHead = 64 * 1024;
+    QByteArray bytes = file.read(kHead);
+    if (kind == TGraphicKind::Bitmap && file.error() == QFileDevice::NoError)
+        TBitmap::CheckFileStart(bytes, file.size());
+    if (bytes.size() == kHead) {
+        // The rest a piece at a time into room made once: no second copy of a large file.
+        bytes.reserve(qsizetype(std::max<qint64>(file.size(), kHead)));
+        for (QByteArray piece; !(piece = file.read(1 << 20)).isEmpty();)
+            bytes += piece;
+    }
     if (file.error() != QFileDevice::NoError)
         throw EReadError();
     return bytes;
@@ -68,7 +80,7 @@ void TPicture::LoadFromFile(const QString &path)
     const TPictureFormat *format = FindPictureFormat(extension);
     if (!format)
         throw EInvalidGraphic::UnknownExtension(extension);
-    const QByteArray bytes = ReadWholeFile(path);
+    const QByteArray bytes = ReadWholeFile(path, format->Kind);
     // The new graphic replaces the old one only once it has been read completely.
     switch (format->Kind) {
     case TGraphicKind::Bitmap:

@@ -1,11 +1,9 @@
 #include "safesave.h"
 
 #include "errors.h"
+#include "filename.h"
+#include "savefile.h"
 #include "stream.h"
-
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,7 +17,7 @@ namespace {
 void KeepOwnerAndMode(const QString &path, int handle)
 {
     struct stat old;
-    if (handle < 0 || ::stat(QFile::encodeName(path).constData(), &old) != 0)
+    if (handle < 0 || ::stat(FileNameToBytes(path).constData(), &old) != 0)
         return;
     // Either may be refused (another user's file); the file is then written as the user's.
     // The mode is set after the owner, since a change of owner clears set-user-ID bits.
@@ -32,22 +30,22 @@ void KeepOwnerAndMode(const QString &path, int handle)
 
 bool SaveFileSafely(const QString &path, const std::function<void(TStream &stream)> &write)
 {
-    const QFileInfo target(path);
-    QSaveFile file(path);
-    if ((target.exists() && !target.isFile()) || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+    const bool exists = FileExists(path);
+    TSaveFile file(path);
+    if ((exists && !IsRegularFile(path)) || !file.Open())
         return false;
-    if (target.exists())
-        KeepOwnerAndMode(path, file.handle());
+    if (exists)
+        KeepOwnerAndMode(path, file.Handle());
     try {
-        TDeviceStream stream(file);
+        TDeviceStream stream(file.Device());
         write(stream);
         stream.Flush();
     } catch (...) {
-        file.cancelWriting();
+        file.Cancel();
         throw;
     }
-    if (file.error() != QFileDevice::NoError || !file.commit()) {
-        file.cancelWriting();
+    if (file.Device().error() != QFileDevice::NoError || !file.Commit()) {
+        file.Cancel();
         throw EWriteError();
     }
     return true;

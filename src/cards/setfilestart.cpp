@@ -1,5 +1,7 @@
 #include "setfilestart.h"
 
+#include "filename.h"
+
 #include <QFile>
 
 namespace kartelo {
@@ -16,8 +18,8 @@ bool StartsAsCardSetFile(QByteArrayView head, qint64 size)
 
 bool StartsAsCardSetFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return false;
     const QByteArray head = file.read(3);
     return StartsAsCardSetFile(head, file.size());

@@ -2,6 +2,7 @@
 #include "console.h"
 #include "errors.h"
 #include "exitcode.h"
+#include "filename.h"
 #include "jsonset.h"
 #include "picture.h"
 #include "setfile.h"
@@ -9,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
@@ -25,8 +25,8 @@ int Build(const QStringList &args)
         return kExitUsage;
     }
     const QString jsonPath = args[0];
-    QFile file(jsonPath);
-    if (!QFileInfo(jsonPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!OpenRegularFile(file, jsonPath)) {
         PrintError(EFOpenError(jsonPath).Message());
         return kExitCannotOpen;
     }
@@ -36,13 +36,13 @@ int Build(const QStringList &args)
         const QString problem = parseError.error != QJsonParseError::NoError
             ? u"%1 at byte %2"_s.arg(parseError.errorString()).arg(parseError.offset)
             : u"the document is not a JSON object"_s;
-        PrintError(QDir::toNativeSeparators(jsonPath) + u": "_s + problem);
+        PrintError(ShownFileName(jsonPath) + u": "_s + problem);
         return kExitFailed;
     }
 
     // Picture paths are taken relative to the JSON file's folder and imported as the
     // editor imports a picture file.
-    const QDir base = QFileInfo(jsonPath).absoluteDir();
+    const QDir base(FolderOf(jsonPath));
     TCardManager set;
     try {
         JsonToSet(document.object(), set,

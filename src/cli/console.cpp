@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "filename.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -19,11 +21,13 @@ void WriteOut(QByteArrayView bytes)
         outputError = errno != 0 ? errno : EIO;
 }
 
-void PrintLine(const QString &text) { WriteOut((text + u'\n').toUtf8()); }
+// A message or a line of results never holds a control character of its own: a name or a text
+// it quotes cannot move the cursor, clear the screen or retitle the terminal.
+void PrintLine(const QString &text) { WriteOut((SafeForTerminal(text) + u'\n').toUtf8()); }
 
 void PrintError(const QString &text)
 {
-    const QByteArray bytes = (text + u'\n').toUtf8();
+    const QByteArray bytes = (SafeForTerminal(text) + u'\n').toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }

@@ -1,5 +1,7 @@
 #include "csvcodec.h"
 
+#include "filename.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -19,7 +21,7 @@ QString Place(qsizetype row, qsizetype column, const QString &columnName)
     if (column > 0) {
         place += u", column %1"_s.arg(ColumnLetters(column));
         if (!columnName.isEmpty())
-            place += u" (%1)"_s.arg(columnName);
+            place += u" (%1)"_s.arg(ShownText(columnName));
     }
     return place;
 }
@@ -69,12 +71,12 @@ QString ColumnLetters(qsizetype column)
     return letters;
 }
 
-QList<QStringList> Parse(QStringView text)
+void ParseEach(QStringView text, const std::function<void(QStringList &cells)> &record)
 {
-    QList<QStringList> records;
+    const auto finish = [&record](QStringList &cells) { record(cells); };
     const qsizetype n = text.size();
     if (n == 0)
-        return records;
+        return;
     QStringList cells;
     qsizetype row = 1;
     qsizetype i = 0;
@@ -114,25 +116,31 @@ QList<QStringList> Parse(QStringView text)
         }
         cells.append(cell);
         if (i >= n) {
-            records.append(cells);
+            finish(cells);
             break;
         }
         if (text[i] == u',') {
             ++i;
             if (i >= n) { // a comma at the very end: one more, empty, cell
                 cells.append(QString());
-                records.append(cells);
+                finish(cells);
                 break;
             }
             continue;
         }
         i += (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
-        records.append(cells);
+        finish(cells);
         cells.clear();
         ++row;
         if (i >= n)
             break;
     }
+}
+
+QList<QStringList> Parse(QStringView text)
+{
+    QList<QStringList> records;
+    ParseEach(text, [&records](QStringList &cells) { records.append(cells); });
     return records;
 }
 
@@ -219,7 +227,7 @@ QByteArray Encode(const QString &text, Encoding encoding)
             const auto [row, column] = Locate(text, i);
             throw ECsvError(row, column, QString(),
                             u"\"%1\" cannot be written in code page 932; write the sheet in UTF-8"_s.arg(
-                                QStringView(text).sliced(i, length)));
+                                ShownText(QStringView(text).sliced(i, length).toString())));
         }
         i += length;
     }

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace kartelo::cli::csv {
 
 enum class Encoding { Utf8, Cp932 };
@@ -37,6 +39,9 @@ QString ColumnLetters(qsizetype column);
 // of the text starts no further record. Throws ECsvError for a quote inside a cell that does
 // not begin with one, text after a closing quote, and a quoted cell that never ends.
 QList<QStringList> Parse(QStringView text);
+// The same, one record after another as they are read, so that the records need not be held
+// together; `record` may take the cells away.
+void ParseEach(QStringView text, const std::function<void(QStringList &cells)> &record);
 
 // The row and column (both from 1) of the cell that holds the character at the offset.
 std::pair<qsizetype, qsizetype> Locate(QStringView text, qsizetype offset);

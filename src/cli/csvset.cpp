@@ -2,6 +2,7 @@
 
 #include "cardmanager.h"
 #include "csvcodec.h"
+#include "filename.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -150,6 +151,22 @@ const QStringList &Columns()
     return columns;
 }
 
+namespace {
+
+// A picture file's name as a cell: as it reads, or {hex:...} with its bytes when they are not
+// all UTF-8 (see filename.h), which no sheet's text can hold.
+QString PathCell(const QString &path)
+{
+    if (!HasForeignBytes(path))
+        return path;
+    const QByteArray bytes = FileNameToBytes(path);
+    return HexCell(AnsiString(bytes.constData(), size_t(bytes.size())));
+}
+
+QByteArray ToBytes(const AnsiString &text) { return QByteArray(text.data(), qsizetype(text.size())); }
+
+} // namespace
+
 QString DescribePicture(const TBitmap &picture)
 {
     const BmpImage &image = *picture.Data();
@@ -160,7 +177,7 @@ QString DescribePicture(const TBitmap &picture)
         .arg(picture.Height())
         .arg(picture.BitsPerPixel())
         .arg(form)
-        .arg(picture.ToBytes().size());
+        .arg(picture.StoredSize());
 }
 
 QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
@@ -188,7 +205,8 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
             for (const auto &[column, field] : kAttributes)
                 row[column] = QString::number(card.*field);
             row[kMsg] = TextToCell(card.Msg);
-            row[kBitmap] = card.Bitmap.Empty() ? QString() : picture(card.Bitmap, u"%1-%2"_s.arg(k + 1).arg(c + 1));
+            row[kBitmap] =
+                card.Bitmap.Empty() ? QString() : PathCell(picture(card.Bitmap, u"%1-%2"_s.arg(k + 1).arg(c + 1)));
             AppendRecord(out, row);
         }
     }
@@ -197,17 +215,14 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
 
 void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &picture)
 {
-    const QList<QStringList> records = Parse(text);
-    if (records.isEmpty())
-        throw ECsvError(1, 0, QString(),
-                        u"the header row is missing; its cells name the columns %1"_s.arg(Columns().join(u", ")));
-    const QStringList &header = records[0];
-    const QList<qsizetype> columnOf = ReadHeader(header);
-
+    // Each record is taken as it is read and let go, so that the sheet's cells are never held
+    // all at once; cells left empty at the end of a record count for nothing (a sheet padded to
+    // thousands of empty columns).
+    QStringList header;
+    QList<qsizetype> columnOf;
     QHash<QString, TCardHolder *> kinds;
     TCardHolder *onlyKind = nullptr; // without a Kind column every card goes into one kind
-    for (qsizetype r = 1; r < records.size(); ++r) {
-        const QStringList &cells = records[r];
+    const auto takeRecord = [&](const QStringList &cells, qsizetype r) {
         const Row row(cells, r + 1, columnOf);
         bool blank = true, onlyKindCell = true;
         for (qsizetype i = 0; i < cells.size(); ++i) {
@@ -219,7 +234,7 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
             onlyKindCell = onlyKindCell && i == columnOf[kKind];
         }
         if (blank)
-            continue;
+            return;
 
         TCardHolder *holder = nullptr;
         if (row.Has(kKind)) {
@@ -236,7 +251,7 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
             holder = onlyKind ? onlyKind : (onlyKind = new TCardHolder(&set));
         }
         if (onlyKindCell)
-            continue; // a kind without cards
+            return; // a kind without cards
 
         TCard &card = *new TCard(holder);
         if (row.Has(kName))
@@ -255,18 +270,32 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
             card.Msg = row.Text(kMsg, row.Cell(kMsg));
         const QString bitmap = row.Cell(kBitmap);
         if (bitmap.isEmpty())
-            continue;
+            return;
         if (Description().match(bitmap).hasMatch())
             row.Fail(kBitmap,
                      u"a picture given by its description cannot be built; dump the "
                      u"set with --pictures"_s);
         try {
-            const TBitmap loaded = picture(bitmap);
+            const TBitmap loaded = picture(IsHexCell(bitmap) ? FileNameFromBytes(ToBytes(CellToText(bitmap))) : bitmap);
             card.Bitmap.Assign(&loaded);
         } catch (const KarteloError &e) {
             row.Fail(kBitmap, e.Message());
         }
-    }
+    };
+    qsizetype r = 0; // the record's index, the header's 0
+    ParseEach(text, [&](QStringList &cells) {
+        while (!cells.isEmpty() && cells.last().isEmpty())
+            cells.removeLast();
+        if (r++ == 0) {
+            header = std::move(cells);
+            columnOf = ReadHeader(header);
+            return;
+        }
+        takeRecord(cells, r - 1);
+    });
+    if (r == 0)
+        throw ECsvError(1, 0, QString(),
+                        u"the header row is missing; its cells name the columns %1"_s.arg(Columns().join(u", ")));
 }
 
 } // namespace kartelo::cli::csv

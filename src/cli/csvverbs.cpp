@@ -4,6 +4,7 @@
 #include "csvcodec.h"
 #include "csvset.h"
 #include "exitcode.h"
+#include "filename.h"
 #include "options.h"
 #include "outputfile.h"
 #include "picture.h"
@@ -61,7 +62,7 @@ bool ImportOption(const Arguments &arguments, const QString &option, TBitmap &ta
         target.Assign(&picture);
         return true;
     } catch (const KarteloError &e) {
-        PrintError(u"%1 %2: %3"_s.arg(option, QDir::toNativeSeparators(path), e.Message()));
+        PrintError(u"%1 %2: %3"_s.arg(option, ShownFileName(path), e.Message()));
         return false;
     }
 }
@@ -91,9 +92,9 @@ int DumpCsv(const QStringList &args)
 
     csv::PictureToCell picture = [](const TBitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
     if (withPictures) {
-        const QDir folder(QDir(arguments.Value(kPictures)).absolutePath());
-        if (!folder.mkpath(u"."_s)) {
-            PrintError(u"%1: the folder cannot be made"_s.arg(QDir::toNativeSeparators(folder.path())));
+        const QDir folder(AbsoluteFileName(arguments.Value(kPictures)));
+        if (!MakeFolders(folder.path())) {
+            PrintError(u"%1: the folder cannot be made"_s.arg(ShownFileName(folder.path())));
             return kExitFailed;
         }
         picture = [folder, output = arguments.Value(kOutput)](const TBitmap &bitmap, const QString &name) {
@@ -137,26 +138,27 @@ int BuildCsv(const QStringList &args)
         || (arguments.values.contains(kFormat) && arguments.Value(kFormat) != u"csv"_s))
         return UsageError();
     const QString csvPath = arguments.positional[0];
-    QFile file(csvPath);
-    if (!QFileInfo(csvPath).isFile() || !file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (!OpenRegularFile(file, csvPath)) {
         PrintError(EFOpenError(csvPath).Message());
         return kExitCannotOpen;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        PrintError(u"%1: %2"_s.arg(QDir::toNativeSeparators(csvPath), file.errorString()));
+        PrintError(u"%1: %2"_s.arg(ShownFileName(csvPath), file.errorString()));
         return kExitFailed;
     }
 
     // Picture paths are taken relative to the sheet's folder and imported as the editor
     // imports a picture file.
-    const QDir base = QFileInfo(csvPath).absoluteDir();
+    const QDir base(FolderOf(csvPath));
     TCardManager set;
     try {
-        csv::CsvToSet(csv::Decode(bytes, *encoding), set,
-                      [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
+        const QString text = csv::Decode(bytes, *encoding);
+        bytes = QByteArray(); // held as text from here on
+        csv::CsvToSet(text, set, [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
     } catch (const KarteloError &e) {
-        PrintError(QDir::toNativeSeparators(csvPath) + u": "_s + e.Message());
+        PrintError(ShownFileName(csvPath) + u": "_s + e.Message());
         return kExitFailed;
     }
     if (!ImportOption(arguments, kBack, set.BackBitmap) || !ImportOption(arguments, kMask, set.MaskBitmap))

@@ -6,9 +6,13 @@
 #include "csvset.h"
 #include "exitcode.h"
 #include "setfile.h"
+#include "stream.h"
 #include "verbs.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,10 +20,51 @@ namespace kartelo::cli {
 
 namespace {
 
+// A text longer than this is shown by its length and an excerpt: the file allows texts of up to
+// 2 GB, and a whole one in the report would cost several times its size to convert and print.
+constexpr size_t kLongText = 1024;
+// The bytes of an excerpt of a long text: its start, and the neighbourhood of a difference.
+constexpr size_t kExcerpt = 48;
+constexpr size_t kBeforeDifference = 16;
+
+QString Shown(const AnsiString &text);
+
+// Where the code page 932 character holding the byte at `at` begins (a lead byte and the byte
+// after it make one character), found by walking the text from its start.
+size_t CharacterStart(const AnsiString &text, size_t at)
+{
+    size_t start = 0;
+    while (start < text.size()) {
+        const auto b = uint8_t(text[start]);
+        const size_t length = ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
+        if (start + length > at)
+            break;
+        start += length;
+    }
+    return std::min(start, at);
+}
+
+// At most kExcerpt bytes of the text from the character holding byte `from`, ending on a
+// whole character; marked with ... where the text goes on.
+QString Excerpt(const AnsiString &text, size_t from)
+{
+    const size_t start = CharacterStart(text, std::min(from, text.size()));
+    size_t end = std::min(text.size(), start + kExcerpt);
+    if (end < text.size())
+        end = std::max(start, CharacterStart(text, end));
+    const AnsiString piece = text.substr(start, end - start);
+    return (start > 0 ? u"..."_s : QString()) + Shown(piece) + (end < text.size() ? u"..."_s : QString());
+}
+
+QString Length(size_t bytes) { return bytes == 1 ? u"1 byte"_s : u"%1 bytes"_s.arg(qulonglong(bytes)); }
+
 // A text as shown: in double quotes with \", \\, \r, \n, \t and \xNN for other control
-// characters, or {hex:...} when its bytes do not convert to Unicode and back unchanged.
+// characters (DEL and the C1 controls too), or {hex:...} when its bytes do not convert to
+// Unicode and back unchanged. A long text shows its beginning and its length.
 QString Shown(const AnsiString &text)
 {
+    if (text.size() > kLongText)
+        return u"%1 (%2)"_s.arg(Excerpt(text, 0), Length(text.size()));
     if (!RoundTripsThroughUnicode(text) || ToAnsi(FromAnsi(text)) != text)
         return csv::HexCell(text);
     QString shown = u"\""_s;
@@ -41,13 +86,27 @@ QString Shown(const AnsiString &text)
             shown += u"\\t"_s;
             break;
         default:
-            if (c.unicode() < 0x20)
+            if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F))
                 shown += u"\\x%1"_s.arg(c.unicode(), 2, 16, QChar(u'0'));
             else
                 shown += c;
         }
     }
     return shown + u'"';
+}
+
+// A change of a text: both whole, or when either is long, their lengths and where they first
+// differ, counted in bytes from 1, with the text around that place on both sides.
+QString ShownTextChange(const AnsiString &a, const AnsiString &b)
+{
+    if (a.size() <= kLongText && b.size() <= kLongText)
+        return u"%1 -> %2"_s.arg(Shown(a), Shown(b));
+    const auto [left, right] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    const size_t at = size_t(left - a.begin());
+    const size_t from = at > kBeforeDifference ? at - kBeforeDifference : 0;
+    return u"%1 -> %2, first difference at byte %3: %4 -> %5"_s.arg(Length(a.size()), Length(b.size()))
+        .arg(qulonglong(at + 1))
+        .arg(Excerpt(a, from), Excerpt(b, from));
 }
 
 QString ShownPicture(const TBitmap &picture)
@@ -58,21 +117,138 @@ QString ShownPicture(const TBitmap &picture)
     return described.mid(1, described.size() - 2); // without the braces
 }
 
-// How many pixels of two pictures of the same size differ, decoded a band of rows at a time.
+// A stream that keeps only a digest of what is written to it.
+class DigestStream : public TStream
+{
+public:
+    qint64 Read(void *, qint64) override { return 0; }
+    qint64 Write(const void *buffer, qint64 count) override
+    {
+        hash_.addData(QByteArrayView(static_cast<const char *>(buffer), count));
+        size_ += count;
+        return count;
+    }
+    qint64 Position() const override { return size_; }
+    qint64 Size() const override { return size_; }
+    QByteArray Result() const { return hash_.result(); }
+
+private:
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    qint64 size_ = 0;
+};
+
+// Whether the two pictures store the same bytes, found without making a copy of either.
+bool SameBytes(const TBitmap &a, const TBitmap &b)
+{
+    if (a.Contents() == b.Contents())
+        return true;
+    DigestStream left, right;
+    a.WriteToStream(left);
+    b.WriteToStream(right);
+    return left.Size() == right.Size() && left.Result() == right.Result();
+}
+
+// The rows of a picture decoded one after another from the bottom up, the order run-length data
+// is stored in, so that it is walked once whatever the picture's size.
+class BottomUpRows
+{
+public:
+    explicit BottomUpRows(const TBitmap &picture) : picture_(picture), width_(picture.Width())
+    {
+        const BmpImage &image = *picture.Data();
+        if (image.form == BmpForm::Compressed) {
+            data_ = image.RleData();
+            rle4_ = image.compression == 2;
+        }
+        row_.resize(width_);
+    }
+
+    // The next row up, width pixels.
+    const QRgb *Next()
+    {
+        const int y = picture_.Height() - 1 - next_++;
+        if (data_.isNull()) {
+            line_ = picture_.DecodeRegion(QRect(0, y, width_, 1));
+            return reinterpret_cast<const QRgb *>(line_.constScanLine(0));
+        }
+        // Pixels the runs skip keep colour 0, as in a whole decoded picture.
+        std::fill(row_.begin(), row_.end(), Colour(0));
+        const auto *u = reinterpret_cast<const unsigned char *>(data_.data());
+        const qsizetype n = data_.size();
+        const auto put = [&](qint64 x, unsigned index) {
+            if (x < width_)
+                row_[x] = Colour(index);
+        };
+        while (!ended_ && rleRow_ < next_) {
+            if (at_ + 2 > n) {
+                ended_ = true;
+                break;
+            }
+            const unsigned count = u[at_], value = u[at_ + 1];
+            at_ += 2;
+            if (count != 0) {
+                for (unsigned k = 0; k < count && x_ + k < width_; ++k)
+                    put(x_ + k, rle4_ ? (k % 2 == 0 ? value >> 4 : value & 0x0F) : value);
+                x_ += count;
+            } else if (value == 0) {
+                x_ = 0;
+                ++rleRow_;
+            } else if (value == 1) {
+                ended_ = true;
+            } else if (value == 2) {
+                if (at_ + 2 > n) {
+                    ended_ = true;
+                    break;
+                }
+                x_ += u[at_];
+                rleRow_ += u[at_ + 1];
+                at_ += 2;
+            } else {
+                const qsizetype bytes = rle4_ ? (value + 1) / 2 : value;
+                for (unsigned k = 0; k < value && x_ + k < width_; ++k) {
+                    const qsizetype i = at_ + (rle4_ ? k / 2 : k);
+                    if (i >= n)
+                        break;
+                    put(x_ + k, rle4_ ? (k % 2 == 0 ? u[i] >> 4 : u[i] & 0x0F) : u[i]);
+                }
+                x_ += value;
+                at_ += (bytes + 1) & ~qsizetype(1);
+            }
+        }
+        return row_.data();
+    }
+
+private:
+    QRgb Colour(unsigned index) const
+    {
+        const QList<QRgb> &palette = picture_.Data()->palette;
+        return index < unsigned(palette.size()) ? (palette[index] | 0xFF000000u) : qRgb(0, 0, 0);
+    }
+
+    const TBitmap &picture_;
+    const int width_;
+    int next_ = 0; // rows given so far
+    QImage line_;  // the row last decoded, for a picture of rows
+    // Run-length data: where its walk stands (the row it is in, counted from the bottom)
+    QByteArrayView data_;
+    bool rle4_ = false, ended_ = false;
+    qsizetype at_ = 0;
+    qint64 x_ = 0, rleRow_ = 0;
+    std::vector<QRgb> row_;
+};
+
+// How many pixels of two pictures of the same size differ, decoded a row at a time.
 qint64 DifferentPixels(const TBitmap &a, const TBitmap &b)
 {
     const int width = a.Width(), height = a.Height();
-    const int band = std::max(1, (4 << 20) / std::max(1, width)); // about 16 MB of pixels a side
+    BottomUpRows left(a), right(b);
     qint64 different = 0;
-    for (int top = 0; top < height; top += band) {
-        const QRect rect(0, top, width, std::min(band, height - top));
-        const QImage left = a.DecodeRegion(rect), right = b.DecodeRegion(rect);
-        for (int y = 0; y < rect.height(); ++y) {
-            const QRgb *l = reinterpret_cast<const QRgb *>(left.constScanLine(y));
-            const QRgb *r = reinterpret_cast<const QRgb *>(right.constScanLine(y));
-            for (int x = 0; x < width; ++x)
-                different += qRgb(qRed(l[x]), qGreen(l[x]), qBlue(l[x])) != qRgb(qRed(r[x]), qGreen(r[x]), qBlue(r[x]));
-        }
+    for (int y = 0; y < height; ++y) {
+        const QRgb *l = left.Next(), *r = right.Next();
+        if (std::equal(l, l + width, r))
+            continue;
+        for (int x = 0; x < width; ++x)
+            different += (l[x] & 0xFFFFFF) != (r[x] & 0xFFFFFF);
     }
     return different;
 }
@@ -99,11 +275,15 @@ public:
     {
         Line(indent, u"%1: %2 -> %3"_s.arg(field, before, after));
     }
+    void TextChange(int indent, const QString &field, const AnsiString &before, const AnsiString &after)
+    {
+        Line(indent, u"%1: %2"_s.arg(field, ShownTextChange(before, after)));
+    }
     void Picture(int indent, const QString &field, const TBitmap &a, const TBitmap &b)
     {
         if (a.Empty() && b.Empty())
             return;
-        if (!a.Empty() && !b.Empty() && a.ToBytes() == b.ToBytes())
+        if (!a.Empty() && !b.Empty() && SameBytes(a, b))
             return;
         QString change = u"%1: %2 -> %3"_s.arg(field, ShownPicture(a), ShownPicture(b));
         if (!a.Empty() && !b.Empty() && a.Width() == b.Width() && a.Height() == b.Height()) {
@@ -125,7 +305,7 @@ private:
 void CompareCards(Report &report, const TCard &a, const TCard &b)
 {
     if (a.Name != b.Name)
-        report.Change(2, u"Name"_s, Shown(a.Name), Shown(b.Name));
+        report.TextChange(2, u"Name"_s, a.Name, b.Name);
     report.Picture(2, u"Bitmap"_s, a.Bitmap, b.Bitmap);
     for (const auto &[name, field] : kCardNumbers)
         if (a.*field != b.*field)
@@ -134,7 +314,7 @@ void CompareCards(Report &report, const TCard &a, const TCard &b)
         if (a.*field != b.*field)
             report.Change(2, QString::fromUtf16(name), QString::number(a.*field), QString::number(b.*field));
     if (a.Msg != b.Msg)
-        report.Change(2, u"Msg"_s, Shown(a.Msg), Shown(b.Msg));
+        report.TextChange(2, u"Msg"_s, a.Msg, b.Msg);
 }
 
 QString CardCount(qsizetype cards) { return cards == 1 ? u"1 card"_s : u"%1 cards"_s.arg(cards); }
@@ -142,7 +322,7 @@ QString CardCount(qsizetype cards) { return cards == 1 ? u"1 card"_s : u"%1 card
 void CompareKinds(Report &report, const TCardHolder &a, const TCardHolder &b)
 {
     if (a.Name != b.Name)
-        report.Change(1, u"Name"_s, Shown(a.Name), Shown(b.Name));
+        report.TextChange(1, u"Name"_s, a.Name, b.Name);
     for (qsizetype c = 0; c < std::max(a.Count(), b.Count()); ++c) {
         if (c >= b.Count()) {
             report.Line(1, u"card %1 %2: removed"_s.arg(c + 1).arg(Shown(a.Items(c)->Name)));

@@ -1,6 +1,7 @@
 #include "cardmanager.h"
 #include "console.h"
 #include "exitcode.h"
+#include "filename.h"
 #include "outputfile.h"
 #include "setfile.h"
 #include "setjson.h"
@@ -51,11 +52,11 @@ int Dump(const QStringList &given)
         return DescribePicture(bitmap);
     };
     if (withPictures) {
-        if (!QDir().mkpath(pictures)) {
-            PrintError(u"%1: the folder cannot be made"_s.arg(QDir::toNativeSeparators(pictures)));
+        if (!MakeFolders(pictures)) {
+            PrintError(u"%1: the folder cannot be made"_s.arg(ShownFileName(pictures)));
             return kExitFailed;
         }
-        const QDir folder(QDir(pictures).absolutePath());
+        const QDir folder(AbsoluteFileName(pictures));
         picture = [folder, output](const TBitmap &bitmap, const QString &name) -> QJsonValue {
             return WritePictureFile(folder, name, bitmap, output);
         };

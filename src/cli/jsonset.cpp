@@ -2,6 +2,7 @@
 
 #include "cardfields.h"
 #include "cardmanager.h"
+#include "filename.h"
 #include "text.h"
 
 #include <QJsonArray>
@@ -21,7 +22,11 @@ EJsonSchemaError::EJsonSchemaError(const QString &where, const QString &problem)
 
 namespace {
 
-QString Member(const QString &where, const QString &key) { return where.isEmpty() ? key : where + u'.' + key; }
+// A key as a message names it: any control character in it escaped.
+QString Member(const QString &where, const QString &key)
+{
+    return where.isEmpty() ? ShownText(key) : where + u'.' + ShownText(key);
+}
 
 QString Element(const QString &where, qsizetype index) { return where + u"[%1]"_s.arg(index); }
 

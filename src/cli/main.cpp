@@ -2,6 +2,7 @@
 
 #include "console.h"
 #include "exitcode.h"
+#include "filename.h"
 #include "verbs.h"
 
 #include <QCoreApplication>
@@ -107,11 +108,13 @@ int main(int argc, char **argv)
         return kExitUsage;
     }
 
+    // Taken as the bytes they are: a file name need not be UTF-8 (see filename.h), and
+    // QCoreApplication::arguments() would turn any other byte into U+FFFD, naming another file.
+    QStringList args;
+    for (int i = 2; i < argc; ++i)
+        args << kartelo::FileNameFromBytes(argv[i]);
     if (verb->argumentsFit) {
-        QStringList given;
-        for (int i = 2; i < argc; ++i)
-            given << QString::fromLocal8Bit(argv[i]); // as QCoreApplication::arguments() decodes them
-        if (!verb->argumentsFit(given)) {
+        if (!verb->argumentsFit(args)) {
             PrintError(Usage());
             return kExitUsage;
         }
@@ -123,8 +126,6 @@ int main(int argc, char **argv)
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
     QCoreApplication::setApplicationName(u"kartelo-cli"_s);
-    QStringList args = QCoreApplication::arguments();
-    args.remove(0, 2); // the program and the verb
     const int status = verb->run(args);
     // Whatever went to standard output must have got there (a full disk, a closed pipe); diff's
     // report of differences too.

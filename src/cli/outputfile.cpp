@@ -1,12 +1,12 @@
 #include "outputfile.h"
+#include "filename.h"
 
 #include "bitmap.h"
+#include "savefile.h"
 
 #include <QBuffer>
 #include <QDir>
-#include <QFileInfo>
 #include <QImageWriter>
-#include <QSaveFile>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,9 +16,8 @@ namespace {
 
 QString NotRegular(const QString &path)
 {
-    const QFileInfo target(path);
-    if (target.exists() && !target.isFile())
-        return u"%1: not a regular file"_s.arg(QDir::toNativeSeparators(path));
+    if (FileExists(path) && !IsRegularFile(path))
+        return u"%1: not a regular file"_s.arg(ShownFileName(path));
     return QString();
 }
 
@@ -26,7 +25,7 @@ QString NotRegular(const QString &path)
 // its error is seen here (the save file's own buffer would be flushed by commit(), which loses
 // the error of that flush). A short write (a file size limit reached, a disk filled up) is
 // followed by another of the rest, whose failure names the reason.
-bool WriteAll(QSaveFile &file, QByteArrayView bytes)
+bool WriteAll(QFileDevice &file, QByteArrayView bytes)
 {
     for (qsizetype done = 0; done < bytes.size();) {
         const qint64 count = file.write(bytes.data() + done, bytes.size() - done);
@@ -42,7 +41,7 @@ bool WriteAll(QSaveFile &file, QByteArrayView bytes)
 class PieceWriter : public QIODevice
 {
 public:
-    explicit PieceWriter(QSaveFile &file) : file_(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+    explicit PieceWriter(QFileDevice &file) : file_(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
 
     // Writes what is still gathered; false after a failed write.
     bool Finish() { return !failed_ && WritePending(); }
@@ -71,7 +70,7 @@ private:
         return !failed_;
     }
 
-    QSaveFile &file_;
+    QFileDevice &file_;
     QByteArray pending_;
     bool failed_ = false;
 };
@@ -82,34 +81,34 @@ QString WriteOutputFile(const QString &path, QByteArrayView bytes)
 {
     if (const QString refused = NotRegular(path); !refused.isEmpty())
         return refused;
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteAll(file, bytes) && file.commit())
+    TSaveFile file(path);
+    if (file.Open() && WriteAll(file.Device(), bytes) && file.Commit())
         return QString();
-    const QString reason = file.errorString();
-    file.cancelWriting();
-    return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), reason);
+    const QString reason = file.ErrorString();
+    file.Cancel();
+    return u"%1: %2"_s.arg(ShownFileName(path), reason);
 }
 
 QString WriteOutputFile(const QString &path, const std::function<QString(QIODevice &device)> &write)
 {
     if (const QString refused = NotRegular(path); !refused.isEmpty())
         return refused;
-    QSaveFile file(path);
+    TSaveFile file(path);
     QString reason;
-    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        PieceWriter device(file);
+    if (file.Open()) {
+        PieceWriter device(file.Device());
         reason = write(device);
         if (reason.isEmpty() && !device.Finish())
             reason = device.errorString();
-        if (reason.isEmpty() && !file.commit())
-            reason = file.errorString();
+        if (reason.isEmpty() && !file.Commit())
+            reason = file.ErrorString();
     } else {
-        reason = file.errorString();
+        reason = file.ErrorString();
     }
     if (reason.isEmpty())
         return QString();
-    file.cancelWriting();
-    return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), reason);
+    file.Cancel();
+    return u"%1: %2"_s.arg(ShownFileName(path), reason);
 }
 
 QString WritePngFile(const QString &path, const QImage &image)
@@ -119,7 +118,7 @@ QString WritePngFile(const QString &path, const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image))
-        return u"%1: %2"_s.arg(QDir::toNativeSeparators(path), writer.errorString());
+        return u"%1: %2"_s.arg(ShownFileName(path), writer.errorString());
     return WriteOutputFile(path, bytes);
 }
 
@@ -128,7 +127,7 @@ QString WritePictureFile(const QDir &folder, const QString &name, const TBitmap 
     const QString path = folder.filePath(name + u".bmp"_s);
     if (const QString failure = WriteOutputFile(path, picture.ToBytes()); !failure.isEmpty())
         throw WriteFailure{failure};
-    return output.isEmpty() ? path : QFileInfo(output).absoluteDir().relativeFilePath(path);
+    return output.isEmpty() ? path : QDir(FolderOf(output)).relativeFilePath(path);
 }
 
 } // namespace kartelo::cli

@@ -3,13 +3,13 @@
 #include "cardmanager.h"
 #include "console.h"
 #include "exitcode.h"
+#include "filename.h"
 #include "options.h"
 #include "outputfile.h"
 #include "setfile.h"
 #include "verbs.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -23,6 +23,14 @@ using namespace Qt::Literals::StringLiterals;
 namespace kartelo::cli {
 
 namespace {
+
+// The file's name without its folder and its last extension ("deck" of "cards/deck.kar").
+QString BaseNameOf(const QString &path)
+{
+    const QString name = path.mid(path.lastIndexOf(u'/') + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
 
 const QString kSize = u"--size"_s;
 
@@ -147,7 +155,7 @@ int Print(const QStringList &args)
         writer.setPageLayout(
             QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
         writer.setResolution(kDotsPerInch);
-        writer.setTitle(QFileInfo(request->set).completeBaseName());
+        writer.setTitle(ShownFileName(BaseNameOf(request->set)));
         writer.setCreator(u"kartelo-cli"_s);
         const double dot = kDotsPerInch / 25.4; // device units per millimetre
         QPainter painter;

@@ -1,6 +1,7 @@
 #include "cardmanager.h"
 #include "console.h"
 #include "exitcode.h"
+#include "filename.h"
 #include "outputfile.h"
 #include "setfile.h"
 #include "verbs.h"
@@ -23,8 +24,8 @@ int Render(const QStringList &args)
     if (const int status = LoadSet(args[0], set); status != kExitOk)
         return status;
     const QDir out(args[1]);
-    if (!QDir().mkpath(out.path())) {
-        PrintError(u"%1: the folder cannot be made"_s.arg(QDir::toNativeSeparators(out.path())));
+    if (!MakeFolders(out.path())) {
+        PrintError(u"%1: the folder cannot be made"_s.arg(ShownFileName(out.path())));
         return kExitFailed;
     }
     for (qsizetype k = 0; k < set.Count(); ++k) {

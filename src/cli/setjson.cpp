@@ -57,7 +57,7 @@ QJsonObject DescribePicture(const TBitmap &picture)
         {u"height"_s, picture.Height()},
         {u"bitsPerPixel"_s, picture.BitsPerPixel()},
         {u"form"_s, form},
-        {u"size"_s, qint64(picture.ToBytes().size())},
+        {u"size"_s, picture.StoredSize()},
     };
 }
 

@@ -3,6 +3,7 @@
 #include "cardmanager.h"
 #include "console.h"
 #include "exitcode.h"
+#include "filename.h"
 #include "options.h"
 #include "outputfile.h"
 #include "setfile.h"
@@ -136,8 +137,8 @@ int Sheet(const QStringList &args)
     if (const int status = LoadSet(request->set, set); status != kExitOk)
         return status;
     const QDir out(request->folder);
-    if (!QDir().mkpath(out.path())) {
-        PrintError(u"%1: the folder cannot be made"_s.arg(QDir::toNativeSeparators(out.path())));
+    if (!MakeFolders(out.path())) {
+        PrintError(u"%1: the folder cannot be made"_s.arg(ShownFileName(out.path())));
         return kExitFailed;
     }
 

@@ -1,6 +1,6 @@
 #include "commandline.h"
 
-#include <QFileInfo>
+#include "filename.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -76,7 +76,7 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         if (haveFile)
             return Wrong(u"only one file can be opened"_s);
         haveFile = true;
-        line.FileName = QFileInfo(argument).absoluteFilePath();
+        line.FileName = AbsoluteFileName(argument);
     }
     return line;
 }

@@ -3,6 +3,7 @@
 
 #include "appicon.h"
 #include "commandline.h"
+#include "filename.h"
 #include "fontsubstitutes.h"
 #include "mainform.h"
 #include "translations.h"
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
     // command line need no display.
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        arguments.append(kartelo::FileNameFromBytes(argv[i])); // a file name's bytes, kept whole
     const kartelo::TCommandLine line = kartelo::ParseCommandLine(arguments);
     switch (line.Action) {
     case kartelo::TCommandLine::ShowHelp:
@@ -46,7 +47,7 @@ int main(int argc, char *argv[])
         Print(stdout, kartelo::EditorVersion());
         return 0;
     case kartelo::TCommandLine::WrongUsage:
-        Print(stderr, u"kartelo: "_s + line.Error);
+        Print(stderr, u"kartelo: "_s + kartelo::ShownText(line.Error));
         Print(stderr, kartelo::EditorUsage());
         return kartelo::kExitUsage;
     case kartelo::TCommandLine::Run:

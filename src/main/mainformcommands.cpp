@@ -5,6 +5,7 @@
 
 #include "cardmanager.h"
 #include "editcommands.h"
+#include "filename.h"
 #include "fileopen.h"
 #include "filesaveas.h"
 #include "image.h"
@@ -16,7 +17,6 @@
 #include "ui_mainform.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QScopedValueRollback>
 
@@ -29,8 +29,8 @@ namespace {
 // Whether a file at the path is there to be read, as the loader will try to.
 bool CanOpenForReading(const QString &path)
 {
-    QFile file(path);
-    return QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly);
+    QFile file;
+    return OpenRegularFile(file, path);
 }
 
 } // namespace
@@ -67,7 +67,7 @@ void TMainForm::FileNewExecute(QObject *)
 void TMainForm::FileOpenAccept(QObject *Sender)
 {
     const QString path = static_cast<TFileOpen *>(Sender)->FileName();
-    if (QFileInfo::exists(path) && !CanOpenForReading(path)) {
+    if (FileExists(path) && !CanOpenForReading(path)) {
         if (Manager->OnOpenFailure)
             Manager->OnOpenFailure(LoadCaption(), OpenFailureText());
         return;

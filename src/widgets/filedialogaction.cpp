@@ -1,6 +1,7 @@
 #include "filedialogaction.h"
 
 #include "errorbox.h"
+#include "filename.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -53,7 +54,7 @@ void TFileDialogAction::Run()
     const QStringList chosen = dialog->selectedFiles();
     if (chosen.isEmpty())
         return;
-    fileName_ = chosen.first();
+    fileName_ = FileNameFromDialog(chosen.first());
     if (OnAccept)
         OnAccept(this);
 }

@@ -1,8 +1,9 @@
 #include "filedrop.h"
 
+#include "filename.h"
+
 #include <QApplication>
 #include <QDropEvent>
-#include <QFileInfo>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -55,8 +56,8 @@ QString TFileDrop::DraggedFile(const QMimeData *data)
     const QList<QUrl> urls = data->urls();
     if (urls.size() != 1 || !urls.first().isLocalFile())
         return QString();
-    const QString path = urls.first().toLocalFile();
-    return QFileInfo(path).isFile() ? path : QString();
+    const QString path = FileNameFromUrl(urls.first());
+    return IsRegularFile(path) ? path : QString();
 }
 
 bool TFileDrop::eventFilter(QObject *watched, QEvent *event)

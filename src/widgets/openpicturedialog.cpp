@@ -1,10 +1,10 @@
 #include "openpicturedialog.h"
 
+#include "filename.h"
 #include "pictureformat.h"
 #include "picturepreviewpane.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 
@@ -56,9 +56,8 @@ bool TOpenPictureDialog::Execute()
     connect(&dialog, &QFileDialog::filterSelected, &dialog,
             [&dialog](const QString &text) { ApplyPatterns(dialog, text); });
     if (!fileName_.isEmpty()) {
-        const QFileInfo info(fileName_);
-        dialog.setDirectory(info.absolutePath());
-        dialog.selectFile(info.fileName());
+        dialog.setDirectory(FolderOf(fileName_));
+        dialog.selectFile(fileName_.mid(fileName_.lastIndexOf(u'/') + 1));
     }
 
     auto *pane = new TPicturePreviewPane(&dialog);
@@ -72,7 +71,7 @@ bool TOpenPictureDialog::Execute()
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty())
         return false;
-    fileName_ = chosen.first();
+    fileName_ = FileNameFromDialog(chosen.first());
     filterIndex_ = std::max<int>(0, int(filters.indexOf(dialog.selectedNameFilter())));
     return true;
 }

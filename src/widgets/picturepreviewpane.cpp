@@ -1,10 +1,10 @@
 #include "picturepreviewpane.h"
 
 #include "errors.h"
+#include "filename.h"
 #include "picturepreviewwindow.h"
 #include "picturescaledview.h"
 
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,10 +68,11 @@ TPicturePreviewPane::TPicturePreviewPane(QWidget *parent)
     setMinimumWidth(180);
 }
 
-void TPicturePreviewPane::ShowFile(const QString &path)
+void TPicturePreviewPane::ShowFile(const QString &shown)
 {
+    const QString path = FileNameFromDialog(shown);
     std::shared_ptr<TPicture> picture;
-    if (QFileInfo(path).isFile()) {
+    if (IsRegularFile(path)) {
         try {
             picture = std::make_shared<TPicture>();
             picture->LoadFromFile(path);
