@@ -62,6 +62,7 @@ void TMainForm::CreateOverviewCommands()
 
     auto *SortMenu = new QMenu(u"並べ替え(&S)"_s, this);
     SortMenu->setObjectName(u"SortMenu"_s);
+    SortMenu->menuAction()->setObjectName(u"SortMenuItem"_s);
     SortMenu->setFont(font());
     auto sortUpdate = member(&TMainForm::SortCardsUpdate);
     SortMenu->addAction(NewCommand(

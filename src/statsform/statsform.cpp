@@ -70,6 +70,9 @@ QBarSet *SetBars(QChart *chart, const QStringList &categories, const QList<qreal
     auto *x = new QBarCategoryAxis;
     x->append(categories);
     x->setLabelsFont(font);
+    // Many bars leave each name too little room across: the names stand upright.
+    if (categories.size() > 6)
+        x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto *y = new QValueAxis;
@@ -79,6 +82,7 @@ QBarSet *SetBars(QChart *chart, const QStringList &categories, const QList<qreal
     y->setRange(0, most);
     y->setLabelFormat(u"%d"_s);
     y->setTickCount(int(std::min<qreal>(most, 4)) + 1);
+    y->applyNiceNumbers(); // whole counts on the ticks
     y->setLabelsFont(font);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
@@ -249,8 +253,9 @@ void TStatsForm::UpdateAbilityChart(int ability)
                         .arg(Number(f->Median)));
     QStringList bins;
     QList<qreal> counts;
+    // The bars are of one width: each is named by where it starts, so that the names fit.
     for (const HistogramBin &bin : f->Histogram) {
-        bins << BinName(bin);
+        bins << QString::number(bin.From);
         counts << qreal(bin.Cards);
     }
     QBarSet *bars = SetBars(chart, bins, counts, font(), QColor(0xd0, 0x80, 0x30));
