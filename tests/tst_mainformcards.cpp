@@ -154,7 +154,14 @@ void TestMainFormCards::actions()
         (QStringList{u"FileExit"_s, u"FileOpen"_s, u"FileSaveAs"_s, u"FileSave"_s, u"FileNew"_s, u"AddCard"_s,
                      u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s, u"OpenCardBitmap"_s,
                      u"ManagerProperty"_s, u"DeleteCardBitmap"_s, u"DuplicateCard"_s, u"MoveCardUp"_s,
-                     u"MoveCardDown"_s, u"MoveCardHolderUp"_s, u"MoveCardHolderDown"_s, u"EditUndo"_s, u"EditRedo"_s}));
+                     u"MoveCardDown"_s, u"MoveCardHolderUp"_s, u"MoveCardHolderDown"_s, u"EditUndo"_s, u"EditRedo"_s,
+                     // finding, sorting and the statistics
+                     u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s, u"SortCardsByName"_s,
+                     u"SortCardsByNameDescending"_s, u"SortCardsByAddRes"_s, u"SortCardsByAddResDescending"_s,
+                     u"SortCardsBySerious"_s, u"SortCardsBySeriousDescending"_s, u"SortCardsByArashi"_s,
+                     u"SortCardsByArashiDescending"_s, u"SortCardsByDqn"_s, u"SortCardsByDqnDescending"_s,
+                     u"SortCardsByAori"_s, u"SortCardsByAoriDescending"_s, u"SortCardsByMatari"_s,
+                     u"SortCardsByMatariDescending"_s, u"ShowStatistics"_s}));
     // Hints show nowhere: no status bar, no tool tips in the menus.
     QVERIFY(!form->findChild<QStatusBar *>());
     QVERIFY(!Menu(u"File1"_s)->toolTipsVisible());
@@ -164,12 +171,14 @@ void TestMainFormCards::menus()
 {
     QMenuBar *bar = form->menuBar();
     QMenu *file = Menu(u"File1"_s), *edit = Menu(u"E1"_s), *card = Menu(u"C1"_s), *popup = Menu(u"CardEditPopupMenu"_s);
-    QCOMPARE(
-        bar->actions(),
-        (QList<QAction *>{file->menuAction(), edit->menuAction(), card->menuAction(), Action(u"ManagerProperty"_s)}));
+    QCOMPARE(bar->actions(),
+             (QList<QAction *>{file->menuAction(), edit->menuAction(), card->menuAction(), Menu(u"V1"_s)->menuAction(),
+                               Action(u"ManagerProperty"_s)}));
     QCOMPARE(file->title(), u"ファイル(&F)"_s);
     QCOMPARE(edit->title(), u"編集(&E)"_s);
-    QCOMPARE(Names(edit->actions()), (QStringList{u"EditUndo"_s, u"EditRedo"_s}));
+    QCOMPARE(
+        Names(edit->actions()),
+        (QStringList{u"EditUndo"_s, u"EditRedo"_s, u"N6"_s, u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s}));
     QCOMPARE(card->title(), u"カード(&C)"_s);
     QCOMPARE(Names(file->actions()),
              (QStringList{u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"N1"_s, u"FileExit"_s}));
@@ -180,10 +189,10 @@ void TestMainFormCards::menus()
             u"DuplicateCard"_s,     second,          u"MoveCardUp"_s,    u"MoveCardDown"_s,     u"MoveCardHolderUp"_s,
             u"MoveCardHolderDown"_s};
     };
-    QCOMPARE(Names(card->actions()), editItems(u"N2"_s, u"N3"_s));
-    QCOMPARE(Names(popup->actions()), editItems(u"N4"_s, u"N5"_s));
+    QCOMPARE(Names(card->actions()), (editItems(u"N2"_s, u"N3"_s) + QStringList{u"N7"_s, u"SortMenuItem"_s}));
+    QCOMPARE(Names(popup->actions()), (editItems(u"N4"_s, u"N5"_s) + QStringList{u"N8"_s, u"SortMenuItem"_s}));
     for (int i = 0; i < card->actions().size(); ++i) {
-        QCOMPARE(card->actions().at(i)->isSeparator(), i == 4 || i == 6);
+        QCOMPARE(card->actions().at(i)->isSeparator(), i == 4 || i == 6 || i == 11);
         if (!card->actions().at(i)->isSeparator())
             QCOMPARE(card->actions().at(i), popup->actions().at(i));
     }

@@ -62,6 +62,26 @@ public:
             std::rotate(at + newIndex, at + curIndex, at + curIndex + 1);
     }
 
+    // Puts the items in a new order: order[i] is the index of the item that goes to place i,
+    // and names every index once (else nothing changes and the list error is raised).
+    void Reorder(const std::vector<qsizetype> &order)
+    {
+        std::vector<bool> seen(items_.size());
+        if (order.size() != items_.size())
+            CheckIndex(qsizetype(order.size()));
+        for (const qsizetype index : order) {
+            CheckIndex(index);
+            if (seen[size_t(index)])
+                CheckIndex(-1);
+            seen[size_t(index)] = true;
+        }
+        std::vector<std::unique_ptr<T>> reordered;
+        reordered.reserve(items_.size());
+        for (const qsizetype index : order)
+            reordered.push_back(std::move(items_[size_t(index)]));
+        items_ = std::move(reordered);
+    }
+
     // Removes the item at the index without freeing it and hands it to the caller.
     std::unique_ptr<T> Extract(qsizetype index)
     {

@@ -38,6 +38,7 @@ constexpr Verb kVerbs[] = {
     {"sheet", Sheet, true, SheetArgumentsFit},
     {"print", Print, true, PrintArgumentsFit},
     {"diff", Diff, false},
+    {"stats", Stats, false},
 };
 
 } // namespace
@@ -53,7 +54,8 @@ QString kartelo::cli::Usage()
            u"       kartelo-cli render SET OUTDIR\n"
            u"       kartelo-cli sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]\n"
            u"       kartelo-cli print SET OUT.pdf [--size WxH]\n"
-           u"       kartelo-cli diff A B"_s;
+           u"       kartelo-cli diff A B\n"
+           u"       kartelo-cli stats SET [--by-kind] [--format text|json|csv]"_s;
 }
 
 QString kartelo::cli::Help()
@@ -76,6 +78,9 @@ QString kartelo::cli::Help()
           u"  print    writes the previews at card size (63x88 mm unless --size gives W x H mm) on\n"
           u"           A4 pages with cut marks into a PDF file\n"
           u"  diff     lists what differs from set A to set B, kind by kind and card by card\n"
+          u"  stats    counts the kinds, cards, pictures and ticked attributes of SET and gives the\n"
+          u"           minimum, maximum, mean, median and histogram of each ability, for the set and\n"
+          u"           with --by-kind for each kind, as a table, JSON or a sheet\n"
           u"\n"
           u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or\n"
           u"writing stopped with an error; 2 a card set or input file could not be opened or\n"

@@ -36,6 +36,9 @@ int Print(const QStringList &args);
 bool PrintArgumentsFit(const QStringList &args);
 // diff A B: what differs from set A to set B; kExitDiffer when anything does.
 int Diff(const QStringList &args);
+// stats SET [--by-kind] [--format text|json|csv]: the set's figures: kinds, cards, how each
+// ability spreads, the attributes ticked; with --by-kind also kind by kind.
+int Stats(const QStringList &args);
 
 // The usage text, one verb a line.
 QString Usage();

@@ -26,6 +26,8 @@ class TCardManager;
 class TListView;
 class TOpenPictureDialog;
 class TSetHistory;
+class TFindForm;
+class TStatsForm;
 
 // The editor's one window: the kinds of the open set on the left, the cards of the current
 // kind in the middle, the current card's details on the right. The controls are laid out in
@@ -195,11 +197,30 @@ private:
     void CreateDropTargets();
     void DropCardBitmap(const QString &path);
 
+    // mainformoverview.cpp: finding a card, sorting a kind and the set's statistics.
+    void CreateOverviewCommands();
+    void EditFindExecute(QObject *Sender);
+    void EditFindNextExecute(QObject *Sender);
+    void EditFindPreviousExecute(QObject *Sender);
+    // Finds the next (previous) card the find box asks for and shows it; returns what the box
+    // says about it.
+    QString FindAndShow(bool backward);
+    // Selects the kind and the card, scrolls to them and shows the card.
+    void ShowCardAt(qsizetype holder, qsizetype card);
+    void SortCardsUpdate(QObject *Sender);
+    // Puts the current kind's cards in order of the key (0 the name, 1 to 6 the abilities).
+    void SortCards(int key, bool descending);
+    void StatisticsExecute(QObject *Sender);
+    // The set may have changed: the statistics window follows it.
+    void OverviewChanged();
+
     // The controls of mainform.ui, by their names (ui->HolderListView, ...).
     std::unique_ptr<Ui::TMainForm> ui;
     TActionList *ActionList = nullptr;
     QMenu *CardEditPopupMenu = nullptr;
     TOpenPictureDialog *OpenPictureDialog = nullptr;
+    TFindForm *FindForm = nullptr;   // made when first asked for
+    TStatsForm *StatsForm = nullptr; // made when first asked for
 
     std::unique_ptr<TCardManager> Manager;
     // Every change of the set's lists is a step of this history; created after Manager and

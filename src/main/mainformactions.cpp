@@ -205,6 +205,7 @@ void TMainForm::CreateMenus()
         menu->setFont(font());
         ActionList->BindMenu(menu);
     }
+    CreateOverviewCommands();
 }
 
 TAction *TMainForm::Action(const QString &name) const

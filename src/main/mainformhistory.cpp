@@ -116,6 +116,10 @@ void TMainForm::SetChanged(const TSetChange &Change)
             insertCardRow(Change.To);
         }
         break;
+    case TRows::CardsReordered:
+        if (Change.To.Holder == ListedHolder())
+            RefreshCardList(); // the rows anew; the selection below shows the card again
+        break;
     }
 
     // A card the preview keeps that has left the set (alone, or with its kind) keeps nothing.

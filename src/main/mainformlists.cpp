@@ -38,6 +38,7 @@ void TMainForm::RefreshHolderList()
     }
     RefreshCardList();
     ShowCurrentCard();
+    OverviewChanged();
 }
 
 // Rebuilds the card list from CurrentHolder, with no card selected, and blanks the panel.

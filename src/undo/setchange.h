@@ -54,6 +54,7 @@ struct TSetChange
         CardInserted,   // To
         CardRemoved,    // From
         CardMoved,      // From, To
+        CardsReordered, // every card row of the kind To.Holder
     };
 
     TCause Cause = TCause::Do;

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "cardquery.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kartelo {
+
+// The find box: a modeless box, as a text editor's, that stays open while the set is edited.
+// Its controls: FindEdit (the query), FindTargetComboBox (names and messages, names, messages),
+// MatchCaseCheckBox, KanaCheckBox, FindNextButton ("次を検索", the default: Return in the
+// query finds the next card), FindPreviousButton ("前を検索"), CloseButton, and
+// FindStatusLabel, which says when nothing was found or the search went round the set.
+// F3 and Shift+F3 find the next and previous card here as in the main window; Escape hides
+// the box.
+class TFindForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFindForm(QWidget *parent);
+
+    // What the box asks for now.
+    CardQuery Query() const;
+    QString QueryText() const;
+    // Runs the search the box asks for: called with whether to go backward, returns the line
+    // the box shows afterwards (empty when there is nothing to say).
+    std::function<QString(bool backward)> OnFind;
+
+    // Finds the next (previous) card and shows the outcome in the box.
+    void FindNext(bool backward);
+    // Shows the line under the query.
+    void SetStatus(const QString &text);
+
+private:
+    QLineEdit *FindEdit;
+    QComboBox *FindTargetComboBox;
+    QCheckBox *MatchCaseCheckBox;
+    QCheckBox *KanaCheckBox;
+    QPushButton *FindNextButton;
+    QPushButton *FindPreviousButton;
+    QLabel *FindStatusLabel;
+};
+
+} // namespace kartelo
