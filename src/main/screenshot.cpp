@@ -8,6 +8,9 @@
 #include "translations.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -30,11 +33,25 @@ int main(int argc, char *argv[])
     kartelo::TMainForm MainForm;
     MainForm.show();
     MainForm.OpenAtStart(arguments[1]);
-    // The first card of the first kind, as a user opening the set and clicking it sees it.
+    // A while for the window to settle, as a user's eye would give it.
+    const auto settle = [] {
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    settle();
+    // The first card of the first kind, clicked as a user opening the set clicks it.
     auto *cards = MainForm.findChild<QTreeWidget *>(u"CardListView"_s);
-    if (cards && cards->topLevelItemCount() > 0)
-        cards->setCurrentItem(cards->topLevelItem(0));
-    QApplication::processEvents();
+    if (cards && cards->topLevelItemCount() > 0) {
+        const QPointF at = cards->visualItemRect(cards->topLevelItem(0)).center();
+        const QPointF global = cards->viewport()->mapToGlobal(at);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, global, Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(cards->viewport(), &click);
+        }
+        settle();
+    }
     if (!MainForm.grab().save(arguments[2], "PNG")) {
         std::fprintf(stderr, "kartelo-screenshot: %s cannot be written\n", qPrintable(arguments[2]));
         return 1;
