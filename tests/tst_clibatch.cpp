@@ -145,10 +145,10 @@ private slots:
         QTest::newRow("print: card too small") << Args({u"print", u"a", u"b.pdf", u"--size", u"5x88"}) << none;
         QTest::newRow("print: card larger than the page")
             << Args({u"print", u"a", u"b.pdf", u"--size", u"200x100", u"--paper", u"a4"})
-            << u"a card of 200 x 100 mm does not fit on an A4 page with 6 mm margins"_s;
+            << u"a card of 200 x 100 mm does not fit on A4 paper with 6 mm margins"_s;
         QTest::newRow("print: card and bleed larger than the page")
-            << Args({u"print", u"a", u"b.pdf", u"--size", u"100x130", u"--bleed", u"3", u"--paper", u"letter"})
-            << u"a card of 100 x 130 mm with 3 mm of bleed does not fit on a Letter page with 6 mm margins"_s;
+            << Args({u"print", u"a", u"b.pdf", u"--size", u"100x262", u"--bleed", u"3", u"--paper", u"letter"})
+            << u"a card of 100 x 262 mm with 3 mm of bleed does not fit on Letter paper with 6 mm margins"_s;
         QTest::newRow("print: unknown paper") << Args({u"print", u"a", u"b.pdf", u"--paper", u"a5"}) << none;
         QTest::newRow("print: bleed too wide") << Args({u"print", u"a", u"b.pdf", u"--bleed", u"6"}) << none;
         QTest::newRow("print: negative bleed") << Args({u"print", u"a", u"b.pdf", u"--bleed", u"-1"}) << none;

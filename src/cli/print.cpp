@@ -278,7 +278,7 @@ std::optional<PrintRequest> RequestOf(const QStringList &args)
         return std::nullopt;
     const Layout layout = PageLayout(*paper, *card, *bleed);
     if (layout.columns < 1 || layout.rows < 1) {
-        PrintError(u"a card of %1 x %2 mm%3 does not fit on a %4 page with %5 mm margins"_s.arg(card->width())
+        PrintError(u"a card of %1 x %2 mm%3 does not fit on %4 paper with %5 mm margins"_s.arg(card->width())
                        .arg(card->height())
                        .arg(*bleed > 0 ? u" with %1 mm of bleed"_s.arg(*bleed) : QString())
                        .arg(paper->name)
