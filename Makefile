@@ -1,9 +1,11 @@
 # Thin wrapper around CMake. `make run` starts the editor, `make test` runs the whole suite.
+# Each target first installs what it needs and is missing (scripts/setup): `make run` only
+# what building and running the editor need, the others their own tools besides.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: run test test-asan fuzz bench bench-short build setup configure clean format format-check package
+.PHONY: run test test-asan fuzz bench bench-short build setup configure clean format format-check package screenshot
 
 setup:
 	@scripts/setup
@@ -16,32 +18,46 @@ configure: setup $(BUILD)/build.ninja
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# The editor alone: no test program is built.
+run: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kartelo
 	@scripts/run-editor $(BUILD)/bin/kartelo
 
-test: build
+test: configure
+	@scripts/setup tests
+	@cmake --build $(BUILD) -j $(JOBS)
 	@scripts/run-tests $(BUILD)
 
 # The Debian package build/kartelo_<version>_amd64.deb.
 package: build
+	@scripts/setup package
 	@cd $(BUILD) && cpack --config CPackConfig.cmake
 
-test-asan: setup
+# The README's picture of the main window, made again from the real window (offscreen).
+screenshot: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target kartelo-screenshot kartelo_examples
+	@scripts/make-screenshot $(BUILD)
+
+test-asan:
+	@scripts/setup tests
 	@cmake -S . -B $(ASAN_BUILD) -G Ninja -Wno-dev -DKARTELO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@scripts/run-tests $(ASAN_BUILD)
 
-fuzz: setup
+fuzz:
+	@scripts/setup fuzz
 	@scripts/run-fuzz $(FUZZ_SECONDS)
 
 FUZZ_SECONDS ?= 60
 
-bench: setup
+bench:
+	@scripts/setup bench
 	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev -DKARTELO_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@scripts/run-bench $(BUILD)
 
-bench-short: setup
+bench-short:
+	@scripts/setup bench
 	@cmake -S . -B $(BUILD) -G Ninja -Wno-dev -DKARTELO_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 	@scripts/run-bench $(BUILD) --short
@@ -50,10 +66,12 @@ bench-short: setup
 # format-check` lists every difference and fails when there is one.
 SOURCES = $(shell find src tests fuzz bench -name '*.cpp' -o -name '*.h' | sort)
 
-format: setup
+format:
+	@scripts/setup format
 	@clang-format -i $(SOURCES)
 
-format-check: setup
+format-check:
+	@scripts/setup format
 	@clang-format --dry-run -Werror $(SOURCES)
 
 clean:

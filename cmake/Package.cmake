@@ -2,24 +2,53 @@
 # Its library dependencies come from the programs' own links (dpkg-shlibdeps); the rest are
 # what the editor loads at run time: the IPA fonts that stand in for the card fonts, Qt's
 # Japanese translations of its own dialogs, and Qt's SVG plug-ins that draw the window icon.
-set(KARTELO_MAINTAINER "Kartelo developers <kartelo@example.org>" CACHE STRING "Maintainer named in the Debian package")
+set(KARTELO_PACKAGE_MAINTAINER "Kartelo developers <maintainers@kartelo.org>" CACHE STRING "Maintainer named in the Debian package")
+
+# The licence and the history of changes, where Debian keeps them for every package.
+set(KARTELO_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/kartelo)
+set(changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+add_custom_command(OUTPUT ${changelog}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND sh -c "gzip -9n -c \"$0\" > \"$1\"" ${PROJECT_SOURCE_DIR}/packaging/changelog ${changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(kartelo_changelog ALL DEPENDS ${changelog})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog} DESTINATION ${KARTELO_DOCDIR})
+
+# A stripped install (the package's) also drops the compiler's notes, as Debian's own
+# packages do.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(program kartelo kartelo-cli)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kartelo)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor for the card sets of a message board card game")
-set(CPACK_PACKAGE_DESCRIPTION "Kartelo builds and changes card sets: card kinds, the cards of each kind
-with their names, pictures, six ability values, three attributes and a
-message, and the set's card back and card mask pictures, with a live
-preview of the current card.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "card set editor for a message board card game")
+set(CPACK_PACKAGE_DESCRIPTION "Kartelo builds and changes the card sets of a card game whose cards
+caricature the posters of anonymous Japanese message boards: card kinds,
+the cards of each kind with their names, pictures, six ability values,
+three attributes and a message, and the set's card back and card mask
+pictures, with a live preview of the current card and undo of every
+change.
 .
-It comes with kartelo-cli, which checks card set files, dumps them to
-JSON, builds them from JSON and renders their cards without a display.")
+kartelo-cli works on card set files without a display: it checks them,
+dumps them to JSON or spreadsheets and builds them back, renders their
+cards, lays them out in deck sheets, prints them to print-and-play PDF
+files, compares two sets and draws the file manager's thumbnails.
+.
+Example sets are in /usr/share/kartelo/examples.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KARTELO_MAINTAINER}")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KARTELO_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n, libqt6svg6, libqt6charts6")

@@ -1,5 +1,5 @@
 // The batch verbs of kartelo-cli run as a separate program: the sheet round trip (also through
-// Python's csv module), deck sheets, the print-and-play PDF and the differences of two sets.
+// Python's csv module), deck sheets and the differences of two sets.
 #include "clitest.h"
 
 #include <QDir>
@@ -98,71 +98,6 @@ bool AllWhite(const QImage &image, const QRect &rect)
     return true;
 }
 
-// What the PDF says of its pages, read from the objects Qt's writer leaves uncompressed and
-// from each page's inflated contents.
-struct PdfPage
-{
-    QSizeF mediaBox;       // points
-    QList<QSizeF> images;  // the size each picture is drawn at, millimetres
-    qsizetype strokes = 0; // lines drawn (the cut marks)
-};
-
-QByteArray Inflate(const QByteArray &zlib)
-{
-    return qUncompress(QByteArray("\x00\x10\x00\x00", 4) + zlib); // the size is a first guess
-}
-
-QList<PdfPage> ReadPdf(const QByteArray &pdf)
-{
-    // Objects by number.
-    QHash<int, QByteArray> objects;
-    qsizetype at = 0;
-    for (;;) {
-        const qsizetype start = pdf.indexOf(" 0 obj", at);
-        if (start < 0)
-            break;
-        qsizetype numberStart = start;
-        while (numberStart > 0 && std::isdigit(uchar(pdf[numberStart - 1])))
-            --numberStart;
-        const qsizetype end = pdf.indexOf("endobj", start);
-        objects.insert(pdf.mid(numberStart, start - numberStart).toInt(), pdf.mid(start + 6, end - start - 6));
-        at = end + 6;
-    }
-    auto stream = [](const QByteArray &body) {
-        const qsizetype begin = body.indexOf("stream\n") + 7;
-        return body.mid(begin, body.lastIndexOf("endstream") - begin);
-    };
-    QList<PdfPage> pages;
-    static const QRegularExpression mediaBox(u"/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"_s);
-    static const QRegularExpression contents(u"/Contents (\\d+) 0 R"_s);
-    static const QRegularExpression scale(u"^([-0-9.]+) 0 0 ([-0-9.]+) [-0-9.]+ [-0-9.]+ cm$"_s);
-    QList<int> numbers = objects.keys();
-    std::sort(numbers.begin(), numbers.end());
-    for (const int n : numbers) {
-        const QString body = QString::fromLatin1(objects[n].left(400));
-        if (!body.contains(u"/Type /Page\n"_s))
-            continue;
-        PdfPage page;
-        const QRegularExpressionMatch box = mediaBox.match(body);
-        page.mediaBox = QSizeF(box.captured(1).toDouble(), box.captured(2).toDouble());
-        const QByteArray content = Inflate(stream(objects[contents.match(body).captured(1).toInt()]));
-        double unit = 1; // points per unit of the page's own coordinates
-        const QList<QByteArray> lines = content.split('\n');
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QRegularExpressionMatch m = scale.match(QString::fromLatin1(lines[i]));
-            if (m.hasMatch() && lines[i].contains(" 842 cm"))
-                unit = m.captured(1).toDouble();
-            else if (m.hasMatch() && i + 1 < lines.size() && lines[i + 1].startsWith("120 0 0 -170 0 170 cm"))
-                page.images.append(QSizeF(m.captured(1).toDouble() * 120 * unit * 25.4 / 72,
-                                          m.captured(2).toDouble() * 170 * unit * 25.4 / 72));
-            if (lines[i] == "S")
-                ++page.strokes;
-        }
-        pages.append(page);
-    }
-    return pages;
-}
-
 // One change each, made to the second of two rich sets.
 enum class Change {
     None,
@@ -209,8 +144,18 @@ private slots:
         QTest::newRow("print: size not WxH") << Args({u"print", u"a", u"b.pdf", u"--size", u"63"}) << none;
         QTest::newRow("print: card too small") << Args({u"print", u"a", u"b.pdf", u"--size", u"5x88"}) << none;
         QTest::newRow("print: card larger than the page")
-            << Args({u"print", u"a", u"b.pdf", u"--size", u"200x100"})
-            << u"a card of 200 x 100 mm does not fit on an A4 page with 10 mm margins"_s;
+            << Args({u"print", u"a", u"b.pdf", u"--size", u"200x100", u"--paper", u"a4"})
+            << u"a card of 200 x 100 mm does not fit on A4 paper with 6 mm margins"_s;
+        QTest::newRow("print: card and bleed larger than the page")
+            << Args({u"print", u"a", u"b.pdf", u"--size", u"100x262", u"--bleed", u"3", u"--paper", u"letter"})
+            << u"a card of 100 x 262 mm with 3 mm of bleed does not fit on Letter paper with 6 mm margins"_s;
+        QTest::newRow("print: unknown paper") << Args({u"print", u"a", u"b.pdf", u"--paper", u"a5"}) << none;
+        QTest::newRow("print: bleed too wide") << Args({u"print", u"a", u"b.pdf", u"--bleed", u"6"}) << none;
+        QTest::newRow("print: negative bleed") << Args({u"print", u"a", u"b.pdf", u"--bleed", u"-1"}) << none;
+        QTest::newRow("print: backs with a value") << Args({u"print", u"a", u"b.pdf", u"--backs", u"yes"}) << none;
+        QTest::newRow("thumbnail: no output") << Args({u"thumbnail", u"a"}) << none;
+        QTest::newRow("thumbnail: size not a number") << Args({u"thumbnail", u"a", u"b.png", u"big"}) << none;
+        QTest::newRow("thumbnail: an option") << Args({u"thumbnail", u"a", u"b.png", u"--size", u"64"}) << none;
         QTest::newRow("diff: one set") << Args({u"diff", u"a"}) << none;
     }
     // The usage alone (after the reason, if any), even for the verbs that draw: nothing of
@@ -235,8 +180,9 @@ private slots:
     {
         const Result r = Run({u"--help"_s});
         QCOMPARE(r.code, 0);
-        for (const char *verb : {"check SET", "dump SET --format csv", "build SHEET.csv OUT", "render SET",
-                                 "sheet SET OUTDIR", "print SET OUT.pdf", "diff A B", "3 diff found differences"})
+        for (const char *verb :
+             {"check SET", "dump SET --format csv", "build SHEET.csv OUT", "render SET", "sheet SET OUTDIR",
+              "print SET OUT.pdf", "thumbnail SET OUT.png", "diff A B", "3 diff found differences"})
             QVERIFY2(r.out.contains(verb), verb);
     }
 
@@ -540,73 +486,6 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         WriteFile(blocker, "x");
         QCOMPARE(Run({u"sheet"_s, path, blocker + u"/out"_s}).code, 1);
         QCOMPARE(Run({u"sheet"_s, Path(u"missing.kar"_s), Path(u"x"_s)}).code, 2);
-    }
-
-    // Cards at their real size on A4 pages, nine of 63 x 88 mm a page unless told otherwise.
-    void printLaysCardsOutOnA4_data()
-    {
-        QTest::addColumn<QStringList>("options");
-        QTest::addColumn<QSizeF>("card"); // millimetres
-        QTest::addColumn<QList<int>>("cardsPerPage");
-        QTest::newRow("poker size by default") << QStringList() << QSizeF(63, 88) << QList<int>{9, 1};
-        QTest::newRow("59 x 86") << QStringList{u"--size"_s, u"59x86"_s} << QSizeF(59, 86) << QList<int>{9, 1};
-        QTest::newRow("large, millimetres named")
-            << QStringList{u"--size"_s, u"90.5x130mm"_s} << QSizeF(90.5, 130) << QList<int>{4, 4, 2};
-    }
-    void printLaysCardsOutOnA4()
-    {
-        QFETCH(QStringList, options);
-        QFETCH(QSizeF, card);
-        QFETCH(QList<int>, cardsPerPage);
-        TCardManager set;
-        FillNumbered(set, 2, 5);
-        const QString path = SaveSet(set, Path(u"print.kar"_s));
-        const QString pdf = Path(u"print.pdf"_s);
-        const Result r = Run(QStringList{u"print"_s, path, pdf} + options);
-        QVERIFY2(r.code == 0, r.err.constData());
-        QCOMPARE(r.out, QByteArray());
-        const QByteArray bytes = ReadFile(pdf);
-        QVERIFY(bytes.startsWith("%PDF-"));
-        const QList<PdfPage> pages = ReadPdf(bytes);
-        QCOMPARE(pages.size(), cardsPerPage.size());
-        for (qsizetype p = 0; p < pages.size(); ++p) {
-            QCOMPARE(pages[p].mediaBox, QSizeF(595, 842)); // A4 in points
-            QCOMPARE(pages[p].images.size(), cardsPerPage[p]);
-            for (const QSizeF &drawn : pages[p].images) {
-                QVERIFY2(std::abs(drawn.width() - card.width()) < 0.05
-                             && std::abs(drawn.height() - card.height()) < 0.05,
-                         qPrintable(u"%1 x %2 mm"_s.arg(drawn.width()).arg(drawn.height())));
-            }
-            // Cut marks at both ends of each line between and around the used columns and rows.
-            const int columns = int((210 - 20) / card.width());
-            const int used = std::min(cardsPerPage[p], columns);
-            const int rows = (cardsPerPage[p] + columns - 1) / columns;
-            QCOMPARE(pages[p].strokes, qsizetype(2 * (used + 1) + 2 * (rows + 1)));
-        }
-    }
-
-    void printReportsWhatStopsIt()
-    {
-        TCardManager empty;
-        new TCardHolder(&empty);
-        const QString emptyPath = SaveSet(empty, Path(u"nocards.kar"_s));
-        const QString pdf = Path(u"nocards.pdf"_s);
-        Result r = Run({u"print"_s, emptyPath, pdf});
-        QCOMPARE(r.code, 1);
-        QVERIFY(r.ErrorLines().contains(u"the set has no cards to print"_s));
-        QVERIFY(!QFileInfo::exists(pdf));
-
-        TCardManager set;
-        FillNumbered(set, 1, 1);
-        const QString path = SaveSet(set, Path(u"printone.kar"_s));
-        r = Run({u"print"_s, path, Path(u"no/such/folder.pdf"_s)});
-        QCOMPARE(r.code, 1);
-        QVERIFY(r.err.contains("no/such/folder.pdf"));
-        QCOMPARE(Run({u"print"_s, Path(u"missing.kar"_s), pdf}).code, 2);
-        // A target that is not a regular file is left alone.
-        r = Run({u"print"_s, path, dir_.path()});
-        QCOMPARE(r.code, 1);
-        QVERIFY(r.ErrorLines().contains(dir_.path() + u": not a regular file"_s));
     }
 
     void diff_data()

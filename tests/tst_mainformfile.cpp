@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -333,10 +334,13 @@ void TestMainFormFile::saveAsReplacesExistingFile()
     const QString path = Path(u"existing.kar");
     WriteFile(path, "an older file");
     int boxes = 0;
-    connect(qApp, &QApplication::focusChanged, this, [&](QWidget *, QWidget *now) {
-        if (now && qobject_cast<QMessageBox *>(now->window()))
-            ++boxes;
-    });
+    // Watched only while this test runs: the counter lives on its stack.
+    const QMetaObject::Connection watch =
+        connect(qApp, &QApplication::focusChanged, this, [&](QWidget *, QWidget *now) {
+            if (now && qobject_cast<QMessageBox *>(now->window()))
+                ++boxes;
+        });
+    const auto unwatch = qScopeGuard([&] { disconnect(watch); });
     SaveAs(path);
     QCOMPARE(boxes, 0);
     QCOMPARE(FileName(), path);

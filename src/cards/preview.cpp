@@ -1,5 +1,6 @@
 #include "card.h"
 #include "previewfont.h"
+#include "previewlines.h"
 
 #include <QPainter>
 
@@ -26,6 +27,14 @@ void DrawLine(QPainter &painter, const PreviewFont &font, int x, int y, const QS
 
 } // namespace
 
+std::array<PreviewLine, 2> PreviewLines(const TCard &card)
+{
+    return {
+        PreviewLine{kTextLeft, kLine1Top,
+                    QString::asprintf("R:%3d M:%3d I:%3d", card.AddRes, card.Serious, card.Arashi)},
+        PreviewLine{kTextLeft, kLine2Top, QString::asprintf("G:%3d D:%3d C:%3d", card.Aori, card.Dqn, card.Matari)}};
+}
+
 const Raster &TCard::RenderPreview()
 {
     QImage &image = Preview.ImageForRepaint();
@@ -38,8 +47,8 @@ const Raster &TCard::RenderPreview()
     const PreviewFont &font = PreviewFont::Instance();
     painter.setFont(font.Font());
     painter.setPen(Qt::black);
-    DrawLine(painter, font, kTextLeft, kLine1Top, QString::asprintf("R:%3d M:%3d I:%3d", AddRes, Serious, Arashi));
-    DrawLine(painter, font, kTextLeft, kLine2Top, QString::asprintf("G:%3d D:%3d C:%3d", Aori, Dqn, Matari));
+    for (const PreviewLine &line : PreviewLines(*this))
+        DrawLine(painter, font, line.x, line.y, line.text);
     return Preview;
 }
 

@@ -21,8 +21,8 @@ void KeepOwnerAndMode(const QString &path, int handle)
         return;
     // Either may be refused (another user's file); the file is then written as the user's.
     // The mode is set after the owner, since a change of owner clears set-user-ID bits.
-    if (::fchown(handle, old.st_uid, old.st_gid) != 0)
-        (void)::fchown(handle, uid_t(-1), old.st_gid);
+    const bool kept = ::fchown(handle, old.st_uid, old.st_gid) == 0 || ::fchown(handle, uid_t(-1), old.st_gid) == 0;
+    Q_UNUSED(kept);
     (void)::fchmod(handle, old.st_mode & 07777);
 }
 

@@ -37,6 +37,7 @@ constexpr Verb kVerbs[] = {
     {"render", Render, true, RenderArgumentsFit},
     {"sheet", Sheet, true, SheetArgumentsFit},
     {"print", Print, true, PrintArgumentsFit},
+    {"thumbnail", Thumbnail, true, ThumbnailArgumentsFit},
     {"diff", Diff, false},
     {"stats", Stats, false},
 };
@@ -53,7 +54,8 @@ QString kartelo::cli::Usage()
            u"[--mask PICTURE]\n"
            u"       kartelo-cli render SET OUTDIR\n"
            u"       kartelo-cli sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]\n"
-           u"       kartelo-cli print SET OUT.pdf [--size WxH]\n"
+           u"       kartelo-cli print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs]\n"
+           u"       kartelo-cli thumbnail SET OUT.png [SIZE]\n"
            u"       kartelo-cli diff A B\n"
            u"       kartelo-cli stats SET [--by-kind] [--format text|json|csv]"_s;
 }
@@ -75,8 +77,13 @@ QString kartelo::cli::Help()
           u"  sheet    lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells\n"
           u"           (10 x 7 unless given), in set order or with --by-kind one kind after another\n"
           u"           (sheet-K-S.png), and writes the set's back picture as OUTDIR/back.png\n"
-          u"  print    writes the previews at card size (63x88 mm unless --size gives W x H mm) on\n"
-          u"           A4 pages with cut marks into a PDF file\n"
+          u"  print    writes the cards at their size (63x88 mm unless --size gives W x H mm) into a\n"
+          u"           PDF file, drawn at print resolution on A4 or Letter pages (--paper; the\n"
+          u"           locale's paper unless given) with cut marks; --bleed adds MM of the card's\n"
+          u"           edge around each card, --backs a page of the set's back picture after each\n"
+          u"           page, placed for printing on both sides (turned over on the long edge)\n"
+          u"  thumbnail writes the first card's preview (the set icon for a set without cards)\n"
+          u"           as a PNG file of SIZE x SIZE pixels at most (128 unless given)\n"
           u"  diff     lists what differs from set A to set B, kind by kind and card by card\n"
           u"  stats    counts the kinds, cards, pictures and ticked attributes of SET and gives the\n"
           u"           minimum, maximum, mean, median and histogram of each ability, for the set and\n"

@@ -31,9 +31,13 @@ bool BuildWantsCsv(const QStringList &args);
 // sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]: the previews in grid images.
 int Sheet(const QStringList &args);
 bool SheetArgumentsFit(const QStringList &args);
-// print SET OUT.pdf [--size WxH]: the previews at card size on A4 pages with cut marks.
+// print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs]: the cards at
+// their size, drawn at print resolution, on pages with cut marks.
 int Print(const QStringList &args);
 bool PrintArgumentsFit(const QStringList &args);
+// thumbnail SET OUT.png [SIZE]: the first card's preview (or the set icon) fit into SIZE x SIZE.
+int Thumbnail(const QStringList &args);
+bool ThumbnailArgumentsFit(const QStringList &args);
 // diff A B: what differs from set A to set B; kExitDiffer when anything does.
 int Diff(const QStringList &args);
 // stats SET [--by-kind] [--format text|json|csv]: the set's figures: kinds, cards, how each

@@ -56,7 +56,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     // The desktop entry's name, so that the desktop matches windows to it and its icon.
-    QGuiApplication::setDesktopFileName(u"kartelo"_s);
+    QGuiApplication::setDesktopFileName(u"org.kartelo.Kartelo"_s);
     QApplication::setWindowIcon(kartelo::ApplicationIcon());
     kartelo::InstallFontSubstitutes();
     kartelo::InstallJapaneseTranslations(app);
