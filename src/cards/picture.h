@@ -57,6 +57,10 @@ private:
     std::variant<std::monostate, TBitmap, TIcon, TMetafile, TRasterImage> graphic_;
 };
 
+// A picture that would add more than this to one card, uncompressed as the card set file
+// stores it, is large: the editor offers to fit it to the card instead.
+inline constexpr qint64 kLargePictureBytes = qint64(4) * 1024 * 1024;
+
 // Imports a picture file as the editor does: loads it into a picture and takes that picture
 // as a bitmap, so an icon or metafile gives an empty bitmap. Throws what LoadFromFile throws.
 TBitmap ImportPictureFile(const QString &path);

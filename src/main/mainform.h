@@ -25,6 +25,7 @@ class TCardHolder;
 class TCardManager;
 class TListView;
 class TOpenPictureDialog;
+class TSavePictureDialog;
 class TSetHistory;
 
 // The editor's one window: the kinds of the open set on the left, the cards of the current
@@ -93,6 +94,8 @@ private:
     void AddCardUpdate(QObject *Sender);
     void OpenCardBitmapUpdate(QObject *Sender);
     void DeleteCardBitmapUpdate(QObject *Sender);
+    void OpenCardBitmapFittedUpdate(QObject *Sender);
+    void SaveCardBitmapUpdate(QObject *Sender);
     void DeleteCardUpdate(QObject *Sender);
     void DeleteCardHolderUpdate(QObject *Sender);
     void DuplicateCardUpdate(QObject *Sender);
@@ -112,6 +115,8 @@ private:
     void AddCardExecute(QObject *Sender);
     void OpenCardBitmapExecute(QObject *Sender);
     void DeleteCardBitmapExecute(QObject *Sender);
+    void OpenCardBitmapFittedExecute(QObject *Sender);
+    void SaveCardBitmapExecute(QObject *Sender);
     void ManagerPropertyExecute(QObject *Sender);
     void DeleteCardExecute(QObject *Sender);
     void DeleteCardHolderExecute(QObject *Sender);
@@ -126,8 +131,11 @@ private:
     void EditUndoExecute(QObject *Sender);
     void EditRedoExecute(QObject *Sender);
     // Steps 2 to 4 of the picture command: loads the file into the card picture box, copies it
-    // into the current card and shows the new preview.
+    // into the current card and shows the new preview. A picture that would add more than
+    // kLargePictureBytes to the card is offered fitted to the card first.
     void LoadCardBitmap(const QString &path);
+    // The same with the picture scaled to fit the card, centred on white.
+    void LoadCardBitmapFitted(const QString &path);
 
     // mainformlists.cpp: the two lists.
     void RefreshHolderList();
@@ -199,7 +207,10 @@ private:
     std::unique_ptr<Ui::TMainForm> ui;
     TActionList *ActionList = nullptr;
     QMenu *CardEditPopupMenu = nullptr;
+    // The picture commands, on the menu bar and on the card's picture and preview.
+    QMenu *CardBitmapPopupMenu = nullptr;
     TOpenPictureDialog *OpenPictureDialog = nullptr;
+    TSavePictureDialog *SavePictureDialog = nullptr;
 
     std::unique_ptr<TCardManager> Manager;
     // Every change of the set's lists is a step of this history; created after Manager and
