@@ -26,16 +26,6 @@ struct TLargePicture
     QString Place;
 };
 
-// The bytes the card set file stores for the picture.
-qint64 StoredSize(const TBitmap &bitmap)
-{
-    const BmpImage &image = *bitmap.Data();
-    if (image.form == BmpForm::Compressed)
-        return image.original.size();
-    const bool core = image.form == BmpForm::Core;
-    return 14 + (core ? 12 : 40) + image.palette.size() * (core ? 3 : 4) + image.pixels.size();
-}
-
 } // namespace
 
 // Besides the counts, names the largest pictures that are larger than the card, which the
@@ -53,7 +43,7 @@ int Check(const QStringList &args)
     QList<TLargePicture> large;
     const auto note = [&large](const TBitmap &bitmap, const QString &place) {
         if (bitmap.Width() > kCardWidth || bitmap.Height() > kCardHeight)
-            large.append({StoredSize(bitmap), bitmap.Width(), bitmap.Height(), place});
+            large.append({bitmap.ToBytes().size(), bitmap.Width(), bitmap.Height(), place});
     };
     note(set.BackBitmap, u"card back"_s);
     note(set.MaskBitmap, u"card mask"_s);
@@ -62,10 +52,11 @@ int Check(const QStringList &args)
         cards += holder->Count();
         for (qsizetype c = 0; c < holder->Count(); ++c) {
             const TCard *card = holder->Items(c);
-            note(card->Bitmap, u"kind %1 \"%2\", card %3 \"%4\""_s.arg(k + 1)
-                                   .arg(FromAnsi(holder->Name))
-                                   .arg(c + 1)
-                                   .arg(FromAnsi(card->Name)));
+            note(card->Bitmap,
+                 u"kind %1 \"%2\", card %3 \"%4\""_s.arg(k + 1)
+                     .arg(FromAnsi(holder->Name))
+                     .arg(c + 1)
+                     .arg(FromAnsi(card->Name)));
         }
     }
     PrintLine(u"%1 kinds, %2 cards"_s.arg(set.Count()).arg(cards));
@@ -78,10 +69,8 @@ int Check(const QStringList &args)
                   .arg(kCardWidth)
                   .arg(kCardHeight));
     for (const TLargePicture &picture : large.first(std::min(large.size(), kLargestShown)))
-        PrintLine(u"  %1 MB  %2 x %3  %4"_s.arg(double(picture.Bytes) / (1024 * 1024), 0, 'f', 1)
-                      .arg(picture.Width)
-                      .arg(picture.Height)
-                      .arg(picture.Place));
+        PrintLine(
+            u"  %1 bytes  %2 x %3  %4"_s.arg(picture.Bytes).arg(picture.Width).arg(picture.Height).arg(picture.Place));
     return kExitOk;
 }
 

@@ -199,8 +199,8 @@ void TMainForm::CreateMenus()
     C1->setObjectName(u"C1"_s);
     AddItems(C1, cardItems(u"N2"_s, u"N3"_s), action);
     // The picture commands, also the pop-up menu of the card's picture and its preview.
-    const QStringList pictureItems = {u"OpenCardBitmap"_s, u"OpenCardBitmapFitted"_s, u"DeleteCardBitmap"_s,
-                                      u"-N6"_s, u"SaveCardBitmap"_s};
+    const QStringList pictureItems = {u"OpenCardBitmap"_s, u"OpenCardBitmapFitted"_s, u"DeleteCardBitmap"_s, u"-N6"_s,
+                                      u"SaveCardBitmap"_s};
     QMenu *G1 = menuBar()->addMenu(u"画像(&G)"_s);
     G1->setObjectName(u"G1"_s);
     AddItems(G1, pictureItems, action);
