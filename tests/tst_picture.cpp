@@ -487,6 +487,17 @@ private slots:
         }
     }
 
+    // A photo stands as its orientation tag says: 8 x 4 turned right, its left columns on top.
+    void photoTurnedByItsTag()
+    {
+        const TBitmap bitmap = ImportPictureFile(Fixture(u"turned.jpg"_s));
+        QCOMPARE(QSize(bitmap.Width(), bitmap.Height()), QSize(4, 8));
+        const QImage image = bitmap.ToImage();
+        QVERIFY(qBlue(image.pixel(0, 0)) > 200 && qRed(image.pixel(0, 0)) < 60);
+        QVERIFY(qRed(image.pixel(3, 7)) > 200 && qBlue(image.pixel(3, 7)) < 60);
+        QCOMPARE(PlainImportSize(Fixture(u"turned.jpg"_s)), 54 + 96); // the same bytes either way up
+    }
+
     // Bytes after a JPEG's end (cameras append their own data there) do not make it damaged.
     void jpegWithBytesAfterItsEnd()
     {

@@ -62,6 +62,8 @@ public:
         reader_.setAutoDetectImageFormat(false);
         reader_.setDecideFormatFromContent(false);
         reader_.setAllocationLimit(kDecodeLimitMb);
+        // A photo turned on a phone or camera stands as its orientation tag says.
+        reader_.setAutoTransform(true);
     }
 
     QSize Size() { return reader_.canRead() ? reader_.size() : QSize(); }

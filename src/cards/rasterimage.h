@@ -7,7 +7,8 @@
 namespace kartelo {
 
 // A picture read from a PNG, JPEG, GIF or WebP file: its pixels (the first frame of an
-// animation), with any transparency already laid over white, as the bitmap it becomes.
+// animation, a photo turned as its orientation tag says), with any transparency already laid
+// over white, as the bitmap it becomes.
 class TRasterImage
 {
 public:
