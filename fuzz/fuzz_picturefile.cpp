@@ -1,7 +1,9 @@
-// Reads arbitrary bytes as an icon file and as a metafile file, as the picture import does.
+// Reads arbitrary bytes as an icon file, as a metafile file and as a PNG, JPEG, GIF and WebP
+// file, as the picture import does.
 #include "errors.h"
 #include "icon.h"
 #include "metafile.h"
+#include "rasterimage.h"
 
 using namespace kartelo;
 
@@ -18,6 +20,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (metafile.Width() < 0 || metafile.Height() < 0)
             __builtin_trap();
     } catch (const KarteloError &) {
+    }
+    for (const char *format : {"png", "jpeg", "gif", "webp"}) {
+        try {
+            const TRasterImage picture = TRasterImage::FromFileBytes(bytes, format);
+            if (picture.Image().format() != QImage::Format_RGB32)
+                __builtin_trap();
+        } catch (const KarteloError &) {
+        }
     }
     return 0;
 }

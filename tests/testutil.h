@@ -7,11 +7,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <initializer_list>
 
 #include <dirent.h>
@@ -107,6 +109,38 @@ inline QImage Gradient(int width, int height)
         for (int x = 0; x < width; ++x)
             image.setPixel(x, y, qRgb(x % 256, y % 256, 0x55));
     return image;
+}
+
+// Qt's own reading of a picture file, its first frame, laid over white pixel by pixel.
+inline QImage ReferenceOverWhite(const QString &path)
+{
+    QImageReader reader(path);
+    const QImage read = reader.read().convertToFormat(QImage::Format_ARGB32);
+    QImage out(read.size(), QImage::Format_RGB32);
+    for (int y = 0; y < read.height(); ++y) {
+        for (int x = 0; x < read.width(); ++x) {
+            const QRgb c = read.pixel(x, y);
+            const auto over = [a = qAlpha(c)](int v) { return (v * a + 255 * (255 - a) + 127) / 255; };
+            out.setPixel(x, y, qRgb(over(qRed(c)), over(qGreen(c)), over(qBlue(c))));
+        }
+    }
+    return out;
+}
+
+// The largest difference of a channel between two pictures of the same size, or 256 when
+// their sizes differ.
+inline int Difference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))});
+        }
+    }
+    return most;
 }
 
 // Lets the event loop run until it has nothing left to do and would wait: the program is idle.

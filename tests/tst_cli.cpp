@@ -2,8 +2,10 @@
 #include "clitest.h"
 #include "fulldisk.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -122,7 +124,32 @@ private slots:
         const QString none;
         QTest::newRow("empty set") << Hex("00") << 0 << u"0 kinds, 0 cards"_s << none;
         QTest::newRow("zero bytes") << QByteArray("") << 0 << u"0 kinds, 0 cards"_s << none;
-        QTest::newRow("rich set") << richBytes << 0 << u"3 kinds, 3 cards"_s << none;
+        // Pictures larger than the card are named, the largest first.
+        QTest::newRow("rich set") << richBytes << 0
+                                  << u"3 kinds, 3 cards\n"
+                                     "1 picture is larger than the card (120 x 170), the largest first:\n"
+                                     "  %1 bytes  130 x 180  kind 1 \"コテハン\", card 1 \"新規カード\""_s.arg(
+                                         Picture(u"rgb8"_s, 130, 180).ToBytes().size())
+                                  << none;
+        TCardManager large;
+        const TBitmap wide = TBitmap::FromImage(Gradient(400, 100));
+        const TBitmap tall = TBitmap::FromImage(Gradient(100, 300));
+        const TBitmap fits = TBitmap::FromImage(Gradient(120, 170));
+        large.BackBitmap.Assign(&tall);
+        auto *kind = new TCardHolder(&large);
+        (new TCard(kind))->Bitmap.Assign(&fits);
+        auto *card = new TCard(kind);
+        card->Bitmap.Assign(&wide);
+        card->SetName("x");
+        TMemoryStream largeStream;
+        large.SaveToStream(largeStream);
+        QTest::newRow("two large pictures") << largeStream.Bytes() << 0
+                                            << u"1 kinds, 2 cards\n"
+                                               "2 pictures are larger than the card (120 x 170), the largest first:\n"
+                                               "  %1 bytes  400 x 100  kind 1 \"新規種類\", card 2 \"x\"\n"
+                                               "  %2 bytes  100 x 300  card back"_s.arg(wide.ToBytes().size())
+                                                   .arg(tall.ToBytes().size())
+                                            << none;
         QTest::newRow("picture without BM") << Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x') << 1 << none
                                             << u"ビットマップイメージが不正です"_s;
         const qsizetype inHeader = richBytes.indexOf("BM", 10) + 20;
@@ -402,6 +429,69 @@ private slots:
         QCOMPARE(card.Msg, AnsiString("a\r\nb"));
     }
 
+    // build imports PNG, JPEG, GIF and WebP pictures as the editor does: uncompressed 24-bit
+    // bitmaps of the pixels Qt's own reader reads, alpha laid over white; a file that is not
+    // what its name says, is cut short or is too large for a bitmap stops it.
+    void buildImportsPicturesOfEachFormat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        const auto encoded = [](const QImage &image, const char *format) {
+            QByteArray bytes;
+            QBuffer buffer(&bytes);
+            buffer.open(QIODevice::WriteOnly);
+            QImageWriter writer(&buffer, format);
+            writer.setQuality(100);
+            writer.write(image);
+            return bytes;
+        };
+        QImage alpha(20, 10, QImage::Format_ARGB32);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 20; ++x)
+                alpha.setPixel(x, y, qRgba(x * 12, y * 25, 90, x * 13));
+        const QString none;
+        QTest::newRow("png") << u"a.png"_s << encoded(Gradient(30, 20), "png") << none;
+        QTest::newRow("png with alpha") << u"b.png"_s << encoded(alpha, "png") << none;
+        QTest::newRow("jpeg") << u"c.JPG"_s << encoded(Gradient(30, 20), "jpeg") << none;
+        QTest::newRow("webp with alpha") << u"d.webp"_s << encoded(alpha, "webp") << none;
+        QTest::newRow("gif with frames") << u"e.gif"_s << ReadFile(DataPath(u"picture/frames.gif"_s)) << none;
+        QTest::newRow("1 x 1") << u"f.png"_s << encoded(Gradient(1, 1), "png") << none;
+        const QString invalid = u"ビットマップイメージが不正です"_s;
+        QTest::newRow("png named jpg") << u"g.jpg"_s << encoded(Gradient(30, 20), "png") << invalid;
+        QTest::newRow("png cut short") << u"h.png"_s << encoded(Gradient(30, 20), "png").left(60) << invalid;
+        // 10,000 x 10,000 is 300 MB at 24 bits a pixel, more than any set file's picture.
+        QImage huge(10000, 10000, QImage::Format_Mono);
+        huge.fill(0);
+        QTest::newRow("10000 x 10000") << u"i.png"_s << encoded(huge, "png") << invalid;
+    }
+    void buildImportsPicturesOfEachFormat()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        const QString picture = Path(name);
+        WriteFile(picture, bytes);
+        const QString json = Path(u"formats.json"_s);
+        WriteFile(json, u"{\"Holders\": [{\"Cards\": [{\"Bitmap\": \"%1\"}]}]}"_s.arg(name).toUtf8());
+        const QString out = Path(u"formats.kar"_s);
+        QFile::remove(out);
+        const Result r = Run({u"build"_s, json, out});
+        if (!error.isEmpty()) {
+            QCOMPARE(r.code, 1);
+            QVERIFY2(r.ErrorLines().contains(error), r.err.constData());
+            QVERIFY(!QFileInfo::exists(out));
+            return;
+        }
+        QVERIFY2(r.code == 0, r.err.constData());
+        TCardManager set;
+        QVERIFY(set.LoadFromFile(out));
+        const TBitmap &bitmap = set.Items(0)->Items(0)->Bitmap;
+        QCOMPARE(bitmap.BitsPerPixel(), 24);
+        QCOMPARE(bitmap.Data()->form, BmpForm::Uncompressed);
+        QVERIFY(Difference(bitmap.ToImage(), ReferenceOverWhite(picture)) <= 1);
+    }
+
     void buildReportsWhatStopsIt_data()
     {
         QTest::addColumn<QByteArray>("json");
@@ -409,7 +499,7 @@ private slots:
         QTest::addColumn<QString>("message"); // a whole line of standard error; empty: any
         const QString any;
         QTest::newRow("unknown extension")
-            << QByteArray(R"({"BackBitmap": "picture.jpg"})") << 1 << u"拡張子 .jpg の画像形式は処理できません"_s;
+            << QByteArray(R"({"BackBitmap": "picture.tif"})") << 1 << u"拡張子 .tif の画像形式は処理できません"_s;
         QTest::newRow("broken bitmap") << QByteArray(R"({"Holders": [{"Cards": [{"Bitmap": "broken.bmp"}]}]})") << 1
                                        << u"ビットマップイメージが不正です"_s;
         QTest::newRow("broken icon") << QByteArray(R"({"MaskBitmap": "broken.ico"})") << 1
@@ -443,7 +533,7 @@ private slots:
         QFETCH(int, code);
         QFETCH(QString, message);
         QTemporaryDir work;
-        WriteFile(work.filePath(u"picture.jpg"_s), "\xFF\xD8\xFF");
+        WriteFile(work.filePath(u"picture.tif"_s), "II*\0");
         WriteFile(work.filePath(u"broken.bmp"_s), "BA" + QByteArray(60, '\0'));
         WriteFile(work.filePath(u"broken.ico"_s), Hex("000002000000"));
         const QString path = work.filePath(u"set.json"_s);

@@ -321,6 +321,33 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QCOMPARE(ReadFile(out), ReadFile(expectedPath));
     }
 
+    // A sheet names pictures of today's formats as the editor loads them, and so do --back and
+    // --mask: each becomes the uncompressed 24-bit bitmap of the pixels Qt's reader reads.
+    void sheetTakesPngJpegGifAndWebp()
+    {
+        QTemporaryDir work;
+        QVERIFY(Gradient(30, 20).save(work.filePath(u"a.png"_s), "PNG"));
+        QVERIFY(Gradient(20, 30).save(work.filePath(u"b.jpeg"_s), "JPEG"));
+        QVERIFY(Gradient(7, 5).save(work.filePath(u"back.webp"_s), "WEBP"));
+        QVERIFY(QFile::copy(DataPath(u"picture/frames.gif"_s), work.filePath(u"mask.gif"_s)));
+        const QString sheet = work.filePath(u"s.csv"_s);
+        WriteFile(sheet, "Kind,Name,Bitmap\r\nK,one,a.png\r\nK,two,b.jpeg\r\n");
+        const QString out = work.filePath(u"out.kar"_s);
+        const Result r =
+            RunIn(work.path(), {u"build"_s, u"--back"_s, u"back.webp"_s, u"--mask"_s, u"mask.gif"_s, sheet, out});
+        QVERIFY2(r.code == 0, r.err.constData());
+        TCardManager set;
+        QVERIFY(set.LoadFromFile(out));
+        const std::pair<const TBitmap *, QString> pictures[] = {{&set.Items(0)->Items(0)->Bitmap, u"a.png"_s},
+                                                                {&set.Items(0)->Items(1)->Bitmap, u"b.jpeg"_s},
+                                                                {&set.BackBitmap, u"back.webp"_s},
+                                                                {&set.MaskBitmap, u"mask.gif"_s}};
+        for (const auto &[bitmap, name] : pictures) {
+            QCOMPARE(bitmap->BitsPerPixel(), 24);
+            QVERIFY2(Difference(bitmap->ToImage(), ReferenceOverWhite(work.filePath(name))) <= 1, qPrintable(name));
+        }
+    }
+
     void sheetFaultsNameTheFileRowAndColumn_data()
     {
         QTest::addColumn<QByteArray>("sheet");

@@ -111,6 +111,11 @@ private slots:
         picture.fill(QColor(0x20, 0x80, 0x40));
         QVERIFY(picture.save(Path(u"picture.bmp"_s), "BMP"));
         QVERIFY(picture.save(Path(u"photo.png"_s), "PNG"));
+        QVERIFY(Gradient(150, 200).save(Path(u"photo.jpg"_s), "JPEG"));
+        QVERIFY(Gradient(150, 200).save(Path(u"photo.webp"_s), "WEBP"));
+        QVERIFY(Gradient(1, 1).save(Path(u"dot.png"_s), "PNG"));
+        QVERIFY(QFile::copy(Path(u"photo.png"_s), Path(u"png.jpg"_s)));
+        WriteFile(Path(u"cut.png"_s), ReadFile(Path(u"photo.png"_s)).left(100));
         QVERIFY(QFile::copy(Path(u"picture.bmp"_s), Path(u"UPPER.BMP"_s)));
         QVERIFY(QDir(dir.path()).mkdir(u"folder"_s));
     }
@@ -206,7 +211,15 @@ void TestFileDrop::dropOnMainWindow_data()
         {"midi named kar", u"song.kar", u"CardListView", false, u"refused", u""},
         {"text", u"notes.txt", u"CardDetailGroupBox", true, u"refused", u""},
         {"png on window", u"photo.png", u"CardListView", true, u"refused", u""},
-        {"png on picture box", u"photo.png", u"CardBitmapImage", true, u"refused", u""},
+        {"png on box, no card", u"photo.png", u"CardBitmapImage", false, u"refused", u""},
+        // Pictures of today's formats load as BMP files do, and become 24-bit bitmaps.
+        {"png on picture box", u"photo.png", u"CardBitmapImage", true, u"picture 150", u""},
+        {"jpeg on preview", u"photo.jpg", u"CardPreviewImage", true, u"picture 150", u""},
+        {"webp on picture box", u"photo.webp", u"CardBitmapImage", true, u"picture 150", u""},
+        {"gif of two frames", u"../data/picture/frames.gif", u"CardBitmapImage", true, u"picture 6", u""},
+        {"1 x 1 png", u"dot.png", u"CardBitmapImage", true, u"picture 1", u""},
+        {"png named jpg", u"png.jpg", u"CardBitmapImage", true, u"picture 30", u"ビットマップイメージが不正です."},
+        {"png cut short", u"cut.png", u"CardPreviewImage", true, u"picture 30", u"ビットマップイメージが不正です."},
         // Pictures on the two boxes while a card is current, by the extension rule of loading.
         {"bmp on picture box", u"picture.bmp", u"CardBitmapImage", true, u"picture 150", u""},
         {"bmp on preview", u"picture.bmp", u"CardPreviewImage", true, u"picture 150", u""},
@@ -269,8 +282,14 @@ void TestFileDrop::dropOnMainWindow()
         QCOMPARE(card->Bitmap.Width(), width);
         QCOMPARE(std::as_const(*Control<TImage>(u"CardBitmapImage"_s)).Picture().Width(), width);
         QCOMPARE(Control<TImage>(u"CardPreviewImage"_s)->Pixels(), card->Preview.Image());
-        if (width == 150)
+        if (width == 150 && path.endsWith(u".bmp"_s))
             QCOMPARE(card->Preview.Image().pixel(5, 5), qRgb(0x20, 0x80, 0x40));
+        if (error.isEmpty() && width > 0 && !path.endsWith(u".bmp"_s, Qt::CaseInsensitive)) {
+            // The pixels Qt's own reader reads, laid over white, as an uncompressed 24-bit bitmap.
+            QCOMPARE(card->Bitmap.BitsPerPixel(), 24);
+            QCOMPARE(card->Bitmap.Data()->form, BmpForm::Uncompressed);
+            QVERIFY(Difference(card->Bitmap.ToImage(), ReferenceOverWhite(path)) <= 1);
+        }
         // Offered by the picture dialog next; a failed load is offered as a failed choice is.
         QCOMPARE(Control<TOpenPictureDialog>(u"OpenPictureDialog"_s)->FileName(), path);
     }

@@ -113,6 +113,8 @@ void TestMainFormCards::actions_data()
         {"OpenCardBitmap", "kartelo::TAction", u"カード編集", u"画像読み込み(&B)", 0, u""},
         {"ManagerProperty", "kartelo::TAction", u"", u"まねじゃー(&M)", 0, u""},
         {"DeleteCardBitmap", "kartelo::TAction", u"カード編集", u"消すぜごるあ", 0, u""},
+        {"OpenCardBitmapFitted", "kartelo::TAction", u"カード編集", u"カードに合わせて読み込み(&F)...", 0, u""},
+        {"SaveCardBitmap", "kartelo::TAction", u"カード編集", u"画像を保存(&E)...", 0, u""},
         {"DuplicateCard", "kartelo::TAction", u"カード編集", u"カード複製(&P)", 0, u""},
         {"MoveCardUp", "kartelo::TAction", u"カード編集", u"カードを上へ(&U)", 0, u"", Qt::ALT | Qt::Key_Up},
         {"MoveCardDown", "kartelo::TAction", u"カード編集", u"カードを下へ(&N)", 0, u"", Qt::ALT | Qt::Key_Down},
@@ -149,19 +151,19 @@ void TestMainFormCards::actions()
     QStringList order;
     for (int i = 0; i < list->Count(); ++i)
         order << list->Items(i)->objectName();
-    QCOMPARE(
-        order,
-        (QStringList{u"FileExit"_s, u"FileOpen"_s, u"FileSaveAs"_s, u"FileSave"_s, u"FileNew"_s, u"AddCard"_s,
-                     u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s, u"OpenCardBitmap"_s,
-                     u"ManagerProperty"_s, u"DeleteCardBitmap"_s, u"DuplicateCard"_s, u"MoveCardUp"_s,
-                     u"MoveCardDown"_s, u"MoveCardHolderUp"_s, u"MoveCardHolderDown"_s, u"EditUndo"_s, u"EditRedo"_s,
-                     // finding, sorting and the statistics
-                     u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s, u"SortCardsByName"_s,
-                     u"SortCardsByNameDescending"_s, u"SortCardsByAddRes"_s, u"SortCardsByAddResDescending"_s,
-                     u"SortCardsBySerious"_s, u"SortCardsBySeriousDescending"_s, u"SortCardsByArashi"_s,
-                     u"SortCardsByArashiDescending"_s, u"SortCardsByDqn"_s, u"SortCardsByDqnDescending"_s,
-                     u"SortCardsByAori"_s, u"SortCardsByAoriDescending"_s, u"SortCardsByMatari"_s,
-                     u"SortCardsByMatariDescending"_s, u"ShowStatistics"_s}));
+    QCOMPARE(order,
+             (QStringList{u"FileExit"_s, u"FileOpen"_s, u"FileSaveAs"_s, u"FileSave"_s, u"FileNew"_s, u"AddCard"_s,
+                          u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s, u"OpenCardBitmap"_s,
+                          u"ManagerProperty"_s, u"DeleteCardBitmap"_s, u"OpenCardBitmapFitted"_s, u"SaveCardBitmap"_s,
+                          u"DuplicateCard"_s, u"MoveCardUp"_s, u"MoveCardDown"_s, u"MoveCardHolderUp"_s,
+                          u"MoveCardHolderDown"_s, u"EditUndo"_s, u"EditRedo"_s,
+                          // finding, sorting and the statistics
+                          u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s, u"SortCardsByName"_s,
+                          u"SortCardsByNameDescending"_s, u"SortCardsByAddRes"_s, u"SortCardsByAddResDescending"_s,
+                          u"SortCardsBySerious"_s, u"SortCardsBySeriousDescending"_s, u"SortCardsByArashi"_s,
+                          u"SortCardsByArashiDescending"_s, u"SortCardsByDqn"_s, u"SortCardsByDqnDescending"_s,
+                          u"SortCardsByAori"_s, u"SortCardsByAoriDescending"_s, u"SortCardsByMatari"_s,
+                          u"SortCardsByMatariDescending"_s, u"ShowStatistics"_s}));
     // Hints show nowhere: no status bar, no tool tips in the menus.
     QVERIFY(!form->findChild<QStatusBar *>());
     QVERIFY(!Menu(u"File1"_s)->toolTipsVisible());
@@ -171,9 +173,17 @@ void TestMainFormCards::menus()
 {
     QMenuBar *bar = form->menuBar();
     QMenu *file = Menu(u"File1"_s), *edit = Menu(u"E1"_s), *card = Menu(u"C1"_s), *popup = Menu(u"CardEditPopupMenu"_s);
+    QMenu *picture = Menu(u"G1"_s), *picturePopup = Menu(u"CardBitmapPopupMenu"_s);
     QCOMPARE(bar->actions(),
-             (QList<QAction *>{file->menuAction(), edit->menuAction(), card->menuAction(), Menu(u"V1"_s)->menuAction(),
+             (QList<QAction *>{file->menuAction(), edit->menuAction(), card->menuAction(), picture->menuAction(),
+                               Menu(u"V1"_s)->menuAction(),
                                Action(u"ManagerProperty"_s)}));
+    QCOMPARE(picture->title(), u"画像(&G)"_s);
+    const QStringList pictureItems = {u"OpenCardBitmap"_s, u"OpenCardBitmapFitted"_s, u"DeleteCardBitmap"_s, u"N9"_s,
+                                      u"SaveCardBitmap"_s};
+    QCOMPARE(Names(picture->actions()), pictureItems);
+    QCOMPARE(Names(picturePopup->actions()), pictureItems);
+    QVERIFY(picture->actions().at(3)->isSeparator());
     QCOMPARE(file->title(), u"ファイル(&F)"_s);
     QCOMPARE(edit->title(), u"編集(&E)"_s);
     QCOMPARE(

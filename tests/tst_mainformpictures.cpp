@@ -6,11 +6,14 @@
 #include "listview.h"
 #include "mainformfixture.h"
 #include "managerpropform.h"
+#include "picture.h"
 #include "testutil.h"
+#include "text.h"
 #include "widgettest.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,7 +31,21 @@ class TestMainFormPictures : public MainFormFixture
 
 private slots:
     void pictureButtons();
+    void fittedLoadIsOneStep();
+    void largePictureAsks_data();
+    void largePictureAsks();
+    void savePicture_data();
+    void savePicture();
     void managerPropertyFromMenuBar();
+    void managerPropertySavesEitherPicture();
+
+private:
+    // Runs the command with the picture dialog answered by the path.
+    void LoadThrough(const QString &action, const QString &path)
+    {
+        WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, path); });
+        ChooseFromMenu(u"G1"_s, action);
+    }
 };
 
 // The two buttons run their commands: load through the window's picture dialog, clear
@@ -90,6 +107,152 @@ void TestMainFormPictures::pictureButtons()
     QVERIFY(card->Bitmap.Empty());
 }
 
+// The fitted load takes any picture scaled down into the card, centred on white, as one step
+// that undo takes back whole.
+void TestMainFormPictures::fittedLoadIsOneStep()
+{
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    const TCard *card = Card();
+    const TBitmap before = TBitmap::FromImage(Gradient(30, 20));
+    const QString small = Path(u"small.bmp");
+    WriteFile(small, before.ToBytes());
+    LoadThrough(u"OpenCardBitmap"_s, small);
+    QCOMPARE(card->Bitmap.ToBytes(), before.ToBytes());
+
+    // 480 x 340 in blocks of 4: 120 x 85 on the card, 42 rows of white above.
+    QImage wide(480, 340, QImage::Format_RGB32);
+    for (int y = 0; y < wide.height(); ++y)
+        for (int x = 0; x < wide.width(); ++x)
+            wide.setPixel(x, y, qRgb(x / 4 * 2, y / 4 * 3, 0x40));
+    const QString path = Path(u"wide.png");
+    QVERIFY(wide.save(path, "PNG"));
+    LoadThrough(u"OpenCardBitmapFitted"_s, path);
+    QCOMPARE(QSize(card->Bitmap.Width(), card->Bitmap.Height()), QSize(kCardWidth, kCardHeight));
+    const QImage fitted = card->Bitmap.ToImage();
+    QCOMPARE(fitted.pixel(60, 41), qRgb(255, 255, 255));
+    QCOMPARE(fitted.pixel(0, 42), qRgb(0, 0, 0x40));
+    QCOMPARE(fitted.pixel(119, 126), qRgb(119 * 2, 84 * 3, 0x40));
+    QCOMPARE(fitted.pixel(60, 127), qRgb(255, 255, 255));
+    const TImage &box = *Control<TImage>(u"CardBitmapImage"_s);
+    QCOMPARE(box.Picture().BitmapGraphic()->Data(), card->Bitmap.Data());
+    QCOMPARE(card->Preview.Image().pixel(60, 20), qRgb(255, 255, 255));
+    QCOMPARE(Control<TImage>(u"CardPreviewImage"_s)->Pixels(), card->Preview.Image());
+
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(card->Bitmap.ToBytes(), before.ToBytes());
+    Shortcut(Qt::CTRL | Qt::Key_Y);
+    QCOMPARE(card->Bitmap.ToImage(), fitted);
+}
+
+// A plain load that would add more than 4 MB to the card asks once: Yes loads it fitted, No
+// as it is, Cancel not at all. A picture under the limit loads without a question.
+void TestMainFormPictures::largePictureAsks_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("answer"); // QMessageBox's button, or 0 for no box
+    QTest::addColumn<QSize>("loaded");
+    const QSize large(1300, 1100), card(kCardWidth, kCardHeight); // 4.1 MB at 24 bits a pixel
+    QTest::newRow("yes fits") << large << int(QMessageBox::Yes) << card;
+    QTest::newRow("no loads whole") << large << int(QMessageBox::No) << large;
+    QTest::newRow("cancel loads nothing") << large << int(QMessageBox::Cancel) << QSize(30, 20);
+    QTest::newRow("under the limit") << QSize(1000, 1000) << 0 << QSize(1000, 1000);
+}
+void TestMainFormPictures::largePictureAsks()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, answer);
+    QFETCH(QSize, loaded);
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    const TCard *card = Card();
+    const QString small = Path(u"small.bmp");
+    WriteFile(small, TBitmap::FromImage(Gradient(30, 20)).ToBytes());
+    LoadThrough(u"OpenCardBitmap"_s, small);
+
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(0x10, 0x20, 0x30));
+    const QString path = Path(u"large.png");
+    QVERIFY(image.save(path, "PNG"));
+    int boxes = 0;
+    QString text;
+    WhenModal<QFileDialog>([&](QFileDialog *modal) {
+        if (answer) {
+            WhenModal<QMessageBox>([&](QMessageBox *box) {
+                ++boxes;
+                text = box->text();
+                QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+                box->button(QMessageBox::StandardButton(answer))->click();
+            });
+        }
+        EnterFileName(modal, path);
+    });
+    ChooseFromMenu(u"G1"_s, u"OpenCardBitmap"_s);
+    QCOMPARE(boxes, answer ? 1 : 0);
+    if (answer)
+        QVERIFY2(text.contains(u"「large.png」"_s) && text.contains(u"4.1 MB"_s), qPrintable(text));
+    QCOMPARE(QSize(card->Bitmap.Width(), card->Bitmap.Height()), loaded);
+    if (loaded == size)
+        QCOMPARE(card->Bitmap.ToImage().pixel(size.width() - 1, size.height() - 1), qRgb(0x10, 0x20, 0x30));
+    // One step, or none: one undo gives the small picture back.
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(card->Bitmap.Width(), answer == QMessageBox::Cancel ? 0 : 30);
+}
+
+// The card's picture saved as PNG or BMP, by the extension typed or the filter chosen.
+void TestMainFormPictures::savePicture_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("filter"); // 0 PNG, 1 BMP
+    QTest::addColumn<QString>("written");
+    QTest::newRow("png by filter") << u"a"_s << 0 << u"a.png"_s;
+    QTest::newRow("bmp by filter") << u"b"_s << 1 << u"b.bmp"_s;
+    QTest::newRow("bmp by extension") << u"c.BMP"_s << 0 << u"c.BMP"_s;
+    QTest::newRow("png by extension") << u"d.png"_s << 1 << u"d.png"_s;
+    QTest::newRow("other extension") << u"e.jpg"_s << 0 << u"e.jpg.png"_s;
+}
+void TestMainFormPictures::savePicture()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, filter);
+    QFETCH(QString, written);
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    QVERIFY(!Action(u"SaveCardBitmap"_s)->isEnabled()); // no picture yet
+    const QString picture = Path(u"source.bmp");
+    // A run-length-encoded picture: its BMP is its own bytes, not a re-encoding.
+    const QByteArray rle = Hex("424D") + Le32(14 + 40 + 8 + 8) + Le32(0) + Le32(14 + 40 + 8) + Le32(40) + Le32(4)
+        + Le32(2) + Le16(1) + Le16(8) + Le32(1) + Le32(8) + Le32(0) + Le32(0) + Le32(2) + Le32(0)
+        + Hex("00000000 FFFFFF00") + Hex("0400 0000 0401 0001");
+    WriteFile(picture, rle);
+    LoadThrough(u"OpenCardBitmap"_s, picture);
+    const TCard *card = Card();
+    QCOMPARE(card->Bitmap.Width(), 4);
+    Idle();
+    QVERIFY(Action(u"SaveCardBitmap"_s)->isEnabled());
+
+    QString offered;
+    WhenModal<QFileDialog>([&](QFileDialog *modal) {
+        QCOMPARE(modal->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(modal->nameFilters(), (QStringList{u"PNG 画像 (*.png)"_s, u"ビットマップ (*.bmp)"_s}));
+        offered = modal->findChild<QLineEdit *>(u"fileNameEdit"_s)->text();
+        modal->selectNameFilter(modal->nameFilters().at(filter));
+        emit modal->filterSelected(modal->nameFilters().at(filter));
+        EnterFileName(modal, Path(typed.toStdU16String().c_str()));
+    });
+    ChooseFromMenu(u"G1"_s, u"SaveCardBitmap"_s);
+    QCOMPARE(offered, FromAnsi(card->Name) + u".png"_s);
+    const QString path = Path(written.toStdU16String().c_str());
+    QVERIFY2(QFileInfo::exists(path), qPrintable(path));
+    if (written.endsWith(u".png"_s)) {
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false);
+        QCOMPARE(reader.read().convertToFormat(QImage::Format_RGB32), card->Bitmap.ToImage());
+    } else {
+        QCOMPARE(ReadFile(path), rle);
+    }
+}
+
 // The menu bar's third item runs the set properties dialog at once, on the set's pictures;
 // what is done in it and then cancelled leaves the set as it was.
 void TestMainFormPictures::managerPropertyFromMenuBar()
@@ -112,6 +275,39 @@ void TestMainFormPictures::managerPropertyFromMenuBar()
     ClickMenuBar(Action(u"ManagerProperty"_s));
     QVERIFY(shown);
     QCOMPARE(Set().BackBitmap.ToBytes(), back.ToBytes());
+}
+
+// Each picture of the dialog saves as it would become the set's: a PNG loaded in the dialog
+// as the 24-bit bitmap it becomes. A box without a picture has nothing to save.
+void TestMainFormPictures::managerPropertySavesEitherPicture()
+{
+    TCardManager set;
+    const TBitmap back = TBitmap::FromImage(Gradient(8, 4));
+    set.BackBitmap.Assign(&back);
+    OpenSet(set);
+    const QString png = Path(u"mask.png");
+    QVERIFY(Gradient(5, 3).save(png, "PNG"));
+    WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
+        auto *saveBack = Child<QPushButton>(dialog, u"SaveBackButton"_s);
+        auto *saveMask = Child<QPushButton>(dialog, u"SaveMaskButton"_s);
+        QCOMPARE(saveBack->text(), u"画像を保存(&E)..."_s);
+        QVERIFY(saveBack->isEnabled());
+        QVERIFY(!saveMask->isEnabled());
+        QCOMPARE(saveBack->focusPolicy(), Qt::NoFocus);
+
+        WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, Path(u"back.bmp")); });
+        saveBack->click();
+        WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, png); });
+        Child<QPushButton>(dialog, u"Button5"_s)->click();
+        QVERIFY(saveMask->isEnabled());
+        WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, Path(u"mask.bmp")); });
+        saveMask->click();
+        Child<QPushButton>(dialog, u"Button3"_s)->click();
+    });
+    ClickMenuBar(Action(u"ManagerProperty"_s));
+    QCOMPARE(ReadFile(Path(u"back.bmp")), back.ToBytes());
+    QCOMPARE(ReadFile(Path(u"mask.bmp")), Set().MaskBitmap.ToBytes());
+    QCOMPARE(Set().MaskBitmap.ToImage(), Gradient(5, 3));
 }
 
 } // namespace kartelo

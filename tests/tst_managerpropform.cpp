@@ -415,7 +415,7 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::newRow("damaged bitmap") << u"broken.bmp"_s << u"ビットマップイメージが不正です."_s;
-        QTest::newRow("unregistered extension") << u"back.jpg"_s << u"拡張子 .jpg の画像形式は処理できません."_s;
+        QTest::newRow("unregistered extension") << u"back.tif"_s << u"拡張子 .tif の画像形式は処理できません."_s;
     }
     void loadErrorKeepsTheDialogOpen()
     {

@@ -99,7 +99,7 @@ class TestOpenPictureDialog : public QObject
 private slots:
     void initTestCase()
     {
-        for (const char *name : {"a.bmp", "b.ico", "c.emf", "d.wmf", "e.txt", "f.BMP", "g"})
+        for (const char *name : {"a.bmp", "b.ico", "c.emf", "d.wmf", "e.txt", "f.BMP", "g", "h.png", "i.JPG", "j.webp"})
             WriteFile(dir_.filePath(QString::fromLatin1(name)), "x");
         QImage big(400, 300, QImage::Format_RGB32);
         for (int y = 0; y < big.height(); ++y)
@@ -117,8 +117,10 @@ private slots:
         const bool confirmed = Drive(dialog, [&](QFileDialog *d) {
             QCOMPARE(
                 d->nameFilters(),
-                (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_s, u"ビットマップ (*.bmp)"_s,
-                             u"アイコン (*.ico)"_s, u"エンハンス メタファイル (*.emf)"_s, u"メタファイル (*.wmf)"_s}));
+                (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf;*.png;*.jpg;*.jpeg;*.gif;*.webp)"_s,
+                             u"ビットマップ (*.bmp)"_s, u"アイコン (*.ico)"_s, u"エンハンス メタファイル (*.emf)"_s,
+                             u"メタファイル (*.wmf)"_s, u"PNG 画像 (*.png)"_s, u"JPEG 画像 (*.jpg)"_s,
+                             u"JPEG 画像 (*.jpeg)"_s, u"GIF 画像 (*.gif)"_s, u"WebP 画像 (*.webp)"_s}));
             QCOMPARE(d->selectedNameFilter(), d->nameFilters().first());
             QVERIFY(d->testOption(QFileDialog::DontUseNativeDialog));
             QCOMPARE(d->fileMode(), QFileDialog::AnyFile);
@@ -126,7 +128,7 @@ private slots:
             QCOMPARE(d->parentWidget(), &owner_);
             QTRY_COMPARE(Listed(d),
                          (QStringList{u"a.bmp"_s, u"b.ico"_s, u"big.bmp"_s, u"broken.bmp"_s, u"c.emf"_s, u"d.wmf"_s,
-                                      u"f.BMP"_s, u"sheet.emf"_s}));
+                                      u"f.BMP"_s, u"h.png"_s, u"i.JPG"_s, u"j.webp"_s, u"sheet.emf"_s}));
             ChooseFilter(d, 2);
             QTRY_COMPARE(Listed(d), QStringList{u"b.ico"_s});
             d->reject();

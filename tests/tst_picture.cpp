@@ -1,9 +1,13 @@
 #include "errors.h"
 #include "picture.h"
+#include "picturesave.h"
 #include "stream.h"
 #include "testutil.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -50,6 +54,48 @@ QByteArray RleRows(int width, int height)
         + Le32(0) + Le32(0) + Le32(0) + Le32(0) + palette + rows;
 }
 
+// A picture of width x height in blocks of `block` pixels, each block one colour, so that it
+// scales down by the block size to known pixels.
+QImage Blocks(int width, int height, int block, bool alpha = false)
+{
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(
+                x, y, qRgba((x / block) * 7 % 256, (y / block) * 5 % 256, 100, alpha ? (x / block) * 9 % 256 : 255));
+    return image;
+}
+
+// A PNG of 1 bit a pixel, width x height, all black: a picture of any size in few bytes.
+QByteArray BlackPng(int width, int height)
+{
+    const auto chunk = [](const QByteArray &type, const QByteArray &data) {
+        QByteArray be;
+        for (int shift : {24, 16, 8, 0})
+            be.append(char(quint32(data.size()) >> shift));
+        const QByteArray body = type + data;
+        quint32 crc = 0xFFFFFFFF;
+        for (char byte : body) {
+            crc ^= uchar(byte);
+            for (int bit = 0; bit < 8; ++bit)
+                crc = (crc >> 1) ^ (0xEDB88320 & (0u - (crc & 1)));
+        }
+        crc ^= 0xFFFFFFFF;
+        QByteArray tail;
+        for (int shift : {24, 16, 8, 0})
+            tail.append(char(crc >> shift));
+        return be + body + tail;
+    };
+    QByteArray header;
+    for (quint32 v : {quint32(width), quint32(height)})
+        for (int shift : {24, 16, 8, 0})
+            header.append(char(v >> shift));
+    header.append(Hex("0100000000")); // depth 1, greyscale, deflate, no filter, no interlace
+    const QByteArray raw(qsizetype(height) * (1 + (width + 7) / 8), '\0');
+    const QByteArray zlib = qCompress(raw).mid(4); // qCompress puts the length before the stream
+    return Hex("89504E470D0A1A0A") + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", {});
+}
+
 } // namespace
 
 class TestPicture : public QObject
@@ -72,7 +118,9 @@ private slots:
         QStringList extensions;
         for (const TPictureFormat &f : RegisteredPictureFormats())
             extensions << f.Extension;
-        QCOMPARE(extensions, (QStringList{u"wmf"_s, u"emf"_s, u"ico"_s, u"bmp"_s}));
+        QCOMPARE(
+            extensions,
+            (QStringList{u"webp"_s, u"gif"_s, u"jpeg"_s, u"jpg"_s, u"png"_s, u"wmf"_s, u"emf"_s, u"ico"_s, u"bmp"_s}));
 
         const QList<TPictureFilter> filters = PictureFilters();
         QStringList texts, patterns;
@@ -80,10 +128,15 @@ private slots:
             texts << f.Text;
             patterns << f.Pattern;
         }
+        const QString all = u"*.bmp;*.ico;*.emf;*.wmf;*.png;*.jpg;*.jpeg;*.gif;*.webp"_s;
         QCOMPARE(texts,
-                 (QStringList{u"すべてのファイル (*.bmp;*.ico;*.emf;*.wmf)"_s, u"ビットマップ (*.bmp)"_s,
-                              u"アイコン (*.ico)"_s, u"エンハンス メタファイル (*.emf)"_s, u"メタファイル (*.wmf)"_s}));
-        QCOMPARE(patterns, (QStringList{u"*.bmp;*.ico;*.emf;*.wmf"_s, u"*.bmp"_s, u"*.ico"_s, u"*.emf"_s, u"*.wmf"_s}));
+                 (QStringList{u"すべてのファイル (%1)"_s.arg(all), u"ビットマップ (*.bmp)"_s, u"アイコン (*.ico)"_s,
+                              u"エンハンス メタファイル (*.emf)"_s, u"メタファイル (*.wmf)"_s, u"PNG 画像 (*.png)"_s,
+                              u"JPEG 画像 (*.jpg)"_s, u"JPEG 画像 (*.jpeg)"_s, u"GIF 画像 (*.gif)"_s,
+                              u"WebP 画像 (*.webp)"_s}));
+        QCOMPARE(patterns,
+                 (QStringList{all, u"*.bmp"_s, u"*.ico"_s, u"*.emf"_s, u"*.wmf"_s, u"*.png"_s, u"*.jpg"_s, u"*.jpeg"_s,
+                              u"*.gif"_s, u"*.webp"_s}));
     }
 
     // Which format a file name selects, by the part after the last dot of the file name.
@@ -105,13 +158,13 @@ private slots:
                                       << u"拡張子 . の画像形式は処理できません"_s;
         QTest::newRow("trailing dot") << u"bitmap."_s << u"small.bmp"_s << -1
                                       << u"拡張子 . の画像形式は処理できません"_s;
-        QTest::newRow("jpg") << u"photo.jpg"_s << u"small.bmp"_s << -1 << u"拡張子 .jpg の画像形式は処理できません"_s;
+        QTest::newRow("tif") << u"photo.tif"_s << u"small.bmp"_s << -1 << u"拡張子 .tif の画像形式は処理できません"_s;
         QTest::newRow("case kept in message")
-            << u"photo.PnG"_s << u"small.bmp"_s << -1 << u"拡張子 .PnG の画像形式は処理できません"_s;
+            << u"photo.TiF"_s << u"small.bmp"_s << -1 << u"拡張子 .TiF の画像形式は処理できません"_s;
         QTest::newRow("dot in folder name")
             << u"pics.bmp/bitmap"_s << u"small.bmp"_s << -1 << u"拡張子 . の画像形式は処理できません"_s;
         QTest::newRow("unknown before a missing file")
-            << u"missing.gif"_s << QString() << -1 << u"拡張子 .gif の画像形式は処理できません"_s;
+            << u"missing.svg"_s << QString() << -1 << u"拡張子 .svg の画像形式は処理できません"_s;
     }
     void extensionRule()
     {
@@ -333,6 +386,222 @@ private slots:
             if (qAbs(want.red() - got.red()) > 8 || qAbs(want.green() - got.green()) > 8)
                 QFAIL(qPrintable(u"at %1,%2: %3 for %4"_s.arg(p.x()).arg(p.y()).arg(got.name(), want.name())));
         }
+    }
+
+    // PNG, JPEG, GIF and WebP pictures load whole and become uncompressed 24-bit bitmaps of
+    // the pixels Qt's own readers read, any alpha laid over white.
+    void rasterPicturesBecomeBitmaps_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("writeAs"); // empty: a fixture of that name
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<int>("kind");
+        const int raster = int(TGraphicKind::Raster);
+        QTest::newRow("png") << u"opaque.png"_s << QByteArray("png") << Blocks(37, 23, 3) << raster;
+        QTest::newRow("png with alpha") << u"alpha.PNG"_s << QByteArray("png") << Blocks(37, 23, 3, true) << raster;
+        QTest::newRow("jpg") << u"photo.jpg"_s << QByteArray("jpeg") << Gradient(64, 48) << raster;
+        QTest::newRow("jpeg") << u"photo.jpeg"_s << QByteArray("jpeg") << Blocks(40, 30, 8) << raster;
+        QTest::newRow("webp") << u"opaque.webp"_s << QByteArray("webp") << Blocks(30, 20, 2) << raster;
+        QTest::newRow("webp with alpha") << u"alpha.webp"_s << QByteArray("webp") << Blocks(30, 20, 2, true) << raster;
+        QTest::newRow("gif with frames") << u"frames.gif"_s << QByteArray() << QImage() << raster;
+        QTest::newRow("1 x 1 png") << u"dot.png"_s << QByteArray("png") << Blocks(1, 1, 1) << raster;
+    }
+    void rasterPicturesBecomeBitmaps()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, writeAs);
+        QFETCH(QImage, image);
+        QFETCH(int, kind);
+        QString path = Fixture(name);
+        if (!writeAs.isEmpty()) {
+            path = dir_.filePath(name);
+            QImageWriter writer(path, writeAs);
+            writer.setQuality(100);
+            QVERIFY2(writer.write(image), qPrintable(writer.errorString()));
+        }
+        const QImage expected = ReferenceOverWhite(path);
+        QVERIFY(!expected.isNull());
+
+        TPicture picture;
+        picture.LoadFromFile(path);
+        QCOMPARE(int(picture.Kind()), kind);
+        QCOMPARE(QSize(picture.Width(), picture.Height()), expected.size());
+        const TBitmap bitmap = picture.Bitmap();
+        QCOMPARE(picture.Kind(), TGraphicKind::Bitmap);
+        QCOMPARE(bitmap.Data()->form, BmpForm::Uncompressed);
+        QCOMPARE(bitmap.BitsPerPixel(), 24);
+        QCOMPARE(bitmap.Data()->compression, 0u);
+        QVERIFY(Difference(bitmap.ToImage(), expected) <= 1);
+        QVERIFY(Difference(ImportPictureFile(path).ToImage(), expected) <= 1);
+        if (name == u"frames.gif"_s) { // the first frame: red, a transparent pixel, a lime one
+            QCOMPARE(bitmap.ToImage().pixel(0, 0), qRgb(255, 0, 0));
+            QCOMPARE(bitmap.ToImage().pixel(1, 1), qRgb(255, 255, 255));
+            QCOMPARE(bitmap.ToImage().pixel(2, 2), qRgb(0, 255, 0));
+        }
+        // The card set file takes it as any bitmap: the bytes read back are the bytes written.
+        QCOMPARE(TBitmap::FromFileBytes(bitmap.ToBytes()).ToBytes(), bitmap.ToBytes());
+    }
+
+    // A file that is not what its name says, or is damaged or cut short, is refused with the
+    // bitmap error and leaves the picture as it was.
+    void rasterFilesThatAreNotWhatTheySay_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray png, jpeg;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(Gradient(64, 64).save(&buffer, "png"));
+        }
+        {
+            QBuffer buffer(&jpeg);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(Gradient(64, 64).save(&buffer, "jpeg"));
+        }
+        QTest::newRow("png named jpg") << u"photo.jpg"_s << png;
+        QTest::newRow("jpeg named png") << u"photo.png"_s << jpeg;
+        QTest::newRow("gif named webp") << u"frames.webp"_s << ReadFile(Fixture(u"frames.gif"_s));
+        QTest::newRow("bitmap named gif") << u"small.gif"_s << TBitmap::FromImage(Gradient(4, 4)).ToBytes();
+        QTest::newRow("png cut short") << u"cut.png"_s << png.left(png.size() / 2);
+        QTest::newRow("jpeg cut short") << u"cut.jpeg"_s << jpeg.left(jpeg.size() - 40);
+        QTest::newRow("png header only") << u"head.png"_s << png.left(20);
+        QTest::newRow("text") << u"text.webp"_s << QByteArray("not a picture\n");
+        QTest::newRow("zero bytes") << u"empty.png"_s << QByteArray();
+    }
+    void rasterFilesThatAreNotWhatTheySay()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = Write(name, bytes);
+        TPicture picture;
+        const TBitmap before = TBitmap::FromImage(Gradient(5, 4));
+        picture.Bitmap().Assign(&before);
+        QCOMPARE(LoadError(picture, path), u"ビットマップイメージが不正です"_s);
+        QCOMPARE(picture.Bitmap().Data(), before.Data());
+        try {
+            ImportFittedPictureFile(path);
+            QFAIL("the fitted import took it");
+        } catch (const EInvalidGraphic &e) {
+            QCOMPARE(e.Message(), u"ビットマップイメージが不正です"_s);
+        }
+    }
+
+    // A photo stands as its orientation tag says: 8 x 4 turned right, its left columns on top.
+    void photoTurnedByItsTag()
+    {
+        const TBitmap bitmap = ImportPictureFile(Fixture(u"turned.jpg"_s));
+        QCOMPARE(QSize(bitmap.Width(), bitmap.Height()), QSize(4, 8));
+        const QImage image = bitmap.ToImage();
+        QVERIFY(qBlue(image.pixel(0, 0)) > 200 && qRed(image.pixel(0, 0)) < 60);
+        QVERIFY(qRed(image.pixel(3, 7)) > 200 && qBlue(image.pixel(3, 7)) < 60);
+        QCOMPARE(PlainImportSize(Fixture(u"turned.jpg"_s)), 54 + 96); // the same bytes either way up
+    }
+
+    // Bytes after a JPEG's end (cameras append their own data there) do not make it damaged.
+    void jpegWithBytesAfterItsEnd()
+    {
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(Blocks(40, 30, 8).save(&buffer, "jpeg"));
+        const QString path = Write(u"trailer.jpg"_s, jpeg + QByteArray(300, '\x5A') + Hex("FFD8FF"));
+        QCOMPARE(ImportPictureFile(path).Width(), 40);
+    }
+
+    // A picture too large for any bitmap the card set file reads back is refused as it is,
+    // without being decoded, and taken scaled to the card.
+    void hugePicture()
+    {
+        const QString path = Write(u"huge.png"_s, BlackPng(10000, 10000));
+        QCOMPARE(QImageReader(path).size(), QSize(10000, 10000));
+        QCOMPARE(PlainImportSize(path), 54 + qint64(30000) * 10000);
+        TPicture picture;
+        QCOMPARE(LoadError(picture, path), u"ビットマップイメージが不正です"_s);
+        QCOMPARE(picture.Kind(), TGraphicKind::None);
+
+        const QImage fitted = ImportFittedPictureFile(path).ToImage();
+        QCOMPARE(fitted.size(), QSize(kCardWidth, kCardHeight));
+        // 120 x 120 of black, centred: 25 rows of white above and below.
+        QCOMPARE(fitted.pixel(60, 24), qRgb(255, 255, 255));
+        QCOMPARE(fitted.pixel(0, 25), qRgb(0, 0, 0));
+        QCOMPARE(fitted.pixel(119, 144), qRgb(0, 0, 0));
+        QCOMPARE(fitted.pixel(60, 145), qRgb(255, 255, 255));
+    }
+
+    // The fitted import: scaled down with proportions kept, centred on white, never enlarged,
+    // against pictures whose scaled pixels are known.
+    void fittedImport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QRect>("place"); // where the picture lands on the card
+        QTest::addColumn<int>("factor");  // each card pixel is a factor x factor block
+        QTest::newRow("card's proportions") << u"twice.png"_s << Blocks(240, 340, 2) << QRect(0, 0, 120, 170) << 2;
+        QTest::newRow("wide") << u"wide.png"_s << Blocks(480, 340, 4) << QRect(0, 42, 120, 85) << 4;
+        QTest::newRow("tall") << u"tall.bmp"_s << Blocks(180, 510, 3) << QRect(0, 0, 60, 170).translated(30, 0) << 3;
+        QTest::newRow("small not enlarged") << u"small.png"_s << Blocks(50, 30, 1) << QRect(35, 70, 50, 30) << 1;
+        QTest::newRow("alpha over white") << u"alpha.png"_s << Blocks(240, 340, 2, true) << QRect(0, 0, 120, 170) << 2;
+    }
+    void fittedImport()
+    {
+        QFETCH(QString, name);
+        QFETCH(QImage, image);
+        QFETCH(QRect, place);
+        QFETCH(int, factor);
+        const QString path = dir_.filePath(name);
+        if (name.endsWith(u".bmp"_s))
+            WriteFile(path, TBitmap::FromImage(image).ToBytes());
+        else
+            QVERIFY(image.save(path, "png"));
+
+        const TBitmap bitmap = ImportFittedPictureFile(path);
+        QCOMPARE(bitmap.BitsPerPixel(), 24);
+        QCOMPARE(bitmap.Data()->form, BmpForm::Uncompressed);
+        const QImage card = bitmap.ToImage();
+        QCOMPARE(card.size(), QSize(kCardWidth, kCardHeight));
+
+        const QImage source = ReferenceOverWhite(path);
+        QImage expected(kCardWidth, kCardHeight, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        for (int y = 0; y < place.height(); ++y)
+            for (int x = 0; x < place.width(); ++x)
+                expected.setPixel(place.x() + x, place.y() + y, source.pixel(x * factor, y * factor));
+        QVERIFY2(Difference(card, expected) <= 1, qPrintable(u"differs by %1"_s.arg(Difference(card, expected))));
+    }
+
+    // Saved as BMP, a picture is the bytes the card set file stores; as PNG, its pixels.
+    void savePictureRoundTrips_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<int>("type");
+        const QByteArray plain = TBitmap::FromImage(Gradient(130, 90)).ToBytes();
+        const QByteArray rle = RleRows(300, 20);
+        QTest::newRow("24-bit as bmp") << plain << int(TPictureFileType::Bmp);
+        QTest::newRow("run-length as bmp") << rle << int(TPictureFileType::Bmp);
+        QTest::newRow("24-bit as png") << plain << int(TPictureFileType::Png);
+        QTest::newRow("run-length as png") << rle << int(TPictureFileType::Png);
+    }
+    void savePictureRoundTrips()
+    {
+        QFETCH(QByteArray, stored);
+        QFETCH(int, type);
+        const TBitmap bitmap = TBitmap::FromFileBytes(stored);
+        const QString path = dir_.filePath(u"saved.out"_s);
+        WriteFile(path, "old contents");
+        QVERIFY(SavePictureFile(bitmap, path, TPictureFileType(type)));
+        if (TPictureFileType(type) == TPictureFileType::Bmp) {
+            QCOMPARE(ReadFile(path), stored);
+        } else {
+            QImageReader reader(path, "png");
+            reader.setAutoDetectImageFormat(false);
+            QCOMPARE(reader.read().convertToFormat(QImage::Format_RGB32), bitmap.ToImage());
+        }
+        QCOMPARE(QDir(dir_.path()).entryList({u"saved*"_s}, QDir::Files), QStringList{u"saved.out"_s});
+        QVERIFY(!SavePictureFile(bitmap, dir_.path(), TPictureFileType(type)));
+        QCOMPARE(PictureFileTypeOf(u"PnG"_s), TPictureFileType::Png);
+        QCOMPARE(PictureFileTypeOf(u"bmp"_s), TPictureFileType::Bmp);
+        QVERIFY(!PictureFileTypeOf(u"jpg"_s));
     }
 
     void metafileAndIconPreviews()

@@ -44,4 +44,6 @@ EInvalidGraphic EInvalidGraphic::UnknownExtension(const QString &extension)
 
 EFOpenError::EFOpenError(const QString &path) : KarteloError(u"ファイル %1 は開けません"_s.arg(ShownFileName(path))) {}
 
+EFCreateError::EFCreateError(const QString &path) : KarteloError(u"ファイル %1 を作成できません"_s.arg(path)) {}
+
 } // namespace kartelo

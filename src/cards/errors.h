@@ -72,6 +72,13 @@ public:
     explicit EFOpenError(const QString &path);
 };
 
+// A file that cannot be created for writing: "ファイル %s を作成できません".
+class EFCreateError : public KarteloError
+{
+public:
+    explicit EFCreateError(const QString &path);
+};
+
 // Throws EAssertionFailed with the file's base name and line when cond is false.
 #define KARTELO_ASSERT(cond, text)                                                                                     \
     do {                                                                                                               \

@@ -59,6 +59,8 @@ TGraphicKind TPicture::Kind() const
         return TGraphicKind::Icon;
     case 3:
         return TGraphicKind::Metafile;
+    case 4:
+        return TGraphicKind::Raster;
     default:
         return TGraphicKind::None;
     }
@@ -92,6 +94,9 @@ void TPicture::LoadFromFile(const QString &path)
     case TGraphicKind::Metafile:
         graphic_ = TMetafile::FromFileBytes(bytes);
         break;
+    case TGraphicKind::Raster:
+        graphic_ = TRasterImage::FromFileBytes(bytes, format->ReaderFormat);
+        break;
     case TGraphicKind::None:
         break;
     }
@@ -99,7 +104,9 @@ void TPicture::LoadFromFile(const QString &path)
 
 TBitmap &TPicture::Bitmap()
 {
-    if (!std::holds_alternative<TBitmap>(graphic_))
+    if (const TRasterImage *raster = Raster())
+        graphic_ = TBitmap::FromImage(raster->Image());
+    else if (!std::holds_alternative<TBitmap>(graphic_))
         graphic_ = TBitmap();
     return std::get<TBitmap>(graphic_);
 }
@@ -109,6 +116,58 @@ TBitmap ImportPictureFile(const QString &path)
     TPicture picture;
     picture.LoadFromFile(path);
     return picture.Bitmap();
+}
+
+TBitmap ImportFittedPictureFile(const QString &path)
+{
+    const QString extension = PictureExtension(path);
+    const TPictureFormat *format = FindPictureFormat(extension);
+    if (!format)
+        throw EInvalidGraphic::UnknownExtension(extension);
+    const QByteArray bytes = ReadWholeFile(path);
+    const QSize card(kCardWidth, kCardHeight);
+    switch (format->Kind) {
+    case TGraphicKind::Bitmap: {
+        const TBitmap bitmap = TBitmap::FromFileBytes(bytes);
+        if (bitmap.Empty())
+            return bitmap;
+        return TBitmap::FromImage(FitOnWhite(bitmap.ToImage(), card));
+    }
+    case TGraphicKind::Raster:
+        return TBitmap::FromImage(TRasterImage::FromFileBytesToFit(bytes, format->ReaderFormat, card).Image());
+    case TGraphicKind::Icon:
+    case TGraphicKind::Metafile: {
+        // Read to report a damaged file as the plain import does; never a card's picture.
+        TPicture picture;
+        picture.LoadFromFile(path);
+        return picture.Bitmap();
+    }
+    case TGraphicKind::None:
+        break;
+    }
+    return TBitmap();
+}
+
+qint64 PlainImportSize(const QString &path)
+{
+    const TPictureFormat *format = FindPictureFormat(PictureExtension(path));
+    if (!format)
+        return 0;
+    if (format->Kind == TGraphicKind::Bitmap) {
+        // A bitmap is kept in the form its file holds: about the file's own size.
+        const QFileInfo info(path);
+        return info.isFile() ? info.size() : 0;
+    }
+    if (format->Kind != TGraphicKind::Raster)
+        return 0;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return 0;
+    const QSize size = TRasterImage::HeaderSize(file.readAll(), format->ReaderFormat);
+    if (size.isEmpty())
+        return 0;
+    const qint64 rowSize = ((qint64(size.width()) * 24 + 31) / 32) * 4;
+    return 54 + rowSize * size.height();
 }
 
 } // namespace kartelo

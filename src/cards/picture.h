@@ -4,6 +4,7 @@
 #include "icon.h"
 #include "metafile.h"
 #include "pictureformat.h"
+#include "rasterimage.h"
 
 #include <QImage>
 #include <QRect>
@@ -31,7 +32,8 @@ public:
     // its contents are damaged; the picture keeps its graphic then.
     void LoadFromFile(const QString &path);
 
-    // The graphic as a bitmap. No graphic, an icon or a metafile is first replaced by a new
+    // The graphic as a bitmap. A PNG, JPEG, GIF or WebP picture first becomes an uncompressed
+    // bitmap of 24 bits a pixel; no graphic, an icon or a metafile is first replaced by a new
     // empty bitmap. Assigning to the result changes the picture.
     TBitmap &Bitmap();
 
@@ -39,6 +41,7 @@ public:
     const TBitmap *BitmapGraphic() const { return std::get_if<TBitmap>(&graphic_); }
     const TIcon *Icon() const { return std::get_if<TIcon>(&graphic_); }
     const TMetafile *Metafile() const { return std::get_if<TMetafile>(&graphic_); }
+    const TRasterImage *Raster() const { return std::get_if<TRasterImage>(&graphic_); }
 
     // Paints the graphic unscaled with its top-left pixel at (0, 0), decoding only what lies
     // inside `area`. Nothing is painted where the graphic does not reach. A bitmap is opaque;
@@ -51,11 +54,25 @@ public:
     QImage ScaledToFit(const QSize &bound) const;
 
 private:
-    std::variant<std::monostate, TBitmap, TIcon, TMetafile> graphic_;
+    std::variant<std::monostate, TBitmap, TIcon, TMetafile, TRasterImage> graphic_;
 };
+
+// A picture that would add more than this to one card, uncompressed as the card set file
+// stores it, is large: the editor offers to fit it to the card instead.
+inline constexpr qint64 kLargePictureBytes = qint64(4) * 1024 * 1024;
 
 // Imports a picture file as the editor does: loads it into a picture and takes that picture
 // as a bitmap, so an icon or metafile gives an empty bitmap. Throws what LoadFromFile throws.
 TBitmap ImportPictureFile(const QString &path);
+
+// Imports a picture file scaled down to fit the card: a kCardWidth x kCardHeight bitmap of 24
+// bits a pixel with the picture centred on white, its proportions kept and a smaller picture
+// not enlarged. Any picture that can be decoded is taken, however large. An icon or metafile
+// gives an empty bitmap, as ImportPictureFile does. Throws what LoadFromFile throws.
+TBitmap ImportFittedPictureFile(const QString &path);
+
+// How many bytes the bitmap of ImportPictureFile would take, read from the file's header
+// without decoding it; 0 for an icon or metafile and when the file cannot tell.
+qint64 PlainImportSize(const QString &path);
 
 } // namespace kartelo

@@ -95,6 +95,10 @@ void TPicture::Draw(QPainter &painter, const QRect &area) const
         const QRect r = area & image.rect();
         if (!r.isEmpty())
             painter.drawImage(r.topLeft(), image, r);
+    } else if (const auto *raster = Raster()) {
+        const QRect r = area & raster->Image().rect();
+        if (!r.isEmpty())
+            painter.drawImage(r.topLeft(), raster->Image(), r);
     } else if (const auto *metafile = Metafile()) {
         painter.save();
         painter.setClipRect(area, Qt::IntersectClip);
@@ -118,6 +122,10 @@ QImage TPicture::ScaledToFit(const QSize &bound) const
             return target == size ? whole : whole.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         }
         return SampleBitmap(*bitmap, target);
+    }
+    if (const auto *raster = Raster()) {
+        const QImage &image = raster->Image();
+        return target == size ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (const auto *icon = Icon()) {
         const QImage &image = icon->Image();

@@ -8,7 +8,14 @@ namespace kartelo {
 
 const QList<TPictureFormat> &RegisteredPictureFormats()
 {
+    // The formats of today's drawing programs and cameras come first, so that the filter
+    // list, built from the last registered, offers them after the four of old.
     static const QList<TPictureFormat> formats = {
+        {u"webp"_s, u"WebP 画像"_s, TGraphicKind::Raster, "webp"},
+        {u"gif"_s, u"GIF 画像"_s, TGraphicKind::Raster, "gif"},
+        {u"jpeg"_s, u"JPEG 画像"_s, TGraphicKind::Raster, "jpeg"},
+        {u"jpg"_s, u"JPEG 画像"_s, TGraphicKind::Raster, "jpeg"},
+        {u"png"_s, u"PNG 画像"_s, TGraphicKind::Raster, "png"},
         {u"wmf"_s, u"メタファイル"_s, TGraphicKind::Metafile},
         {u"emf"_s, u"エンハンス メタファイル"_s, TGraphicKind::Metafile},
         {u"ico"_s, u"アイコン"_s, TGraphicKind::Icon},

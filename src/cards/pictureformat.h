@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -11,6 +12,7 @@ enum class TGraphicKind {
     Bitmap,
     Icon,
     Metafile,
+    Raster, // a PNG, JPEG, GIF or WebP picture, which becomes a bitmap when taken as one
 };
 
 // A picture file format that pictures can be loaded from.
@@ -19,6 +21,7 @@ struct TPictureFormat
     QString Extension;   // lower case, without the dot
     QString Description; // as the open picture dialog shows it
     TGraphicKind Kind;
+    QByteArray ReaderFormat = {}; // the format as Qt's image readers name it, for Raster
 };
 
 // One entry of the open picture dialog's filter list.
@@ -28,8 +31,8 @@ struct TPictureFilter
     QString Pattern; // patterns joined by ";"
 };
 
-// The registered formats, in order of registration: wmf, emf, ico, bmp. No other format can
-// be loaded.
+// The registered formats, in order of registration: webp, gif, jpeg, jpg, png, then wmf, emf,
+// ico, bmp. No other format can be loaded.
 const QList<TPictureFormat> &RegisteredPictureFormats();
 
 // The format registered for the extension, compared in lower case; nullptr when none is.

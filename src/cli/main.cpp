@@ -64,7 +64,8 @@ QString kartelo::cli::Help()
 {
     return Usage()
         + u"\n\n"
-          u"  check    loads SET as the editor opens it and prints \"N kinds, M cards\"\n"
+          u"  check    loads SET as the editor opens it and prints \"N kinds, M cards\"; then, when\n"
+          u"           pictures are larger than the card, the largest with their sizes and cards\n"
           u"  dump     prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
           u"           with a byte order mark, or Shift-JIS with --encoding cp932); --pictures writes\n"
           u"           every picture into DIR as the bytes the set stores and names the files, by\n"

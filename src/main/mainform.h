@@ -25,6 +25,7 @@ class TCardHolder;
 class TCardManager;
 class TListView;
 class TOpenPictureDialog;
+class TSavePictureDialog;
 class TSetHistory;
 class TFindForm;
 class TStatsForm;
@@ -95,6 +96,8 @@ private:
     void AddCardUpdate(QObject *Sender);
     void OpenCardBitmapUpdate(QObject *Sender);
     void DeleteCardBitmapUpdate(QObject *Sender);
+    void OpenCardBitmapFittedUpdate(QObject *Sender);
+    void SaveCardBitmapUpdate(QObject *Sender);
     void DeleteCardUpdate(QObject *Sender);
     void DeleteCardHolderUpdate(QObject *Sender);
     void DuplicateCardUpdate(QObject *Sender);
@@ -114,6 +117,8 @@ private:
     void AddCardExecute(QObject *Sender);
     void OpenCardBitmapExecute(QObject *Sender);
     void DeleteCardBitmapExecute(QObject *Sender);
+    void OpenCardBitmapFittedExecute(QObject *Sender);
+    void SaveCardBitmapExecute(QObject *Sender);
     void ManagerPropertyExecute(QObject *Sender);
     void DeleteCardExecute(QObject *Sender);
     void DeleteCardHolderExecute(QObject *Sender);
@@ -128,8 +133,11 @@ private:
     void EditUndoExecute(QObject *Sender);
     void EditRedoExecute(QObject *Sender);
     // Steps 2 to 4 of the picture command: loads the file into the card picture box, copies it
-    // into the current card and shows the new preview.
+    // into the current card and shows the new preview. A picture that would add more than
+    // kLargePictureBytes to the card is offered fitted to the card first.
     void LoadCardBitmap(const QString &path);
+    // The same with the picture scaled to fit the card, centred on white.
+    void LoadCardBitmapFitted(const QString &path);
 
     // mainformlists.cpp: the two lists.
     void RefreshHolderList();
@@ -218,9 +226,12 @@ private:
     std::unique_ptr<Ui::TMainForm> ui;
     TActionList *ActionList = nullptr;
     QMenu *CardEditPopupMenu = nullptr;
+    // The picture commands, on the menu bar and on the card's picture and preview.
+    QMenu *CardBitmapPopupMenu = nullptr;
     TOpenPictureDialog *OpenPictureDialog = nullptr;
     TFindForm *FindForm = nullptr;   // made when first asked for
     TStatsForm *StatsForm = nullptr; // made when first asked for
+    TSavePictureDialog *SavePictureDialog = nullptr;
 
     std::unique_ptr<TCardManager> Manager;
     // Every change of the set's lists is a step of this history; created after Manager and

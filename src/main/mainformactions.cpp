@@ -5,13 +5,16 @@
 
 #include "action.h"
 #include "actionlist.h"
+#include "card.h"
 #include "cardmanager.h"
 #include "fileexit.h"
 #include "fileopen.h"
 #include "filesaveas.h"
+#include "image.h"
 #include "listview.h"
 #include "memo.h"
 #include "openpicturedialog.h"
+#include "savepicturedialog.h"
 #include "sethistory.h"
 #include "spinedit.h"
 #include "ui_mainform.h"
@@ -108,6 +111,10 @@ void TMainForm::CreateActions()
         {.Name = u"ManagerProperty"_s, .Caption = u"まねじゃー(&M)"_s, .OnExecute = &TMainForm::ManagerPropertyExecute},
         {.Name = u"DeleteCardBitmap"_s, .Category = edit, .Caption = u"消すぜごるあ"_s,
          .OnExecute = &TMainForm::DeleteCardBitmapExecute, .OnUpdate = &TMainForm::DeleteCardBitmapUpdate},
+        {.Name = u"OpenCardBitmapFitted"_s, .Category = edit, .Caption = u"カードに合わせて読み込み(&F)..."_s,
+         .OnExecute = &TMainForm::OpenCardBitmapFittedExecute, .OnUpdate = &TMainForm::OpenCardBitmapFittedUpdate},
+        {.Name = u"SaveCardBitmap"_s, .Category = edit, .Caption = u"画像を保存(&E)..."_s,
+         .OnExecute = &TMainForm::SaveCardBitmapExecute, .OnUpdate = &TMainForm::SaveCardBitmapUpdate},
         {.Name = u"DuplicateCard"_s, .Category = edit, .Caption = u"カード複製(&P)"_s,
          .OnExecute = &TMainForm::DuplicateCardExecute, .OnUpdate = &TMainForm::DuplicateCardUpdate},
         // Alt with the arrows and page keys: neither the memo nor a spin edit needs them, and
@@ -157,6 +164,8 @@ void TMainForm::CreateActions()
 
     OpenPictureDialog = new TOpenPictureDialog(this);
     OpenPictureDialog->setObjectName(u"OpenPictureDialog"_s);
+    SavePictureDialog = new TSavePictureDialog(this);
+    SavePictureDialog->setObjectName(u"SavePictureDialog"_s);
 
     BindButton(ui->LoadImageButton, Action(u"OpenCardBitmap"_s));
     BindButton(ui->Button1, Action(u"DeleteCardBitmap"_s));
@@ -189,6 +198,12 @@ void TMainForm::CreateMenus()
     QMenu *C1 = menuBar()->addMenu(u"カード(&C)"_s);
     C1->setObjectName(u"C1"_s);
     AddItems(C1, cardItems(u"N2"_s, u"N3"_s), action);
+    // The picture commands, also the pop-up menu of the card's picture and its preview.
+    const QStringList pictureItems = {u"OpenCardBitmap"_s, u"OpenCardBitmapFitted"_s, u"DeleteCardBitmap"_s, u"-N9"_s,
+                                      u"SaveCardBitmap"_s};
+    QMenu *G1 = menuBar()->addMenu(u"画像(&G)"_s);
+    G1->setObjectName(u"G1"_s);
+    AddItems(G1, pictureItems, action);
     // A top-level item without a drop-down: choosing it runs the command.
     menuBar()->addAction(Action(u"ManagerProperty"_s));
 
@@ -200,8 +215,17 @@ void TMainForm::CreateMenus()
                 [this, list](const QPoint &pos) { CardEditPopupMenu->popup(list->viewport()->mapToGlobal(pos)); });
     }
 
+    CardBitmapPopupMenu = new QMenu(this);
+    CardBitmapPopupMenu->setObjectName(u"CardBitmapPopupMenu"_s);
+    AddItems(CardBitmapPopupMenu, pictureItems, action);
+    for (TImage *box : {ui->CardBitmapImage, ui->CardPreviewImage}) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this,
+                [this, box](const QPoint &pos) { CardBitmapPopupMenu->popup(box->mapToGlobal(pos)); });
+    }
+
     // Menus are windows of their own and take no font from the window: given the window's.
-    for (QMenu *menu : {File1, E1, C1, CardEditPopupMenu}) {
+    for (QMenu *menu : {File1, E1, C1, G1, CardEditPopupMenu, CardBitmapPopupMenu}) {
         menu->setFont(font());
         ActionList->BindMenu(menu);
     }
@@ -228,6 +252,17 @@ void TMainForm::OpenCardBitmapUpdate(QObject *Sender)
 void TMainForm::DeleteCardBitmapUpdate(QObject *Sender)
 {
     static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
+}
+
+void TMainForm::OpenCardBitmapFittedUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
+}
+
+// Only a card with a picture has one to save.
+void TMainForm::SaveCardBitmapUpdate(QObject *Sender)
+{
+    static_cast<TAction *>(Sender)->setEnabled(CurrentCard && !CurrentCard->Bitmap.Empty());
 }
 
 void TMainForm::DeleteCardUpdate(QObject *Sender)

@@ -3,6 +3,7 @@
 
 #include "mainform.h"
 
+#include "card.h"
 #include "cardmanager.h"
 #include "editcommands.h"
 #include "filename.h"
@@ -13,6 +14,7 @@
 #include "listview.h"
 #include "managerproperty.h"
 #include "openpicturedialog.h"
+#include "savepicturedialog.h"
 #include "sethistory.h"
 #include "ui_mainform.h"
 
@@ -130,12 +132,54 @@ void TMainForm::OpenCardBitmapExecute(QObject *)
     LoadCardBitmap(OpenPictureDialog->FileName());
 }
 
+void TMainForm::OpenCardBitmapFittedExecute(QObject *)
+{
+    if (!OpenPictureDialog->Execute())
+        return;
+    LoadCardBitmapFitted(OpenPictureDialog->FileName());
+}
+
 // A picture that cannot be loaded leaves the card, its picture and its preview as they were.
+//
+// The card set file holds pictures uncompressed, so a photo loaded as it is may make the file
+// many times larger than every other card together: such a load asks first.
 void TMainForm::LoadCardBitmap(const QString &path)
 {
+    if (const qint64 bytes = PlainImportSize(path); bytes > kLargePictureBytes) {
+        const QString text =
+            u"「%1」をこのまま読み込むと、カード1枚で %2 MB になります。\n"
+            "カードに合わせて縮小して読み込みますか？\n\n"
+            "はい: カードに合わせて読み込み\nいいえ: このまま読み込み"_s.arg(QFileInfo(path).fileName())
+                .arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+        QMessageBox box(QMessageBox::Question, u"確認"_s, text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        box.setDefaultButton(QMessageBox::Yes);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            LoadCardBitmapFitted(path);
+            return;
+        case QMessageBox::No:
+            break;
+        default:
+            return;
+        }
+    }
     TPicture &picture = ui->CardBitmapImage->Picture();
     picture.LoadFromFile(path);
     History->Push<TEditFieldCommand>(CurrentPlace(), TSetField::Bitmap, picture.Bitmap());
+}
+
+void TMainForm::LoadCardBitmapFitted(const QString &path)
+{
+    const TBitmap bitmap = ImportFittedPictureFile(path);
+    ui->CardBitmapImage->Picture().Bitmap().Assign(&bitmap);
+    History->Push<TEditFieldCommand>(CurrentPlace(), TSetField::Bitmap, bitmap);
+}
+
+// The picture as the card holds it, named after the card.
+void TMainForm::SaveCardBitmapExecute(QObject *)
+{
+    SavePictureDialog->Save(CurrentCard->Bitmap, FromAnsi(CurrentCard->Name));
 }
 
 void TMainForm::DeleteCardBitmapExecute(QObject *)

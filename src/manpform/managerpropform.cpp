@@ -7,6 +7,7 @@
 #include "fontsubstitutes.h"
 #include "image.h"
 #include "openpicturedialog.h"
+#include "savepicturedialog.h"
 #include "ui_managerpropform.h"
 
 #include <QKeyEvent>
@@ -36,6 +37,8 @@ TManagerPropForm::TManagerPropForm(QWidget *owner)
 
     OpenPictureDialog = new TOpenPictureDialog(this);
     OpenPictureDialog->setObjectName(u"OpenPictureDialog"_s);
+    SavePictureDialog = new TSavePictureDialog(this);
+    SavePictureDialog->setObjectName(u"SavePictureDialog"_s);
 
     // The first control in tab order has the focus when the dialog opens (QDialog would
     // otherwise hand it to the default button).
@@ -47,6 +50,8 @@ TManagerPropForm::TManagerPropForm(QWidget *owner)
     connect(ui->Button4, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(ui->Button5, &QPushButton::clicked, this, &TManagerPropForm::Button5Click);
     connect(ui->Button6, &QPushButton::clicked, this, &TManagerPropForm::Button6Click);
+    connect(ui->SaveBackButton, &QPushButton::clicked, this, [this] { SavePictureOf(*ui->CardBackImage); });
+    connect(ui->SaveMaskButton, &QPushButton::clicked, this, [this] { SavePictureOf(*ui->CardMaskImage); });
     CreateDropTargets();
 }
 
@@ -56,9 +61,17 @@ void TManagerPropForm::Button1Click() { LoadPictureInto(*ui->CardBackImage); }
 
 void TManagerPropForm::Button5Click() { LoadPictureInto(*ui->CardMaskImage); }
 
-void TManagerPropForm::Button2Click() { ui->CardBackImage->Picture().Bitmap().Assign(nullptr); }
+void TManagerPropForm::Button2Click()
+{
+    ui->CardBackImage->Picture().Bitmap().Assign(nullptr);
+    UpdateSaveButtons();
+}
 
-void TManagerPropForm::Button6Click() { ui->CardMaskImage->Picture().Bitmap().Assign(nullptr); }
+void TManagerPropForm::Button6Click()
+{
+    ui->CardMaskImage->Picture().Bitmap().Assign(nullptr);
+    UpdateSaveButtons();
+}
 
 void TManagerPropForm::LoadPictureInto(TImage &box)
 {
@@ -66,6 +79,45 @@ void TManagerPropForm::LoadPictureInto(TImage &box)
         if (OpenPictureDialog->Execute())
             box.Picture().LoadFromFile(OpenPictureDialog->FileName());
     });
+    UpdateSaveButtons();
+}
+
+namespace {
+
+// What the box's picture becomes when taken as a bitmap, without taking it: an icon or a
+// metafile becomes nothing.
+TBitmap AsBitmap(const TPicture &picture)
+{
+    if (const TBitmap *bitmap = picture.BitmapGraphic())
+        return *bitmap;
+    if (const TRasterImage *raster = picture.Raster())
+        return TBitmap::FromImage(raster->Image());
+    return TBitmap();
+}
+
+bool HoldsPicture(const TPicture &picture)
+{
+    return (picture.BitmapGraphic() && !picture.BitmapGraphic()->Empty()) || picture.Raster();
+}
+
+} // namespace
+
+void TManagerPropForm::SavePictureOf(const TImage &box)
+{
+    const bool back = &box == ui->CardBackImage;
+    RunGuarded([&] { SavePictureDialog->Save(AsBitmap(box.Picture()), back ? u"カード裏"_s : u"カードマスク"_s); });
+}
+
+void TManagerPropForm::UpdateSaveButtons()
+{
+    ui->SaveBackButton->setEnabled(HoldsPicture(std::as_const(*ui->CardBackImage).Picture()));
+    ui->SaveMaskButton->setEnabled(HoldsPicture(std::as_const(*ui->CardMaskImage).Picture()));
+}
+
+void TManagerPropForm::showEvent(QShowEvent *event)
+{
+    UpdateSaveButtons();
+    QDialog::showEvent(event);
 }
 
 void TManagerPropForm::reject() { done(mrCancel); }

@@ -16,6 +16,7 @@ class TManagerPropForm;
 
 class TImage;
 class TOpenPictureDialog;
+class TSavePictureDialog;
 
 // The set properties dialog: shows, loads and clears the card back and card mask pictures
 // in its two picture boxes. It touches nothing but its own boxes; ManagerPropertyExecute
@@ -42,6 +43,7 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Fills the two boxes from the set and, on OK, the set from the boxes.
@@ -58,6 +60,10 @@ private:
     void Button2Click();
     void Button6Click();
     void LoadPictureInto(TImage &box);
+    // "画像を保存(&E)..." under each box: saves the picture the box holds as the set would
+    // take it on OK, as PNG or BMP. Available while there is one.
+    void SavePictureOf(const TImage &box);
+    void UpdateSaveButtons();
     // A picture file dropped on either box loads into it as "げとー" loads a chosen file.
     void CreateDropTargets();
     void DropPicture(TImage &box, const QString &path);
@@ -67,6 +73,8 @@ private:
     // Created and freed with the dialog and shared by both "げとー" buttons, so the second
     // use within one opening offers the file chosen in the first.
     TOpenPictureDialog *OpenPictureDialog;
+    // Shared by both save buttons, as the open picture dialog is.
+    TSavePictureDialog *SavePictureDialog;
 };
 
 } // namespace kartelo

@@ -1,0 +1,150 @@
+#include "rasterimage.h"
+
+#include "bmpformat.h"
+#include "errors.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+
+namespace kartelo {
+
+namespace {
+
+// Memory Qt's readers may take to decode one picture, in megabytes: more than the largest
+// bitmap takes as 32-bit pixels, and room for a large photo that is scaled down.
+constexpr int kDecodeLimitMb = 1024;
+
+// Whether a bitmap of 24 bits a pixel can be made of a picture of that size: the limits the
+// card set file's reader holds every picture to, so that a set saved with it opens again.
+bool BitmapMakeable(const QSize &size)
+{
+    if (size.isEmpty() || size.width() > bmp::kMaxWidth)
+        return false;
+    const qint64 rowSize = ((qint64(size.width()) * 24 + 31) / 32) * 4;
+    return rowSize * size.height() <= bmp::kMaxPixelBytes;
+}
+
+// Whether JPEG bytes reach an end-of-image marker, walking their segments and scan data. Qt's reader takes a
+// file cut short, a photo half copied, as read and fills what is missing with grey.
+bool JpegComplete(QByteArrayView b)
+{
+    const qsizetype n = b.size();
+    qsizetype i = 2; // past the start-of-image marker, which the reader has checked
+    while (i + 1 < n) {
+        const uchar marker = uchar(b[i + 1]);
+        if (uchar(b[i]) != 0xFF || marker == 0xFF) {
+            ++i; // scan data, a fill byte, or stray bytes the reader skips
+        } else if (marker == 0xD9) {
+            return true;
+        } else if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2; // a stuffed 0xFF of scan data, or a marker without a length
+        } else {
+            if (i + 3 >= n)
+                return false;
+            i += 2 + ((qsizetype(uchar(b[i + 2])) << 8) | uchar(b[i + 3]));
+        }
+    }
+    return false;
+}
+
+// Reads the bytes with the reader of that format alone: the name decides the format, and
+// bytes of another format are refused rather than read as what they are.
+class Reader
+{
+public:
+    Reader(const QByteArray &bytes, const QByteArray &format) : complete_(format != "jpeg" || JpegComplete(bytes))
+    {
+        buffer_.setData(bytes);
+        buffer_.open(QIODevice::ReadOnly);
+        reader_.setDevice(&buffer_);
+        reader_.setFormat(format);
+        reader_.setAutoDetectImageFormat(false);
+        reader_.setDecideFormatFromContent(false);
+        reader_.setAllocationLimit(kDecodeLimitMb);
+        // A photo turned on a phone or camera stands as its orientation tag says.
+        reader_.setAutoTransform(true);
+    }
+
+    QSize Size() { return reader_.canRead() ? reader_.size() : QSize(); }
+
+    // The first frame; throws EInvalidGraphic (bitmap) when it cannot be read whole.
+    QImage Read()
+    {
+        QImage image;
+        if (!complete_ || !reader_.canRead() || !reader_.read(&image) || image.isNull())
+            throw EInvalidGraphic::Bitmap();
+        return image;
+    }
+
+private:
+    bool complete_;
+    QBuffer buffer_;
+    QImageReader reader_;
+};
+
+} // namespace
+
+QImage OverWhite(const QImage &image)
+{
+    if (!image.hasAlphaChannel())
+        return image.convertToFormat(QImage::Format_RGB32);
+    const QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage out(source.size(), QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(source.constScanLine(y));
+        auto *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            // Premultiplied: the colour already carries its alpha; white fills what it leaves.
+            const int white = 255 - qAlpha(in[x]);
+            line[x] = qRgb(qRed(in[x]) + white, qGreen(in[x]) + white, qBlue(in[x]) + white);
+        }
+    }
+    return out;
+}
+
+QImage FitOnWhite(const QImage &image, const QSize &bound)
+{
+    QImage out(bound, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    if (image.isNull())
+        return out;
+    QSize target = image.size();
+    QImage fitted = image;
+    if (target.width() > bound.width() || target.height() > bound.height()) {
+        target = target.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        // Scaled with its alpha premultiplied, so that transparent pixels lend no colour.
+        const QImage::Format format =
+            image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+        fitted = image.convertToFormat(format).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    fitted = OverWhite(fitted);
+    QPainter painter(&out);
+    painter.drawImage(QPoint((bound.width() - target.width()) / 2, (bound.height() - target.height()) / 2), fitted);
+    return out;
+}
+
+TRasterImage TRasterImage::FromFileBytes(const QByteArray &bytes, const QByteArray &format)
+{
+    Reader reader(bytes, format);
+    if (!BitmapMakeable(reader.Size()))
+        throw EInvalidGraphic::Bitmap();
+    TRasterImage picture;
+    picture.image_ = OverWhite(reader.Read());
+    return picture;
+}
+
+TRasterImage TRasterImage::FromFileBytesToFit(const QByteArray &bytes, const QByteArray &format, const QSize &bound)
+{
+    Reader reader(bytes, format);
+    TRasterImage picture;
+    picture.image_ = FitOnWhite(reader.Read(), bound);
+    return picture;
+}
+
+QSize TRasterImage::HeaderSize(const QByteArray &bytes, const QByteArray &format)
+{
+    return Reader(bytes, format).Size();
+}
+
+} // namespace kartelo

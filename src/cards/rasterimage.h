@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace kartelo {
+
+// A picture read from a PNG, JPEG, GIF or WebP file: its pixels (the first frame of an
+// animation, a photo turned as its orientation tag says), with any transparency already laid
+// over white, as the bitmap it becomes.
+class TRasterImage
+{
+public:
+    // Reads a whole file of the format named as Qt's image readers name it ("png", "jpeg",
+    // "gif", "webp"). The bytes must be of that format: a file of another format under the
+    // name throws EInvalidGraphic (bitmap), as does a damaged or cut-short file and a picture
+    // too large to become a bitmap.
+    static TRasterImage FromFileBytes(const QByteArray &bytes, const QByteArray &format);
+    // The same for a picture to be scaled down to fit `bound`: no bitmap of its full size is
+    // made, so any size that can be decoded is taken.
+    static TRasterImage FromFileBytesToFit(const QByteArray &bytes, const QByteArray &format, const QSize &bound);
+    // The picture's size as its header gives it, without decoding it; invalid when the bytes
+    // are not of the format.
+    static QSize HeaderSize(const QByteArray &bytes, const QByteArray &format);
+
+    int Width() const { return image_.width(); }
+    int Height() const { return image_.height(); }
+    // Opaque RGB32 pixels.
+    const QImage &Image() const { return image_; }
+
+private:
+    QImage image_;
+};
+
+// The image scaled down to fit inside `bound` with its proportions kept (never enlarged),
+// smoothly, and centred on a white picture of exactly the bound's size.
+QImage FitOnWhite(const QImage &image, const QSize &bound);
+
+// Lays the image's transparent pixels over white: opaque RGB32 pixels.
+QImage OverWhite(const QImage &image);
+
+} // namespace kartelo
