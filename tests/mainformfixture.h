@@ -85,6 +85,10 @@ class MainFormFixture : public QObject
 {
     Q_OBJECT
 
+public:
+    // The windows keep their recovery copies in a state folder of the test's own.
+    MainFormFixture() { qputenv("XDG_STATE_HOME", QFile::encodeName(stateFolder.path())); }
+
 protected slots:
     void initTestCase()
     {
@@ -105,6 +109,8 @@ protected:
     std::unique_ptr<TMainForm> form;
     // The files of the sets the tests build and open.
     QTemporaryDir setFolder;
+    // $XDG_STATE_HOME of the windows under test.
+    QTemporaryDir stateFolder;
 
     // A new window, shown and active.
     void ShowNewForm()

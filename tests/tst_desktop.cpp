@@ -84,6 +84,8 @@ void TestDesktop::parse_data()
     row("first wrong option wins", {u"--bogus", u"--help"}, A::WrongUsage, u"", u"unknown option --bogus");
     row("two files", {u"a.kar", u"b.kar"}, A::WrongUsage, u"", u"only one file can be opened");
     row("empty name", {u""}, A::WrongUsage, u"", u"the file name is empty");
+    row("recover", {u"--recover"}, A::Run);
+    row("recover with a file", {u"--recover", u"set.kar"}, A::WrongUsage, u"", u"--recover opens no file");
     row("qt option with value", {u"-style", u"fusion", u"set.kar"}, A::Run, u"set.kar");
     row("qt option with =", {u"-style=fusion", u"set.kar"}, A::Run, u"set.kar");
     row("qt option, two dashes", {u"--platform", u"offscreen"}, A::Run);
@@ -102,6 +104,7 @@ void TestDesktop::parse()
     QCOMPARE(line.Action, action);
     QCOMPARE(line.FileName, file.isEmpty() ? QString() : QFileInfo(QDir::current(), file).absoluteFilePath());
     QCOMPARE(line.Error, error);
+    QCOMPARE(line.Recover, arguments.contains(u"--recover"_s) && action == TCommandLine::Run);
 }
 
 // Help, version and a wrong command line need no display: run with none.

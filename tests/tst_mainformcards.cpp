@@ -123,6 +123,7 @@ void TestMainFormCards::actions_data()
          Qt::ALT | Qt::Key_PageDown},
         {"EditUndo", "kartelo::TAction", u"編集", u"元に戻す(&U)", 16384 + 90, u"元に戻す|最後の変更を元に戻す"},
         {"EditRedo", "kartelo::TAction", u"編集", u"やり直し(&R)", 16384 + 89, u"やり直し|元に戻した変更をやり直す"},
+        {"FileRecover", "kartelo::TAction", u"ファイル", u"復元(&R)...", 0, u"復元|保存してへん変更を戻す"},
     };
     // Qt's key codes for A to Z are the platform's.
     for (const Row &row : rows)
@@ -156,7 +157,7 @@ void TestMainFormCards::actions()
                           u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s, u"OpenCardBitmap"_s,
                           u"ManagerProperty"_s, u"DeleteCardBitmap"_s, u"OpenCardBitmapFitted"_s, u"SaveCardBitmap"_s,
                           u"DuplicateCard"_s, u"MoveCardUp"_s, u"MoveCardDown"_s, u"MoveCardHolderUp"_s,
-                          u"MoveCardHolderDown"_s, u"EditUndo"_s, u"EditRedo"_s,
+                          u"MoveCardHolderDown"_s, u"EditUndo"_s, u"EditRedo"_s, u"FileRecover"_s,
                           // finding, sorting and the statistics
                           u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s, u"SortCardsByName"_s,
                           u"SortCardsByNameDescending"_s, u"SortCardsByAddRes"_s, u"SortCardsByAddResDescending"_s,
@@ -191,8 +192,10 @@ void TestMainFormCards::menus()
         (QStringList{u"EditUndo"_s, u"EditRedo"_s, u"N6"_s, u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s}));
     QCOMPARE(card->title(), u"カード(&C)"_s);
     QCOMPARE(Names(file->actions()),
-             (QStringList{u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"N1"_s, u"FileExit"_s}));
+             (QStringList{u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"N10"_s, u"FileRecover"_s,
+                          u"N1"_s, u"FileExit"_s}));
     QVERIFY(file->actions().at(4)->isSeparator());
+    QVERIFY(file->actions().at(6)->isSeparator());
     const auto editItems = [](const QString &first, const QString &second) {
         return QStringList{
             u"AddCard"_s,           u"DeleteCard"_s, u"AddCardHolder"_s, u"DeleteCardHolder"_s, first,

@@ -56,6 +56,10 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
                 return Only(TCommandLine::ShowHelp);
             if (argument == u"--version"_s || argument == u"-v"_s)
                 return Only(TCommandLine::ShowVersion);
+            if (argument == u"--recover"_s) {
+                line.Recover = true;
+                continue;
+            }
             // Qt's own: "-name value", "-name=value", "--name ..." or a switch.
             QString name = argument.mid(argument.startsWith(u"--"_s) ? 2 : 1);
             const qsizetype equals = name.indexOf(u'=');
@@ -78,15 +82,19 @@ TCommandLine ParseCommandLine(const QStringList &arguments)
         haveFile = true;
         line.FileName = AbsoluteFileName(argument);
     }
+    if (line.Recover && haveFile)
+        return Wrong(u"--recover opens no file"_s);
     return line;
 }
 
 QString EditorUsage()
 {
     return u"usage: kartelo [FILE]\n"
+           u"       kartelo --recover\n"
            u"       kartelo --help | --version\n"
            u"\n"
            u"Starts the card set editor. With FILE, opens that card set file as File > Open does.\n"
+           u"With --recover, starts with the list of the sets kept with unsaved changes.\n"
            u"Qt's own options (-style NAME, -platform NAME, ...) are accepted as well."_s;
 }
 

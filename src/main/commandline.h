@@ -5,7 +5,8 @@
 
 namespace kartelo {
 
-// What the editor's command line asks for: kartelo [FILE], kartelo --help, kartelo --version.
+// What the editor's command line asks for: kartelo [FILE], kartelo --recover, kartelo --help,
+// kartelo --version.
 struct TCommandLine
 {
     enum TAction {
@@ -18,6 +19,8 @@ struct TCommandLine
     // Run: the card set file to open at start, made absolute against the working folder;
     // empty for none.
     QString FileName;
+    // Run: start with the list of the recovery copies kept (--recover); no FileName then.
+    bool Recover = false;
     // WrongUsage: what is wrong, in one line.
     QString Error;
 };

@@ -1,15 +1,20 @@
-// The editor's entry: kartelo [FILE], or --help, or --version. No settings. The window runs
-// until it is closed.
+// The editor's entry: kartelo [FILE], kartelo --recover, or --help, or --version. The window
+// runs until it is closed, the session ends, or SIGTERM or SIGHUP asks the program to end;
+// each way records the end with the set's recovery copy.
 
 #include "appicon.h"
 #include "commandline.h"
 #include "filename.h"
+#include "endsignals.h"
+#include "errorbox.h"
 #include "fontsubstitutes.h"
 #include "mainform.h"
 #include "translations.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QSessionManager>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -61,8 +66,26 @@ int main(int argc, char *argv[])
     kartelo::InstallFontSubstitutes();
     kartelo::InstallJapaneseTranslations(app);
     kartelo::TMainForm MainForm;
+    // The end is recorded first: a modal box may refuse to close, and the event loops all
+    // end anyway.
+    kartelo::EndOnSignals(&MainForm, [&MainForm] {
+        MainForm.RecordEnd();
+        QApplication::closeAllWindows();
+        QCoreApplication::exit(0);
+    });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &MainForm,
+                     [&MainForm](QSessionManager &) { MainForm.RecordEnd(); });
     MainForm.show();
     if (!line.FileName.isEmpty())
         MainForm.OpenAtStart(line.FileName);
+    // Once the window shows (and the file named is open).
+    QTimer::singleShot(0, &MainForm, [&MainForm, recover = line.Recover] {
+        kartelo::RunGuarded([&] {
+            if (recover)
+                MainForm.ShowRecoveryList();
+            else
+                MainForm.OfferRecovery();
+        });
+    });
     return app.exec();
 }

@@ -12,6 +12,7 @@
 #include "listview.h"
 #include "memo.h"
 #include "ownerlessbox.h"
+#include "recoverykeeper.h"
 #include "sethistory.h"
 #include "spinedit.h"
 #include "ui_mainform.h"
@@ -125,6 +126,7 @@ void TMainForm::FormCreate(QObject *)
     // stays usable while it is shown.
     Manager->OnOpenFailure = ShowOwnerlessBox;
     CreateHistory();
+    CreateRecovery();
     RefreshHolderList();
 }
 
@@ -132,6 +134,11 @@ void TMainForm::FormDestroy(QObject *)
 {
     CurrentCard = nullptr;
     CurrentHolder = nullptr;
+    // Unsaved changes stay as a dropped copy; the keeper waits for its writes.
+    if (Recovery) {
+        Recovery->Drop();
+        delete std::exchange(Recovery, nullptr);
+    }
     History.reset();
     Manager.reset();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "fieldwrite.h"
+#include "recoveryfolder.h"
 #include "setchange.h"
 #include "text.h"
 
@@ -26,6 +27,7 @@ class TCardManager;
 class TListView;
 class TOpenPictureDialog;
 class TSavePictureDialog;
+class TRecoveryKeeper;
 class TSetHistory;
 class TFindForm;
 class TStatsForm;
@@ -79,6 +81,20 @@ public:
     };
     TState State() const;
 
+    // mainformrecovery.cpp: recovery copies of the set while it has unsaved changes.
+    // At start: offers back, one box each, the copies of editors that ended abnormally, after
+    // removing old dropped copies.
+    void OfferRecovery();
+    // The list of every copy kept, as the 復元 command shows it.
+    void ShowRecoveryList();
+    // The program is ending (logout, a signal to end): the copy of unsaved changes is written
+    // and marked as dropped before this returns.
+    void RecordEnd();
+
+protected:
+    // Closing keeps unsaved changes as a dropped copy, without a question.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     // mainform.cpp: the window around the form, its events, its start and end.
     void SetUpWindow();
@@ -107,6 +123,7 @@ private:
     void MoveCardHolderDownUpdate(QObject *Sender);
     void EditUndoUpdate(QObject *Sender);
     void EditRedoUpdate(QObject *Sender);
+    void FileRecoverUpdate(QObject *Sender);
 
     // mainformcommands.cpp: the commands. They run only while their action is available.
     void FileNewExecute(QObject *Sender);
@@ -138,6 +155,24 @@ private:
     void LoadCardBitmap(const QString &path);
     // The same with the picture scaled to fit the card, centred on white.
     void LoadCardBitmapFitted(const QString &path);
+
+    // mainformrecovery.cpp
+    void CreateRecovery();
+    // Whether the set differs from its file: the history is off its clean point, or, for a
+    // set of no file, it has a kind.
+    bool Unsaved() const;
+    // The set now belongs to FileName as the file is now (opened or saved), or to no file.
+    void FileTaken();
+    // After a successful Save or Save As to FileName.
+    void FileSaved();
+    // The command 復元: the list of copies, and the chosen one restored.
+    void FileRecoverExecute(QObject *Sender);
+    // Replaces the set with the copy, as unsaved changes of the file it belongs to; false,
+    // with nothing changed, when it cannot be read or another editor has taken it.
+    bool RestoreCopy(const TRecoveryFolder::TEntry &entry);
+    // Save over a file changed on disk since the set was read from it asks first.
+    bool ConfirmOverwrite();
+    void RefreshCopiesKept();
 
     // mainformlists.cpp: the two lists.
     void RefreshHolderList();
@@ -253,6 +288,13 @@ private:
     // for a file that cannot be opened leaves the window usable; a command that finds the count
     // moved on when its loader or saver returns leaves FileName and the lists to the later one.
     quint64 FileCommands = 0;
+    // The recovery copy of the set; created after Manager and History's report, freed before
+    // them.
+    TRecoveryKeeper *Recovery = nullptr;
+    // The set was restored from a copy while its file changed on disk: the next Save asks.
+    bool FileChangedOnDisk = false;
+    // Whether any copy is kept for 復元, as last looked.
+    bool CopiesKept = false;
 };
 
 } // namespace kartelo

@@ -136,6 +136,9 @@ void TMainForm::CreateActions()
         {.Name = u"EditRedo"_s, .Category = undo, .Caption = u"やり直し(&R)"_s, .Shortcut = Qt::CTRL | Qt::Key_Y,
          .SecondShortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Z, .Hint = u"やり直し|元に戻した変更をやり直す"_s,
          .OnExecute = &TMainForm::EditRedoExecute, .OnUpdate = &TMainForm::EditRedoUpdate},
+        {.Name = u"FileRecover"_s, .Category = file, .Caption = u"復元(&R)..."_s,
+         .Hint = u"復元|保存してへん変更を戻す"_s, .OnExecute = &TMainForm::FileRecoverExecute,
+         .OnUpdate = &TMainForm::FileRecoverUpdate},
     };
     // clang-format on
 
@@ -191,7 +194,12 @@ void TMainForm::CreateMenus()
 
     QMenu *File1 = menuBar()->addMenu(u"ファイル(&F)"_s);
     File1->setObjectName(u"File1"_s);
-    AddItems(File1, {u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"-N1"_s, u"FileExit"_s}, action);
+    AddItems(File1,
+             {u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"-N10"_s, u"FileRecover"_s, u"-N1"_s,
+              u"FileExit"_s},
+             action);
+    // Whether copies are kept is looked up as the menu opens, before its items are updated.
+    connect(File1, &QMenu::aboutToShow, this, &TMainForm::RefreshCopiesKept);
     QMenu *E1 = menuBar()->addMenu(u"編集(&E)"_s);
     E1->setObjectName(u"E1"_s);
     AddItems(E1, {u"EditUndo"_s, u"EditRedo"_s}, action);
@@ -305,6 +313,8 @@ void TMainForm::EditUndoUpdate(QObject *Sender)
 {
     static_cast<TAction *>(Sender)->setEnabled(History && History->CanUndo());
 }
+
+void TMainForm::FileRecoverUpdate(QObject *Sender) { static_cast<TAction *>(Sender)->setEnabled(CopiesKept); }
 
 void TMainForm::EditRedoUpdate(QObject *Sender)
 {

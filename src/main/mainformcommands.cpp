@@ -15,6 +15,7 @@
 #include "managerproperty.h"
 #include "openpicturedialog.h"
 #include "savepicturedialog.h"
+#include "recoverykeeper.h"
 #include "sethistory.h"
 #include "ui_mainform.h"
 
@@ -46,11 +47,14 @@ void TMainForm::FileNewExecute(QObject *)
         return;
     ++FileCommands;
     CancelRenames();
+    // Unsaved changes stay as a dropped copy, for 復元.
+    Recovery->Drop();
     // The set's card back and mask pictures stay.
     Manager->Clear();
     History->Clear();
     RefreshHolderList();
     FileName.clear();
+    FileTaken();
 }
 
 // Replaces the set with the file's contents.
@@ -76,28 +80,45 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     }
     const quint64 command = ++FileCommands;
     CancelRenames();
+    // Unsaved changes stay as a dropped copy, for 復元.
+    Recovery->Drop();
     Manager->Clear();
     // No step of the set that was may touch what the file brings.
     History->Clear();
     FileName.clear();
+    FileTaken();
     RefreshHolderList();
     try {
         Manager->LoadFromFile(path);
     } catch (...) {
-        if (command == FileCommands)
+        if (command == FileCommands) {
             RefreshHolderList();
+            // What was read belongs to no file: kept like a set never saved.
+            Recovery->Changed();
+        }
         throw;
     }
     if (command != FileCommands)
         return;
     FileName = path;
+    FileTaken();
     // The history starts with the set as the file holds it, also when steps were taken on the
     // empty set while the loader's box was shown.
     History->Clear();
     RefreshHolderList();
 }
 
-void TMainForm::FileSaveExecute(QObject *) { Manager->SaveToFile(FileName); }
+// A set restored from a recovery copy whose file changed on disk since it was read asks
+// before its first Save goes over the file.
+void TMainForm::FileSaveExecute(QObject *)
+{
+    if (FileChangedOnDisk && !ConfirmOverwrite())
+        return;
+    const QString path = FileName;
+    const quint64 command = FileCommands;
+    if (Manager->SaveToFile(path) && command == FileCommands)
+        FileSaved();
+}
 
 // When New, Open or Save As ran while the saver's box was shown, the set belongs to the file
 // that command chose, and keeps it.
@@ -105,9 +126,14 @@ void TMainForm::FileSaveAsAccept(QObject *Sender)
 {
     const QString path = static_cast<TFileSaveAs *>(Sender)->FileName();
     const quint64 command = ++FileCommands;
-    Manager->SaveToFile(path);
-    if (command == FileCommands)
-        FileName = path;
+    const bool saved = Manager->SaveToFile(path);
+    if (command != FileCommands)
+        return;
+    FileName = path;
+    if (saved)
+        FileSaved();
+    else
+        Recovery->SetFile(FileName, std::nullopt);
 }
 
 // The new kind is appended and selected, so it becomes the current kind.

@@ -8,6 +8,7 @@
 #include "listview.h"
 #include "mainformrows.h"
 #include "memo.h"
+#include "recoverykeeper.h"
 #include "sethistory.h"
 #include "ui_mainform.h"
 
@@ -30,7 +31,11 @@ void ScrollToSelected(TListView *holders, TListView *cards)
 void TMainForm::CreateHistory()
 {
     History = std::make_unique<TSetHistory>(*Manager);
-    History->OnChange = [this](const TSetChange &change) { SetChanged(change); };
+    History->OnChange = [this](const TSetChange &change) {
+        if (Recovery)
+            Recovery->Changed();
+        SetChanged(change);
+    };
 }
 
 qsizetype TMainForm::ListedHolder() const { return CurrentHolder ? Manager->IndexOf(CurrentHolder) : -1; }

@@ -75,6 +75,14 @@ public:
     // attribute or message); returns whether it was written.
     bool StoreBack(const TSetPlace &card, TSetField field, const TFieldValue &value);
 
+    // The clean point: where the set is as its file holds it. Clear puts it at the start;
+    // SetClean (after a save) where the history is now; ResetClean nowhere, for a set that
+    // differs from its file from the start (a recovered set). A step pushed after undoing
+    // past the clean point takes it away.
+    bool IsClean() const { return stack_.isClean(); }
+    void SetClean() { stack_.setClean(); }
+    void ResetClean() { stack_.resetClean(); }
+
     // Steps in the history and the index of the next one to redo, as QUndoStack counts them.
     int Count() const { return stack_.count(); }
     int Index() const { return stack_.index(); }

@@ -1,0 +1,308 @@
+// The window's recovery copies as a user meets them: kept while the set has unsaved changes,
+// gone after Save, left as a dropped set on close, New and Open, offered back at start after
+// an abnormal end, and restored from 復元.
+
+#include "mainformfixture.h"
+#include "recoverydialog.h"
+#include "recoverykeeper.h"
+#include "recoverylock.h"
+
+#include <QTreeWidget>
+
+namespace kartelo {
+
+class TestMainFormRecovery : public MainFormFixture
+{
+    Q_OBJECT
+
+    TRecoveryKeeper *Keeper() const { return form->findChild<TRecoveryKeeper *>(u"RecoveryKeeper"_s); }
+    TRecoveryFolder Folder() const { return TRecoveryFolder(TRecoveryFolder::DefaultPath()); }
+
+    // Writes what is due now, as the pause after the last change would.
+    void WriteNow()
+    {
+        Keeper()->Flush();
+        Keeper()->WaitForWrites();
+    }
+
+    // The window's own copy, as written; empty when there is none.
+    QByteArray OwnCopy() const
+    {
+        const QString id = Keeper()->CopyId();
+        QFile file(Folder().CopyPath(id));
+        return !id.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QStringList StateFiles() const { return QDir(Folder().Path()).entryList(QDir::Files); }
+
+    // A copy as an editor killed while it held the set leaves it.
+    QString LeaveCrashedCopy(const TCardManager &set, const QString &fileName, std::optional<TFileStamp> original)
+    {
+        TRecoveryInfo info;
+        info.FileName = fileName;
+        info.Original = original;
+        info.Written = QDateTime::currentDateTimeUtc();
+        info.ProcessId = 999999;
+        const QString id = TRecoveryFolder::NewId();
+        Folder().Write(id, set, info);
+        return id;
+    }
+
+    // Closes the window as its close box does, and starts a new one.
+    void CloseAndStartAgain()
+    {
+        QVERIFY(form->close());
+        form.reset();
+        ShowNewForm();
+        testutil::Idle();
+    }
+
+    void AddKindFromMenu() { ChooseFromMenu(u"C1"_s, u"AddCardHolder"_s); }
+
+    // Chooses 復元 and, in its list, restores the newest copy.
+    void RestoreFromMenu()
+    {
+        testutil::WhenModal<TRecoveryDialog>([](TRecoveryDialog *dialog) {
+            QCOMPARE(dialog->windowTitle(), u"復元"_s);
+            auto *list = dialog->findChild<QTreeWidget *>(u"RecoveryListView"_s);
+            QVERIFY(list->topLevelItemCount() > 0);
+            QCOMPARE(list->currentItem(), list->topLevelItem(0));
+            // Return chooses the default button, 復元.
+            QTest::keyClick(list, Qt::Key_Return);
+        });
+        ChooseFromMenu(u"File1"_s, u"FileRecover"_s);
+        Reactivate();
+    }
+
+private slots:
+    void init()
+    {
+        QDir(TRecoveryFolder::DefaultPath()).removeRecursively();
+        MainFormFixture::init();
+        Keeper()->SetDelays(20, 1000, 50);
+    }
+
+    void copyWhileUnsavedAndGoneAfterSave()
+    {
+        OpenSampleSet();
+        WriteNow();
+        QVERIFY(Keeper()->CopyId().isEmpty());
+        AddKindFromMenu();
+        QTRY_COMPARE(OwnCopy(), SetBytes());
+        const QString path = FileName();
+        Shortcut(Qt::CTRL | Qt::Key_S);
+        Keeper()->WaitForWrites();
+        QCOMPARE(testutil::ReadFile(path), SetBytes());
+        QCOMPARE(StateFiles(), QStringList());
+        // Undone past the save, the set differs again; redone, it is as saved once more.
+        Shortcut(Qt::CTRL | Qt::Key_Z);
+        QTRY_COMPARE(OwnCopy(), SetBytes());
+        Shortcut(Qt::CTRL | Qt::Key_Y);
+        QTRY_COMPARE(StateFiles(), QStringList());
+    }
+
+    // No copy for a set without changes, whatever the window does with it.
+    void nothingWithoutChanges()
+    {
+        WriteNow();
+        OpenSampleSet();
+        WriteNow();
+        AnswerNew(QMessageBox::Yes);
+        Shortcut(Qt::CTRL | Qt::Key_N);
+        WriteNow();
+        CloseAndStartAgain();
+        QCOMPARE(StateFiles(), QStringList());
+        QVERIFY(!Action(u"FileRecover"_s)->isEnabled());
+    }
+
+    // A set never saved is kept once it has a kind, and Save As takes its copy away.
+    void neverSavedSet()
+    {
+        AddKindFromMenu();
+        QTRY_COMPARE(OwnCopy(), SetBytes());
+        SaveAs(Path(u"new.kar"));
+        Keeper()->WaitForWrites();
+        QCOMPARE(StateFiles(), QStringList());
+    }
+
+    // Closed with unsaved changes, no question: the changes come back through 復元, as
+    // unsaved changes of their file, and Save puts them there.
+    void closedUnsavedComesBack()
+    {
+        OpenSampleSet();
+        const QString path = FileName();
+        const QByteArray onDisk = testutil::ReadFile(path);
+        AddKindFromMenu();
+        // Closed within the pause: the last change is written all the same.
+        const QByteArray edited = SetBytes();
+        CloseAndStartAgain();
+        QCOMPARE(testutil::ReadFile(path), onDisk);
+        QCOMPARE(Folder().List().size(), 1);
+        QCOMPARE(Folder().List().at(0).Status, TRecoveryFolder::TEntry::TStatus::Dropped);
+        OpenMenu(Menu(u"File1"_s));
+        QVERIFY(Action(u"FileRecover"_s)->isEnabled());
+        Menu(u"File1"_s)->close();
+        RestoreFromMenu();
+        QCOMPARE(SetBytes(), edited);
+        QCOMPARE(FileName(), path);
+        QCOMPARE(HolderListView()->Count(), 4);
+        Shortcut(Qt::CTRL | Qt::Key_S);
+        Keeper()->WaitForWrites();
+        QCOMPARE(testutil::ReadFile(path), edited);
+        QCOMPARE(StateFiles(), QStringList());
+    }
+
+    // New and Open drop the set without a question, and keep it for 復元.
+    void replacedSetIsKept()
+    {
+        OpenSampleSet();
+        AddKindFromMenu();
+        const QByteArray edited = SetBytes();
+        AnswerNew(QMessageBox::Yes);
+        Shortcut(Qt::CTRL | Qt::Key_N);
+        Keeper()->WaitForWrites();
+        const QList<TRecoveryFolder::TEntry> entries = Folder().List();
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].Status, TRecoveryFolder::TEntry::TStatus::Dropped);
+        QCOMPARE(entries[0].Info.FileName, Path(u"sample.kar"));
+        QCOMPARE(testutil::ReadFile(Folder().CopyPath(entries[0].Id)), edited);
+
+        // The new set's changes have a copy of their own, dropped in turn by Open.
+        AddKindFromMenu();
+        Open(Path(u"sample.kar"));
+        Keeper()->WaitForWrites();
+        QCOMPARE(Folder().List().size(), 2);
+        QCOMPARE(Folder().List().at(0).Info.FileName, QString());
+    }
+
+    void crashOfferedAtStart_data()
+    {
+        QTest::addColumn<bool>("changedOnDisk");
+        QTest::newRow("file as it was") << false;
+        QTest::newRow("file changed since") << true;
+    }
+    void crashOfferedAtStart()
+    {
+        QFETCH(bool, changedOnDisk);
+        TCardManager set;
+        AddKind(set, u"雑談", {{u"名無し"}, {u"コテ"}});
+        const QString path = Path(u"crashed.kar");
+        QVERIFY(set.SaveToFile(path));
+        const std::optional<TFileStamp> stamp = TFileStamp::Of(path);
+        AddKind(set, u"厨", {{u"厨房", 5, A(u"直前まで打ってた")}});
+        LeaveCrashedCopy(set, path, stamp);
+        if (changedOnDisk) {
+            QTest::qWait(20);
+            testutil::WriteFile(path, testutil::ReadFile(path) + QByteArray(1, '\0'));
+        }
+        const QByteArray onDisk = testutil::ReadFile(path);
+
+        testutil::WhenModal<QMessageBox>([&](QMessageBox *box) {
+            QCOMPARE(box->windowTitle(), u"復元"_s);
+            QVERIFY(box->text().contains(path));
+            QVERIFY(box->text().contains(u"種類 2、カード 3 枚"_s));
+            QCOMPARE(box->text().contains(u"書き換えられてる"_s), changedOnDisk);
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        form->OfferRecovery();
+        QCOMPARE(SetBytes(), BytesOf(set));
+        QCOMPARE(FileName(), path);
+        QCOMPARE(HolderListView()->Count(), 2);
+        // The copy is the window's now: no one else's to offer.
+        QVERIFY(Folder().List().isEmpty());
+
+        if (changedOnDisk) {
+            testutil::WhenModal<QMessageBox>([](QMessageBox *box) {
+                QVERIFY(box->text().contains(u"上書き"_s));
+                QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+                box->button(QMessageBox::No)->click();
+            });
+            Shortcut(Qt::CTRL | Qt::Key_S);
+            QCOMPARE(testutil::ReadFile(path), onDisk);
+            testutil::WhenModal<QMessageBox>([](QMessageBox *box) { box->button(QMessageBox::Yes)->click(); });
+        }
+        Shortcut(Qt::CTRL | Qt::Key_S);
+        Keeper()->WaitForWrites();
+        QCOMPARE(testutil::ReadFile(path), BytesOf(set));
+        QCOMPARE(StateFiles(), QStringList());
+        // Saved once, the next Save asks nothing.
+        Shortcut(Qt::CTRL | Qt::Key_S);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Kept for later: listed for 復元 and not asked about again. Thrown away: gone.
+    void crashKeptOrThrownAway()
+    {
+        TCardManager set;
+        AddKind(set, u"雑談", {{u"名無し"}});
+        const QString kept = LeaveCrashedCopy(set, QString(), std::nullopt);
+        QTest::qWait(5);
+        const QString thrown = LeaveCrashedCopy(set, QString(), std::nullopt);
+        QStringList asked;
+        // Newest first: thrown away, then kept.
+        testutil::WhenModal<QMessageBox>([&asked](QMessageBox *box) {
+            asked << box->text();
+            box->button(QMessageBox::Discard)->click();
+            testutil::WhenModal<QMessageBox>([&asked](QMessageBox *next) {
+                asked << next->text();
+                next->button(QMessageBox::No)->click();
+            });
+        });
+        form->OfferRecovery();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(asked[0].contains(u"一度も保存してへん"_s));
+        QVERIFY(!QFileInfo::exists(Folder().CopyPath(thrown)));
+        QCOMPARE(Folder().List().size(), 1);
+        QCOMPARE(Folder().List().at(0).Id, kept);
+        QCOMPARE(Folder().List().at(0).Status, TRecoveryFolder::TEntry::TStatus::Kept);
+        QCOMPARE(SetBytes(), BytesOf(TCardManager()));
+        form->OfferRecovery();
+        QCOMPARE(asked.size(), 2);
+        RestoreFromMenu();
+        QCOMPARE(SetBytes(), BytesOf(set));
+        QCOMPARE(FileName(), QString());
+    }
+
+    // A damaged copy is listed as unreadable, never offered, never restored.
+    void damagedCopyIsListedUnreadable()
+    {
+        TCardManager set;
+        AddKind(set, u"雑談", {{u"名無し"}, {u"コテ"}});
+        const QString id = LeaveCrashedCopy(set, QString(), std::nullopt);
+        const QByteArray bytes = testutil::ReadFile(Folder().CopyPath(id));
+        testutil::WriteFile(Folder().CopyPath(id), bytes.left(bytes.size() / 2));
+        form->OfferRecovery();
+        QVERIFY(!QApplication::activeModalWidget());
+        testutil::WhenModal<TRecoveryDialog>([](TRecoveryDialog *dialog) {
+            auto *list = dialog->findChild<QTreeWidget *>(u"RecoveryListView"_s);
+            QCOMPARE(list->topLevelItemCount(), 1);
+            QCOMPARE(list->topLevelItem(0)->text(4), u"読めへん"_s);
+            QVERIFY(!dialog->findChild<QPushButton *>(u"RestoreButton"_s)->isEnabled());
+            QVERIFY(dialog->findChild<QPushButton *>(u"RemoveButton"_s)->isEnabled());
+            dialog->reject();
+        });
+        ChooseFromMenu(u"File1"_s, u"FileRecover"_s);
+        QCOMPARE(Set().Count(), 0);
+    }
+
+    // A copy another running editor holds is neither offered nor listed.
+    void anotherEditorsCopyIsLeftAlone()
+    {
+        TCardManager set;
+        AddKind(set, u"雑談", {{u"名無し"}});
+        const QString id = LeaveCrashedCopy(set, QString(), std::nullopt);
+        std::unique_ptr<TRecoveryLock> running = Folder().TakeLock(id);
+        QVERIFY(running);
+        form->OfferRecovery();
+        QVERIFY(!QApplication::activeModalWidget());
+        OpenMenu(Menu(u"File1"_s));
+        QVERIFY(!Action(u"FileRecover"_s)->isEnabled());
+        Menu(u"File1"_s)->close();
+    }
+};
+
+} // namespace kartelo
+
+QTEST_MAIN(kartelo::TestMainFormRecovery)
+#include "tst_mainformrecovery.moc"
