@@ -124,7 +124,7 @@ TBitmap ImportFittedPictureFile(const QString &path)
     const TPictureFormat *format = FindPictureFormat(extension);
     if (!format)
         throw EInvalidGraphic::UnknownExtension(extension);
-    const QByteArray bytes = ReadWholeFile(path);
+    const QByteArray bytes = ReadWholeFile(path, format->Kind);
     const QSize card(kCardWidth, kCardHeight);
     switch (format->Kind) {
     case TGraphicKind::Bitmap: {
@@ -153,16 +153,14 @@ qint64 PlainImportSize(const QString &path)
     const TPictureFormat *format = FindPictureFormat(PictureExtension(path));
     if (!format)
         return 0;
-    if (format->Kind == TGraphicKind::Bitmap) {
-        // A bitmap is kept in the form its file holds: about the file's own size.
-        const QFileInfo info(path);
-        return info.isFile() ? info.size() : 0;
-    }
-    if (format->Kind != TGraphicKind::Raster)
+    if (format->Kind != TGraphicKind::Bitmap && format->Kind != TGraphicKind::Raster)
         return 0;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!OpenRegularFile(file, path))
         return 0;
+    // A bitmap is kept in the form its file holds: about the file's own size.
+    if (format->Kind == TGraphicKind::Bitmap)
+        return file.size();
     const QSize size = TRasterImage::HeaderSize(file.readAll(), format->ReaderFormat);
     if (size.isEmpty())
         return 0;

@@ -175,8 +175,8 @@ void TMainForm::LoadCardBitmap(const QString &path)
         const QString text =
             u"「%1」をこのまま読み込むと、カード1枚で %2 MB になります。\n"
             "カードに合わせて縮小して読み込みますか？\n\n"
-            "はい: カードに合わせて読み込み\nいいえ: このまま読み込み"_s.arg(QFileInfo(path).fileName())
-                .arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+            "はい: カードに合わせて読み込み\nいいえ: このまま読み込み"_s.arg(
+                ShownFileName(path.mid(path.lastIndexOf(u'/') + 1)), QString::number(double(bytes) / (1024 * 1024), 'f', 1));
         QMessageBox box(QMessageBox::Question, u"確認"_s, text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
         box.setDefaultButton(QMessageBox::Yes);
