@@ -10,11 +10,15 @@
 #include "image.h"
 #include "listcommands.h"
 #include "listview.h"
+#include "longtext.h"
 #include "managerproperty.h"
 #include "openpicturedialog.h"
+#include "setfilestart.h"
 #include "sethistory.h"
+#include "spinedit.h"
 #include "ui_mainform.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -49,6 +53,7 @@ void TMainForm::FileNewExecute(QObject *)
     History->Clear();
     RefreshHolderList();
     FileName.clear();
+    FileIsNoSet = false;
 }
 
 // Replaces the set with the file's contents.
@@ -73,11 +78,15 @@ void TMainForm::FileOpenAccept(QObject *Sender)
         return;
     }
     const quint64 command = ++FileCommands;
+    // Taken before loading, by the rule drops go by; a name with no file behind it is no
+    // file to replace.
+    const bool noSet = QFileInfo::exists(path) && !StartsAsCardSetFile(path);
     CancelRenames();
     Manager->Clear();
     // No step of the set that was may touch what the file brings.
     History->Clear();
     FileName.clear();
+    FileIsNoSet = false;
     RefreshHolderList();
     try {
         Manager->LoadFromFile(path);
@@ -89,13 +98,31 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     if (command != FileCommands)
         return;
     FileName = path;
+    FileIsNoSet = noSet;
     // The history starts with the set as the file holds it, also when steps were taken on the
     // empty set while the loader's box was shown.
     History->Clear();
     RefreshHolderList();
 }
 
-void TMainForm::FileSaveExecute(QObject *) { Manager->SaveToFile(FileName); }
+// A file that did not begin as a card set file when it was opened (a picture, a text opened by
+// mistake, which opens as an empty set) is replaced only once the user says Yes; No is the
+// default. Once saved, it is a card set file.
+void TMainForm::FileSaveExecute(QObject *)
+{
+    if (FileIsNoSet) {
+        QMessageBox box(QMessageBox::Warning, u"確認"_s,
+                        u"「%1」はカードのファイルとちゃうみたいやけど、上書きしてほんまにいいの？"_s.arg(
+                            QFileInfo(FileName).fileName()),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+    }
+    const quint64 command = FileCommands;
+    if (Manager->SaveToFile(FileName) && command == FileCommands)
+        FileIsNoSet = false;
+}
 
 // When New, Open or Save As ran while the saver's box was shown, the set belongs to the file
 // that command chose, and keeps it.
@@ -104,8 +131,10 @@ void TMainForm::FileSaveAsAccept(QObject *Sender)
     const QString path = static_cast<TFileSaveAs *>(Sender)->FileName();
     const quint64 command = ++FileCommands;
     Manager->SaveToFile(path);
-    if (command == FileCommands)
+    if (command == FileCommands) {
         FileName = path;
+        FileIsNoSet = false;
+    }
 }
 
 // The new kind is appended and selected, so it becomes the current kind.
@@ -157,8 +186,9 @@ void TMainForm::DeleteCardHolderExecute(QObject *)
 {
     CancelRenames();
     if (const qsizetype count = CurrentHolder->Count(); count > 0) {
-        const QString text =
-            u"種類「%1」をカード%2枚ごと削除、ほんまにいいの？"_s.arg(FromAnsi(CurrentHolder->Name)).arg(count);
+        // Both at once: a name holding "%1" or "%2" stays as it is.
+        const QString text = u"種類「%1」をカード%2枚ごと削除、ほんまにいいの？"_s.arg(ShownName(CurrentHolder->Name),
+                                                                                       QString::number(count));
         QMessageBox box(QMessageBox::Warning, u"確認"_s, text, QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes)
@@ -203,17 +233,32 @@ void TMainForm::ManagerPropertyExecute(QObject *)
     });
 }
 
-// A rename still open is cancelled first: the step may take its row away.
+// In a rename, the key is the rename's: as in any text field, the first undo leaves the set
+// alone, and the rename ends cancelled (it would name a row the step may take away).
 void TMainForm::EditUndoExecute(QObject *)
 {
-    CancelRenames();
+    if (CancelRenames())
+        return;
+    FinishTyping();
     History->Undo();
 }
 
 void TMainForm::EditRedoExecute(QObject *)
 {
-    CancelRenames();
+    if (CancelRenames())
+        return;
+    FinishTyping();
     History->Redo();
+}
+
+// A number typed outside 0..999 is pulled into range and written to the card, merged into the
+// typing's step, as leaving the field does. The step undone or redone then holds what the
+// field showed, and field and card agree at every point of the history.
+void TMainForm::FinishTyping()
+{
+    auto *edit = qobject_cast<TSpinEdit *>(QApplication::focusWidget());
+    if (edit && edit->window() == this && edit->isEnabled())
+        edit->ClampValue();
 }
 
 } // namespace kartelo
