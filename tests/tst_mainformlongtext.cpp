@@ -117,9 +117,8 @@ void TestMainFormLongText::hugeTextShownCutAndSavedWhole()
     if (field == u"message") {
         QVERIFY(Memo()->isReadOnly());
         const QString shown = Memo()->Text();
-        QVERIFY(shown.startsWith(shownHead));
+        QVERIFY(shown.startsWith(LongMemoNote(size_t(kSize)) + u"\r\n"_s + shownHead));
         QVERIFY(shown.size() < qsizetype(kMemoShownBytes) + 200);
-        QVERIFY(shown.endsWith(LongMemoNote(size_t(kSize))));
         QCOMPARE(Card()->Msg.size(), size_t(kSize));
         // Typing into it changes nothing.
         Memo()->setFocus();

@@ -78,11 +78,12 @@ void TMainForm::ShowCurrentCard()
             checkBoxes[i]->SetChecked(card->*attributes[i] != 0);
             checkBoxes[i]->setEnabled(true);
         }
-        // A message too long to lay out is shown cut and read-only; its bytes stay as they are.
+        // A message too long to lay out is shown cut, after a line that says so, and read-only;
+        // its bytes stay as they are.
         ui->CardMsgMemo->BeginUpdate();
         if (card->Msg.size() > kMemoShownBytes)
-            ui->CardMsgMemo->ShowReadOnly(ShownHead(card->Msg, kMemoShownBytes) + u"\r\n"_s
-                                          + LongMemoNote(card->Msg.size()));
+            ui->CardMsgMemo->ShowReadOnly(LongMemoNote(card->Msg.size()) + u"\r\n"_s
+                                          + ShownHead(card->Msg, kMemoShownBytes));
         else
             ui->CardMsgMemo->SetText(FromAnsi(card->Msg));
         ui->CardMsgMemo->EndUpdate();

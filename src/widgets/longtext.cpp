@@ -20,7 +20,7 @@ QString ShownName(std::string_view name)
 
 QString LongMemoNote(size_t bytes)
 {
-    return u"……（長すぎるんで先頭の %1 バイトだけ表示。全部で %2 バイト、ここでは書き換えられへん）"_s.arg(
+    return u"（長すぎるんで先頭の %1 バイトだけ表示。全部で %2 バイト、ここでは書き換えられへん）"_s.arg(
         QString::number(kMemoShownBytes), QString::number(bytes));
 }
 

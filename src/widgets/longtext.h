@@ -13,7 +13,7 @@ namespace kartelo {
 // (it overflows) and lays out tens of megabytes for minutes, so a control shows at most the
 // head of such a text, cut on a whole character and marked as cut:
 // - a list row at most kRowShownBytes of a name, after the mark LongRowMark();
-// - the memo at most kMemoShownBytes of a message, followed by a line that says how long the
+// - the memo at most kMemoShownBytes of a message, after a line that says how long the
 //   message is (LongMemoNote); the memo is then read-only.
 // Both limits lay out in well under a millisecond, and are far beyond what a row or the memo
 // shows without scrolling.
@@ -28,7 +28,7 @@ QString ShownHead(std::string_view text, size_t limit);
 QString LongRowMark();
 // A name as a row shows it: whole, or its head after the mark.
 QString ShownName(std::string_view name);
-// The line after the head of a cut message, naming the message's length in bytes.
+// The line before the head of a cut message, naming the message's length in bytes.
 QString LongMemoNote(size_t bytes);
 
 } // namespace kartelo
