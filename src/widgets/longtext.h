@@ -15,10 +15,11 @@ namespace kartelo {
 // - a list row at most kRowShownBytes of a name, after the mark LongRowMark();
 // - the memo at most kMemoShownBytes of a message, after a line that says how long the
 //   message is (LongMemoNote); the memo is then read-only.
-// Both limits lay out in well under a millisecond, and are far beyond what a row or the memo
-// shows without scrolling.
+// Both are far beyond what a row or the memo shows without scrolling. The memo's limit keeps
+// the layout of a message without line breaks (one paragraph, wrapped anywhere) to a few
+// milliseconds; 64 KB of it took a second.
 constexpr size_t kRowShownBytes = 1024;
-constexpr size_t kMemoShownBytes = 64 * 1024;
+constexpr size_t kMemoShownBytes = 8 * 1024;
 
 // The head of the text that a limit lets through, shown as Unicode; the whole text when it is
 // no longer than the limit.
