@@ -17,6 +17,8 @@
 //                         change does at least
 //   deleting the 30,000-card kind (its box answered Yes at once), which lists the kind after it
 //                      vs replacing 30,000 plain rows
+//   a click on a kind, and on a card, whose name and message are 64 MB long each (shown cut)
+//                      vs the 100 ms within which a window answers a click
 // Run: bench_window [--short] [benchmark flags]
 #include "action.h"
 #include "cardmanager.h"
@@ -111,7 +113,7 @@ struct Window
     TMemo *memo = nullptr;
     TImage *preview = nullptr;
 
-    bool Open(const QString &path)
+    bool Open(const QString &path, int kindCount = kKinds)
     {
         kinds = form.findChild<TListView *>(u"HolderListView"_s);
         cards = form.findChild<TListView *>(u"CardListView"_s);
@@ -121,10 +123,10 @@ struct Window
             return false;
         form.show();
         form.OpenAtStart(path);
-        for (int i = 0; i < 1000 && kinds->Count() < kKinds; ++i)
+        for (int i = 0; i < 1000 && kinds->Count() < kindCount; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         Settle();
-        return kinds->Count() == kKinds;
+        return kinds->Count() == kindCount;
     }
 
     // Selects the kind's row as a click does, and lets the window handle what that posted
@@ -431,6 +433,56 @@ void BM_PlainRowDelete(benchmark::State &state)
     }
 }
 
+// A set of two kinds: "短い" with one plain card, then a kind whose name, first card's name
+// and first card's message are kLongText bytes each, followed by a plain card.
+constexpr size_t kLongText = 64u << 20;
+
+void SaveLongTextSet(const QString &path)
+{
+    TCardManager set;
+    auto *plain = new TCardHolder(&set);
+    plain->SetName(ToAnsi(u"短い"_s));
+    new TCard(plain);
+    auto *kind = new TCardHolder(&set);
+    const AnsiString text = ToAnsi(u"長"_s) + AnsiString(kLongText - 2, 'a');
+    kind->SetName(text);
+    auto *card = new TCard(kind);
+    card->SetName(text);
+    card->SetMsg(text);
+    new TCard(kind);
+    set.SaveToFile(path);
+}
+
+Window *g_longTexts = nullptr;
+
+// A click on the kind of long texts (after one on the other kind): its cards listed and its
+// first card shown.
+void BM_ClickLongTextKind(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_longTexts->SelectKind(0);
+        state.ResumeTiming();
+        g_longTexts->SelectKind(1);
+    }
+    if (g_longTexts->cards->Count() != 2 || !g_longTexts->memo->isReadOnly())
+        state.SkipWithError("the card of long texts is not shown");
+}
+
+// A click on the card of long texts (after one on the plain card).
+void BM_ClickLongTextCard(benchmark::State &state)
+{
+    g_longTexts->SelectKind(1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        g_longTexts->SelectCard(1);
+        state.ResumeTiming();
+        g_longTexts->SelectCard(0);
+    }
+    if (!g_longTexts->memo->isReadOnly())
+        state.SkipWithError("the card of long texts is not shown");
+}
+
 BENCHMARK(BM_ListKind)->Arg(kSmallKind)->Arg(kLargeKind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRows)->Arg(kSmallKind)->Arg(kLargeKind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SwitchKinds)->Unit(benchmark::kMillisecond);
@@ -446,6 +498,8 @@ BENCHMARK(BM_DragCardWithinKind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DropCardOntoKind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRowInsert)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRowDelete)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickLongTextKind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClickLongTextCard)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -467,6 +521,14 @@ int main(int argc, char **argv)
         return 1;
     }
     g_window = &window;
+    const QString longPath = dir.filePath(u"long.kar"_s);
+    SaveLongTextSet(longPath);
+    Window longTexts;
+    if (!longTexts.Open(longPath, 2)) {
+        std::fprintf(stderr, "bench_window: the set of long texts did not open in the window\n");
+        return 1;
+    }
+    g_longTexts = &longTexts;
     benchmark::RegisterBenchmark("BM_DeleteKind", BM_DeleteKind, &path)->Iterations(5)->Unit(benchmark::kMillisecond);
 
     benchmark::Initialize(&count, args.data());
@@ -511,5 +573,12 @@ int main(int argc, char **argv)
     benchtable::Header();
     for (const Figure &f : figures)
         benchtable::Timed(c, f.what, f.name, f.limitText, f.limitName, f.goal);
+    constexpr double kAnswer = 0.1; // seconds
+    for (const auto &[what, name] : {std::pair{"click a kind of 64 MB texts", "BM_ClickLongTextKind"},
+                                     std::pair{"click a card of 64 MB texts", "BM_ClickLongTextCard"}}) {
+        const double measured = c.Time(name);
+        benchtable::Row(what, benchtable::Human(measured), "a click answered: " + benchtable::Human(kAnswer),
+                        measured / kAnswer, "< 1x");
+    }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "errors.h"
 #include "filedrop.h"
 #include "listview.h"
+#include "longtext.h"
 #include "widgettest.h"
 
 #include <QApplication>
@@ -13,6 +14,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 using kartelo::AnsiString;
+using kartelo::kRowShownBytes;
+using kartelo::LongRowMark;
 using kartelo::TListRow;
 using kartelo::TListView;
 
@@ -115,6 +118,9 @@ private slots:
     void changingAnotherRowKeepsTheEdit_data();
     void changingAnotherRowKeepsTheEdit();
     void renameUnchangedKeepsBytes();
+    void longCaptionShownCut();
+    void editEndedByTheUserThenCancelled_data();
+    void editEndedByTheUserThenCancelled();
     void handlerChangesAcceptedText();
     void selectionVisibleWithoutFocus();
 };
@@ -125,9 +131,10 @@ void TestListView::rowsKeepCaptionBytesAndData()
     // "カード" in code page 932, and a byte string that does not decode.
     const AnsiString kana = Sjis("\x83\x4A\x81\x5B\x83\x68");
     const AnsiString broken = Sjis("\x81\xFF");
+    const AnsiString z("z");
     int target = 0;
     QTreeWidgetItem *a = list.AddItem(kana, &target);
-    list.AddItems(2, [&](int i) { return TListRow{i == 0 ? broken : AnsiString("z"), i == 0 ? nullptr : &target}; });
+    list.AddItems(2, [&](int i) { return TListRow{i == 0 ? broken : z, i == 0 ? nullptr : &target}; });
     QCOMPARE(list.Count(), 3);
     QTreeWidgetItem *b = list.Item(1);
     QCOMPARE(a->text(0), u"カード"_s);
@@ -597,6 +604,72 @@ void TestListView::selectionVisibleWithoutFocus()
     QCOMPARE(QColor(shot.pixel(rect.right() - 3, rect.center().y())), highlight);
     // And for an inactive window the same colour is used.
     QCOMPARE(f.list->palette().color(QPalette::Inactive, QPalette::Highlight), highlight);
+}
+
+// A caption longer than the row shows is held and shown as its head after the mark; renaming
+// starts from the head, and accepting it unchanged raises nothing.
+void TestListView::longCaptionShownCut()
+{
+    ListFixture f;
+    const AnsiString name = "long " + AnsiString(kRowShownBytes, 'n');
+    TListView::SetCaption(f.rows[0], name);
+    QCOMPARE(f.rows[0]->text(0), LongRowMark() + u"long "_s + QString(qsizetype(kRowShownBytes) - 5, u'n'));
+    QCOMPARE(TListView::Caption(f.rows[0]).size(), kRowShownBytes);
+    int edited = 0;
+    connect(f.list, &TListView::OnEdited, f.list, [&](QTreeWidgetItem *, AnsiString &) { ++edited; });
+    f.list->EditCaption(f.rows[0]);
+    auto *editor = f.list->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QVERIFY(editor->text().startsWith(u"long nnn"_s));
+    QVERIFY(!editor->text().startsWith(LongRowMark()));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!f.list->Editing());
+    QCOMPARE(edited, 0);
+    QVERIFY(f.rows[0]->text(0).startsWith(LongRowMark()));
+    // A new short caption is shown whole.
+    f.list->EditCaption(f.rows[0]);
+    editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->setText(u"short"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(edited, 1);
+    QCOMPARE(f.rows[0]->text(0), u"short"_s);
+}
+
+// An edit the user ended (Enter, Tab, Escape) is no longer open: cancelling then, or changing
+// its row, closes nothing and Qt warns of nothing.
+void TestListView::editEndedByTheUserThenCancelled_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("change");
+    const std::pair<Qt::Key, const char *> keys[] = {
+        {Qt::Key_Return, "Enter"}, {Qt::Key_Tab, "Tab"}, {Qt::Key_Escape, "Escape"}};
+    for (const auto &[key, name] : keys)
+        for (const char *change : {"CancelEdit", "DeleteItem B", "MoveItem 1 3", "Clear"})
+            QTest::addRow("%s, %s", name, change) << int(key) << QString::fromLatin1(change);
+}
+
+void TestListView::editEndedByTheUserThenCancelled()
+{
+    QFETCH(int, key);
+    QFETCH(QString, change);
+    QTest::failOnWarning(QRegularExpression(u"closeEditor"_s));
+    ListFixture f;
+    f.list->Select(f.rows[1]);
+    f.list->setFocus();
+    QTest::keyClick(f.list, Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QVERIFY(f.list->Editing());
+    QTest::keyClicks(editor, u"zz"_s);
+    QTest::keyClick(editor, Qt::Key(key));
+    QTest::qWait(10);                            // Enter ends the edit once the event loop runs
+    if (key == Qt::Key_Tab && f.list->Editing()) // the next row's edit: ended too
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY(!f.list->Editing());
+    QCOMPARE(f.list->CancelEdit(), false);
+    ChangeRows(f, change);
+    QCOMPARE(f.list->CancelEdit(), false);
 }
 
 QTEST_MAIN(TestListView)

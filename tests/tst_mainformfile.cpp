@@ -47,6 +47,8 @@ private slots:
     void renameOpenWhenSetReplaced_data();
     void renameOpenWhenSetReplaced();
     void saveAsReplacesExistingFile();
+    void saveOverFileThatWasNoSet_data();
+    void saveOverFileThatWasNoSet();
     void typedValueSavedByEveryRoute_data();
     void typedValueSavedByEveryRoute();
     void roundTrip();
@@ -346,6 +348,83 @@ void TestMainFormFile::saveAsReplacesExistingFile()
     QCOMPARE(FileName(), path);
     QCOMPARE(ReadFile(path), SetBytes());
     QVERIFY(Action(u"FileSave"_s)->isEnabled());
+}
+
+// A file that did not begin as a card set file opens as an empty set without a word; the
+// first Save over it asks (No the default), and replaces it only on Yes, after which Save
+// asks no more. Save As to another name, and Save of a set's own file, ask nothing.
+void TestMainFormFile::saveOverFileThatWasNoSet_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<QString>("answer"); // Yes, No, Escape, or "" for no box
+    const QByteArray png = QByteArray::fromHex("89504e470d0a1a0a0000000d49484452");
+    const QByteArray zeros(4096, '\0');
+    QTest::newRow("PNG, Yes") << png << u"Yes"_s;
+    QTest::newRow("PNG, No") << png << u"No"_s;
+    QTest::newRow("zeros, Escape") << zeros << u"Escape"_s;
+    QTest::newRow("zeros, Yes") << zeros << u"Yes"_s;
+    TCardManager kinds;
+    AddKind(kinds, u"雑談", {{u"名無し"}});
+    QTest::newRow("a set") << BytesOf(kinds) << QString();
+}
+
+void TestMainFormFile::saveOverFileThatWasNoSet()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, answer);
+    const QString path = Path(u"other.file");
+    WriteFile(path, contents);
+    Open(path);
+    QCOMPARE(FileName(), path);
+    ChooseFromMenu(u"C1"_s, u"AddCardHolder"_s);
+    const QByteArray set = SetBytes();
+
+    QStringList asked;
+    if (!answer.isEmpty()) {
+        WhenModal<QMessageBox>([&](QMessageBox *box) {
+            asked << box->windowTitle() << box->text();
+            QCOMPARE(box->parentWidget(), form.get());
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            if (answer == u"Escape")
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(answer == u"Yes" ? QMessageBox::Yes : QMessageBox::No)->click();
+        });
+    }
+    Shortcut(Qt::CTRL | Qt::Key_S);
+    Reactivate();
+    const QStringList expected = answer.isEmpty()
+        ? QStringList{}
+        : QStringList{u"確認"_s, u"「other.file」はカードのファイルとちゃうみたいやけど、上書きしてほんまにいいの？"_s};
+    QCOMPARE(asked, expected);
+    const bool replaced = answer.isEmpty() || answer == u"Yes";
+    QCOMPARE(ReadFile(path), replaced ? set : contents);
+    QCOMPARE(FileName(), path);
+
+    // Once replaced, it is a card set file: Save asks no more. Until then it asks again, and
+    // Save As to another name replaces that file without a question.
+    int boxes = 0;
+    QTimer answerNo;
+    connect(&answerNo, &QTimer::timeout, this, [&] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()); box && box->isVisible()) {
+            ++boxes;
+            box->button(QMessageBox::No)->click();
+        }
+    });
+    answerNo.start(2);
+    Shortcut(Qt::CTRL | Qt::Key_S);
+    Reactivate();
+    QCOMPARE(boxes, replaced ? 0 : 1);
+    QCOMPARE(ReadFile(path), replaced ? set : contents);
+    const QString other = Path(u"another.file");
+    WriteFile(other, contents);
+    SaveAs(other);
+    QCOMPARE(ReadFile(other), set);
+    QCOMPARE(ReadFile(path), replaced ? set : contents);
+    Shortcut(Qt::CTRL | Qt::Key_S);
+    QCOMPARE(boxes, replaced ? 0 : 1);
 }
 
 void TestMainFormFile::typedValueSavedByEveryRoute_data()

@@ -55,10 +55,10 @@ public:
 
     static QString Describe(const QMessageBox *box)
     {
-        return u"%1|%2|%3|%4|%5"_s.arg(box->windowTitle(), box->text())
-            .arg(box->icon() == QMessageBox::Warning ? u"warning"_s : u"?"_s)
-            .arg(box->standardButtons() == (QMessageBox::Yes | QMessageBox::No) ? u"yes/no"_s : u"?"_s)
-            .arg(box->defaultButton() == box->button(QMessageBox::No) ? u"no"_s : u"?"_s);
+        return QStringList{box->windowTitle(), box->text(), box->icon() == QMessageBox::Warning ? u"warning"_s : u"?"_s,
+                           box->standardButtons() == (QMessageBox::Yes | QMessageBox::No) ? u"yes/no"_s : u"?"_s,
+                           box->defaultButton() == box->button(QMessageBox::No) ? u"no"_s : u"?"_s}
+            .join(u'|');
     }
 
     QStringList seen;
@@ -120,6 +120,10 @@ private slots:
     void commands();
     void duplicateKeepsEveryFieldAndThePicture();
     void currentRowKeptInView();
+    void kindNameWithPlaceholdersInTheBox_data();
+    void kindNameWithPlaceholdersInTheBox();
+    void renameEndedThenRowGoes_data();
+    void renameEndedThenRowGoes();
 };
 
 void TestMainFormListEdits::commands_data()
@@ -243,8 +247,8 @@ void TestMainFormListEdits::commands()
 
     const QStringList asked = answer.isEmpty()
         ? QStringList{}
-        : QStringList{
-            u"確認|種類「%1」をカード%2枚ごと削除、ほんまにいいの？|warning|yes/no|no"_s.arg(kindName).arg(cardCount)};
+        : QStringList{u"確認|種類「%1」をカード%2枚ごと削除、ほんまにいいの？|warning|yes/no|no"_s.arg(
+            kindName, QString::number(cardCount))};
     QCOMPARE(boxes.seen, asked);
     VerifyLists();
     VerifyPanel();
@@ -328,6 +332,71 @@ void TestMainFormListEdits::currentRowKeptInView()
         QCOMPARE(Holder()->IndexOf(Card()), row);
         QVERIFY2(inView(), qPrintable(action));
     }
+}
+
+} // namespace kartelo
+
+namespace kartelo {
+
+// The box names the kind and its number of cards as they are, whatever "%" the name holds.
+void TestMainFormListEdits::kindNameWithPlaceholdersInTheBox_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("%1") << u"%1"_s;
+    QTest::newRow("50%2") << u"50%2"_s;
+    QTest::newRow("%1 and %2") << u"%1 and %2"_s;
+    QTest::newRow("%L1%99") << u"%L1%99"_s;
+}
+
+void TestMainFormListEdits::kindNameWithPlaceholdersInTheBox()
+{
+    QFETCH(QString, name);
+    OpenText(name + u":a,b,c|空:"_s);
+    BoxWatch boxes(QMessageBox::No);
+    ChooseFromMenu(u"C1"_s, u"DeleteCardHolder"_s);
+    Idle();
+    QCOMPARE(boxes.seen,
+             QStringList{u"確認|種類「"_s + name + u"」をカード3枚ごと削除、ほんまにいいの？|warning|yes/no|no"_s});
+    QCOMPARE(Set().Count(), 2);
+}
+
+// A rename ended by the user (Tab, Enter, Escape) and then the row deleted or moved: no
+// warning of Qt's about an editor the list no longer has.
+void TestMainFormListEdits::renameEndedThenRowGoes_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Tab, then delete") << int(Qt::Key_Tab) << u"DeleteCard"_s;
+    QTest::newRow("Enter, then delete") << int(Qt::Key_Return) << u"DeleteCard"_s;
+    QTest::newRow("Escape, then delete") << int(Qt::Key_Escape) << u"DeleteCard"_s;
+    QTest::newRow("Tab, then move") << int(Qt::Key_Tab) << u"MoveCardDown"_s;
+    QTest::newRow("Enter, then duplicate") << int(Qt::Key_Return) << u"DuplicateCard"_s;
+}
+
+void TestMainFormListEdits::renameEndedThenRowGoes()
+{
+    QFETCH(int, key);
+    QFETCH(QString, command);
+    QTest::failOnWarning(QRegularExpression(u"closeEditor"_s));
+    OpenText(Sample());
+    ClickRow(CardListView(), 0);
+    CardListView()->setFocus();
+    QTest::keyClick(CardListView(), Qt::Key_F2);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"renamed"_s);
+    QTest::keyClick(editor, Qt::Key(key));
+    Idle();
+    if (Action(command)->shortcut().isEmpty())
+        ChooseFromMenu(u"C1"_s, command);
+    else
+        Shortcut(Action(command)->shortcut()[0]);
+    Idle();
+    VerifyLists();
+    VerifyPanel();
+    // Once more, with the rows as they are now.
+    Shortcut(Qt::CTRL | Qt::Key_D);
+    VerifyLists();
 }
 
 } // namespace kartelo

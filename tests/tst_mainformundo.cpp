@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -289,7 +290,10 @@ private slots:
     void undoScrollsToWhatItChanged();
     void newAndOpenStartAfresh();
     void reloadedPictureHeldOnce();
+    void undoWhileRenaming_data();
     void undoWhileRenaming();
+    void typedOutOfRangeUndoneInTheField_data();
+    void typedOutOfRangeUndoneInTheField();
 };
 
 // Each kind of step, on the card "コテ" (kind 0, card 1): done, undone from the Edit menu and
@@ -300,33 +304,39 @@ void TestMainFormUndo::eachStep_data()
 {
     QTest::addColumn<QPoint>("undone"); // the kind and card shown after the undo
     QTest::addColumn<QPoint>("redone"); // ... and after the redo
+    QTest::addColumn<QString>("name");  // the step's name in the Edit menu
     const QPoint here(0, 1), elsewhere(2, 0);
-    QTest::newRow("ability typed") << here << here;
-    QTest::newRow("ability stepped") << here << here;
-    QTest::newRow("attribute") << here << here;
-    QTest::newRow("message typed") << here << here;
-    QTest::newRow("kind renamed") << QPoint(0, 0) << QPoint(0, 0);
-    QTest::newRow("card renamed") << here << here;
-    QTest::newRow("picture loaded") << here << here;
-    QTest::newRow("picture cleared") << here << here;
-    QTest::newRow("set pictures") << elsewhere << elsewhere;
-    QTest::newRow("kind added") << elsewhere << QPoint(3, -1);
-    QTest::newRow("card added") << QPoint(0, 2) << QPoint(0, 3);
-    QTest::newRow("card deleted") << here << here;
-    QTest::newRow("kind deleted") << QPoint(0, 0) << QPoint(0, -1);
-    QTest::newRow("card moved") << here << QPoint(0, 2);
-    QTest::newRow("kind moved") << QPoint(0, 0) << QPoint(1, 0);
-    QTest::newRow("card duplicated") << here << QPoint(0, 2);
+    QTest::newRow("ability typed") << here << here << u"まじれす度の変更"_s;
+    QTest::newRow("ability stepped") << here << here << u"追加レス数の変更"_s;
+    QTest::newRow("attribute") << here << here << u"トリップの変更"_s;
+    QTest::newRow("message typed") << here << here << u"ぼやきの変更"_s;
+    QTest::newRow("kind renamed") << QPoint(0, 0) << QPoint(0, 0) << u"種類の名前の変更"_s;
+    QTest::newRow("card renamed") << here << here << u"カードの名前の変更"_s;
+    QTest::newRow("picture loaded") << here << here << u"画像読み込み"_s;
+    QTest::newRow("picture cleared") << here << here << u"画像消去"_s;
+    QTest::newRow("set pictures") << elsewhere << elsewhere << u"カード裏画像とマスクの変更"_s;
+    QTest::newRow("kind added") << elsewhere << QPoint(3, -1) << u"種類追加"_s;
+    QTest::newRow("card added") << QPoint(0, 2) << QPoint(0, 3) << u"カード追加"_s;
+    QTest::newRow("card deleted") << here << here << u"カード削除"_s;
+    QTest::newRow("kind deleted") << QPoint(0, 0) << QPoint(0, -1) << u"種類削除"_s;
+    QTest::newRow("card moved") << here << QPoint(0, 2) << u"カードの移動"_s;
+    QTest::newRow("kind moved") << QPoint(0, 0) << QPoint(1, 0) << u"種類の移動"_s;
+    QTest::newRow("card duplicated") << here << QPoint(0, 2) << u"カード複製"_s;
 }
 
 void TestMainFormUndo::eachStep()
 {
     QFETCH(QPoint, undone);
     QFETCH(QPoint, redone);
+    QFETCH(QString, name);
+    const QString undo = u"元に戻す(&U)"_s, redo = u"やり直し(&R)"_s;
+    const bool setPictures = QTest::currentDataTag() == "set pictures"_ba;
     OpenUndoSet();
     Select(0, 1);
     const QByteArray before = Saved();
     QVERIFY(!UndoAvailable());
+    QCOMPARE(Action(u"EditUndo"_s)->text(), undo);
+    QCOMPARE(Action(u"EditRedo"_s)->text(), redo);
 
     Run(QString::fromLatin1(QTest::currentDataTag()));
     VerifyWindow();
@@ -334,6 +344,8 @@ void TestMainFormUndo::eachStep()
     QVERIFY(after != before);
     QVERIFY(UndoAvailable());
     QVERIFY(!RedoAvailable());
+    QCOMPARE(Action(u"EditUndo"_s)->text(), undo + u' ' + name);
+    QCOMPARE(Action(u"EditRedo"_s)->text(), redo);
 
     SelectElsewhere();
     UndoFromMenu();
@@ -342,6 +354,13 @@ void TestMainFormUndo::eachStep()
     VerifyWindow();
     QVERIFY(!UndoAvailable());
     QVERIFY(RedoAvailable());
+    QCOMPARE(Action(u"EditUndo"_s)->text(), undo);
+    QCOMPARE(Action(u"EditRedo"_s)->text(), redo + u' ' + name);
+    // The set's pictures are not on screen: a note says what was undone.
+    auto *note = form->findChild<QLabel *>(u"PicturesNote"_s);
+    QCOMPARE(note && note->isVisible(), setPictures);
+    if (setPictures)
+        QVERIFY(note->text().contains(u"元に戻した"_s));
 
     SelectElsewhere();
     Shortcut(Qt::CTRL | Qt::Key_Y);
@@ -350,6 +369,9 @@ void TestMainFormUndo::eachStep()
     VerifyWindow();
     QVERIFY(UndoAvailable());
     QVERIFY(!RedoAvailable());
+    QCOMPARE(Action(u"EditUndo"_s)->text(), undo + u' ' + name);
+    if (setPictures)
+        QVERIFY(note->isVisible() && note->text().contains(u"やり直した"_s));
 }
 
 // Mixed sequences of steps: each undone in turn gives the file as it was saved before it,
@@ -615,23 +637,83 @@ void TestMainFormUndo::reloadedPictureHeldOnce()
     QVERIFY(!UndoAvailable());
 }
 
-// Ctrl+Z in a rename editor cancels the rename and undoes the set's last step, here the
-// deletion of the card whose row the renamed card took.
+// Ctrl+Z in a rename editor only cancels the rename, as in any text field; the next one
+// undoes the set's last step, here the deletion of the card whose row the renamed card took.
+// Ctrl+Y in a rename does the same.
+void TestMainFormUndo::undoWhileRenaming_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+Z") << int(Qt::Key_Z);
+    QTest::newRow("Ctrl+Y") << int(Qt::Key_Y);
+}
+
 void TestMainFormUndo::undoWhileRenaming()
 {
+    QFETCH(int, key);
     const QByteArray opened = OpenUndoSet();
     Select(0, 1);
     Run(u"card deleted"_s);
+    if (key == Qt::Key_Y) { // something to redo
+        Run(u"card added"_s);
+        Shortcut(Qt::CTRL | Qt::Key_Z);
+    }
+    const QByteArray deleted = Saved();
+    const QPoint shown = Shown();
     CardListView()->setFocus();
     QTest::keyClick(CardListView(), Qt::Key_F2);
     QPointer<QLineEdit> editor = CardListView()->findChild<QLineEdit *>();
     QVERIFY(editor && editor->isVisible());
     editor->setText(u"改名"_s);
-    Shortcut(Qt::CTRL | Qt::Key_Z);
+    Shortcut(Qt::CTRL | Qt::Key(key));
     QTRY_VERIFY(!editor || !editor->isVisible());
-    QCOMPARE(Saved(), opened);
-    QCOMPARE(Shown(), QPoint(0, 1));
+    QCOMPARE(Saved(), deleted);
+    QCOMPARE(Shown(), shown);
     VerifyWindow();
+
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    if (key == Qt::Key_Z) {
+        QCOMPARE(Saved(), opened);
+        QCOMPARE(Shown(), QPoint(0, 1));
+    } else {
+        QVERIFY(Saved() != deleted);
+    }
+    VerifyWindow();
+}
+
+// A number typed outside 0..999 and undone and redone while its field keeps the focus: once
+// the focus leaves, the field shows what the set holds (the number pulled into range), and
+// undoing everything gives the file as opened.
+void TestMainFormUndo::typedOutOfRangeUndoneInTheField_data()
+{
+    QTest::addColumn<bool>("redone");
+    QTest::newRow("undone") << false;
+    QTest::newRow("undone and redone") << true;
+}
+
+void TestMainFormUndo::typedOutOfRangeUndoneInTheField()
+{
+    QFETCH(bool, redone);
+    const QByteArray opened = OpenUndoSet();
+    Select(0, 1);
+    TSpinEdit *edit = Spin(u"SeriousSpinEdit");
+    ClickInto(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, u"8123"_s);
+    QCOMPARE(Card()->Serious, 8123);
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(Card()->Serious, 0);
+    if (redone)
+        Shortcut(Qt::CTRL | Qt::Key_Y);
+    QVERIFY(edit->hasFocus());
+    ClickInto(Spin(u"ArashiSpinEdit"));
+    const int expected = redone ? 999 : 0;
+    QCOMPARE(edit->text(), QString::number(expected));
+    QCOMPARE(Card()->Serious, expected);
+    VerifyWindow();
+    Saved();
+    while (UndoAvailable())
+        Shortcut(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(Saved(), opened);
 }
 
 } // namespace kartelo

@@ -16,7 +16,7 @@ static QString BaseName(const char *file)
 }
 
 EAssertionFailed::EAssertionFailed(const QString &text, const char *file, int line)
-    : KarteloError(u"%1 (%2, %3 行)"_s.arg(text, BaseName(file)).arg(line))
+    : KarteloError(u"%1 (%2, %3 行)"_s.arg(text, BaseName(file), QString::number(line)))
 {
 }
 

@@ -45,6 +45,21 @@ AnsiString ToAnsi(const QString &text)
     return out;
 }
 
+size_t AnsiHeadSize(std::string_view text, size_t maxBytes)
+{
+    if (text.size() <= maxBytes)
+        return text.size();
+    size_t at = 0;
+    while (at < maxBytes) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const size_t width = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC) ? 2 : 1;
+        if (at + width > maxBytes)
+            break;
+        at += width;
+    }
+    return at;
+}
+
 AnsiString AnsiFromUtf8(const char8_t *utf8) { return ToAnsi(QString::fromUtf8(reinterpret_cast<const char *>(utf8))); }
 
 bool RoundTripsThroughUnicode(const AnsiString &text)

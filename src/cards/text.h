@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 namespace kartelo {
 
@@ -19,6 +20,11 @@ AnsiString ToAnsi(const QString &text);
 
 // A UTF-8 literal in code page 932, for the default names the model gives.
 AnsiString AnsiFromUtf8(const char8_t *utf8);
+
+// The size of the longest head of the text, at most maxBytes long, that ends on a whole
+// character: a lead byte of a double-byte character (0x81 to 0x9F, 0xE0 to 0xFC) is never cut
+// from its second byte. The whole size when the text is no longer than maxBytes.
+size_t AnsiHeadSize(std::string_view text, size_t maxBytes);
 
 // True when the bytes decode from code page 932 and encode back to exactly the same bytes.
 bool RoundTripsThroughUnicode(const AnsiString &text);

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class QLabel;
 class QMenu;
 class QTreeWidgetItem;
 
@@ -147,8 +148,11 @@ private:
     void MoveCurrentCard(int by);
     void MoveCurrentHolder(int by);
     // Undo and redo of the set's last step, shown as it was left (see FieldChanged, SetChanged).
+    // An open rename takes the key for itself: it ends as cancelled and the set stays as it is.
+    // Typing in an ability field ends first as leaving the field ends it.
     void EditUndoExecute(QObject *Sender);
     void EditRedoExecute(QObject *Sender);
+    void FinishTyping();
     // Steps 2 to 4 of the picture command: loads the file into the card picture box, copies it
     // into the current card and shows the new preview. A picture that would add more than
     // kLargePictureBytes to the card is offered fitted to the card first.
@@ -178,8 +182,8 @@ private:
     void RefreshHolderList();
     void RefreshCardList();
     // Ends a rename open in either list as cancelled, before the kinds and cards it may name
-    // are discarded.
-    void CancelRenames();
+    // are discarded. Returns whether one was open.
+    bool CancelRenames();
     void HolderListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
     void CardListViewSelectItem(QObject *Sender, QTreeWidgetItem *Item, bool Selected);
     void HolderListViewEdited(QObject *Sender, QTreeWidgetItem *Item, AnsiString &S);
@@ -227,6 +231,9 @@ private:
     // Undone or redone: its kind and card are selected, scrolled to and shown afresh (the set's
     // pictures touch nothing in the window).
     void FieldChanged(const TSetChange &Change);
+    // The set's back and mask pictures are not on screen: a step on them undone or redone is
+    // told in a note under the menu bar's item of the set properties, for a few seconds.
+    void ShowPicturesNote(TSetChange::TCause Cause);
     // Typing merges into one step until the focus moves to another control of the window.
     void FocusChanged(QWidget *now);
     void SelectPlace(const TSetPlace &place);
@@ -267,6 +274,7 @@ private:
     TFindForm *FindForm = nullptr;   // made when first asked for
     TStatsForm *StatsForm = nullptr; // made when first asked for
     TSavePictureDialog *SavePictureDialog = nullptr;
+    QLabel *PicturesNote = nullptr;
 
     std::unique_ptr<TCardManager> Manager;
     // Every change of the set's lists is a step of this history; created after Manager and
@@ -281,6 +289,9 @@ private:
     // The control of the window that had the focus last.
     QPointer<QWidget> FocusedControl;
     QString FileName;
+    // Whether the file FileName names did not begin as a card set file when it was opened (a
+    // picture, a text): Save asks before it replaces it.
+    bool FileIsNoSet = false;
     TCardHolder *CurrentHolder = nullptr;
     TCard *CurrentCard = nullptr;
     TCard *PreviewCard = nullptr;

@@ -309,16 +309,29 @@ void TMainForm::MoveCardHolderDownUpdate(QObject *Sender)
     static_cast<TAction *>(Sender)->setEnabled(CurrentHolder && ListedHolder() < Manager->Count() - 1);
 }
 
+namespace {
+
+// The command's caption followed by the name of the step it would take, when there is one.
+void NameStep(TAction *action, const QString &caption, bool available, const QString &step)
+{
+    action->setEnabled(available);
+    action->setText(available && !step.isEmpty() ? caption + u' ' + step : caption);
+}
+
+} // namespace
+
 void TMainForm::EditUndoUpdate(QObject *Sender)
 {
-    static_cast<TAction *>(Sender)->setEnabled(History && History->CanUndo());
+    NameStep(static_cast<TAction *>(Sender), u"元に戻す(&U)"_s, History && History->CanUndo(),
+             History ? History->UndoText() : QString());
 }
 
 void TMainForm::FileRecoverUpdate(QObject *Sender) { static_cast<TAction *>(Sender)->setEnabled(CopiesKept); }
 
 void TMainForm::EditRedoUpdate(QObject *Sender)
 {
-    static_cast<TAction *>(Sender)->setEnabled(History && History->CanRedo());
+    NameStep(static_cast<TAction *>(Sender), u"やり直し(&R)"_s, History && History->CanRedo(),
+             History ? History->RedoText() : QString());
 }
 
 } // namespace kartelo

@@ -12,13 +12,17 @@
 #include "image.h"
 #include "listcommands.h"
 #include "listview.h"
+#include "longtext.h"
 #include "managerproperty.h"
 #include "openpicturedialog.h"
 #include "savepicturedialog.h"
 #include "recoverykeeper.h"
+#include "setfilestart.h"
 #include "sethistory.h"
+#include "spinedit.h"
 #include "ui_mainform.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QScopedValueRollback>
@@ -55,6 +59,7 @@ void TMainForm::FileNewExecute(QObject *)
     RefreshHolderList();
     FileName.clear();
     FileTaken();
+    FileIsNoSet = false;
 }
 
 // Replaces the set with the file's contents.
@@ -79,6 +84,9 @@ void TMainForm::FileOpenAccept(QObject *Sender)
         return;
     }
     const quint64 command = ++FileCommands;
+    // Taken before loading, by the rule drops go by; a name with no file behind it is no
+    // file to replace.
+    const bool noSet = FileExists(path) && !StartsAsCardSetFile(path);
     CancelRenames();
     // Unsaved changes stay as a dropped copy, for 復元.
     Recovery->Drop();
@@ -87,6 +95,7 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     History->Clear();
     FileName.clear();
     FileTaken();
+    FileIsNoSet = false;
     RefreshHolderList();
     try {
         Manager->LoadFromFile(path);
@@ -101,6 +110,7 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     if (command != FileCommands)
         return;
     FileName = path;
+    FileIsNoSet = noSet;
     FileTaken();
     // The history starts with the set as the file holds it, also when steps were taken on the
     // empty set while the loader's box was shown.
@@ -108,16 +118,29 @@ void TMainForm::FileOpenAccept(QObject *Sender)
     RefreshHolderList();
 }
 
-// A set restored from a recovery copy whose file changed on disk since it was read asks
-// before its first Save goes over the file.
+// A file that did not begin as a card set file when it was opened (a picture, a text opened by
+// mistake, which opens as an empty set) is replaced only once the user says Yes; No is the
+// default. Once saved, it is a card set file. A set restored from a recovery copy whose file
+// changed on disk since it was read asks before its first Save goes over the file.
 void TMainForm::FileSaveExecute(QObject *)
 {
+    if (FileIsNoSet) {
+        QMessageBox box(QMessageBox::Warning, u"確認"_s,
+                        u"「%1」はカードのファイルとちゃうみたいやけど、上書きしてほんまにいいの？"_s.arg(
+                            ShownFileName(FileName.mid(FileName.lastIndexOf(u'/') + 1))),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        box.setDefaultButton(QMessageBox::No);
+        if (box.exec() != QMessageBox::Yes)
+            return;
+    }
     if (FileChangedOnDisk && !ConfirmOverwrite())
         return;
     const QString path = FileName;
     const quint64 command = FileCommands;
-    if (Manager->SaveToFile(path) && command == FileCommands)
+    if (Manager->SaveToFile(path) && command == FileCommands) {
+        FileIsNoSet = false;
         FileSaved();
+    }
 }
 
 // When New, Open or Save As ran while the saver's box was shown, the set belongs to the file
@@ -130,6 +153,7 @@ void TMainForm::FileSaveAsAccept(QObject *Sender)
     if (command != FileCommands)
         return;
     FileName = path;
+    FileIsNoSet = false;
     if (saved)
         FileSaved();
     else
@@ -227,8 +251,9 @@ void TMainForm::DeleteCardHolderExecute(QObject *)
 {
     CancelRenames();
     if (const qsizetype count = CurrentHolder->Count(); count > 0) {
-        const QString text =
-            u"種類「%1」をカード%2枚ごと削除、ほんまにいいの？"_s.arg(FromAnsi(CurrentHolder->Name)).arg(count);
+        // Both at once: a name holding "%1" or "%2" stays as it is.
+        const QString text = u"種類「%1」をカード%2枚ごと削除、ほんまにいいの？"_s.arg(ShownName(CurrentHolder->Name),
+                                                                                       QString::number(count));
         QMessageBox box(QMessageBox::Warning, u"確認"_s, text, QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes)
@@ -273,17 +298,32 @@ void TMainForm::ManagerPropertyExecute(QObject *)
     });
 }
 
-// A rename still open is cancelled first: the step may take its row away.
+// In a rename, the key is the rename's: as in any text field, the first undo leaves the set
+// alone, and the rename ends cancelled (it would name a row the step may take away).
 void TMainForm::EditUndoExecute(QObject *)
 {
-    CancelRenames();
+    if (CancelRenames())
+        return;
+    FinishTyping();
     History->Undo();
 }
 
 void TMainForm::EditRedoExecute(QObject *)
 {
-    CancelRenames();
+    if (CancelRenames())
+        return;
+    FinishTyping();
     History->Redo();
+}
+
+// A number typed outside 0..999 is pulled into range and written to the card, merged into the
+// typing's step, as leaving the field does. The step undone or redone then holds what the
+// field showed, and field and card agree at every point of the history.
+void TMainForm::FinishTyping()
+{
+    auto *edit = qobject_cast<TSpinEdit *>(QApplication::focusWidget());
+    if (edit && edit->window() == this && edit->isEnabled())
+        edit->ClampValue();
 }
 
 } // namespace kartelo

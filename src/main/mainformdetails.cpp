@@ -8,6 +8,7 @@
 #include "checkbox.h"
 #include "editcommands.h"
 #include "image.h"
+#include "longtext.h"
 #include "memo.h"
 #include "sethistory.h"
 #include "spinedit.h"
@@ -15,6 +16,8 @@
 
 #include <QGroupBox>
 #include <QScopedValueRollback>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
@@ -75,8 +78,14 @@ void TMainForm::ShowCurrentCard()
             checkBoxes[i]->SetChecked(card->*attributes[i] != 0);
             checkBoxes[i]->setEnabled(true);
         }
+        // A message too long to lay out is shown cut, after a line that says so, and read-only;
+        // its bytes stay as they are.
         ui->CardMsgMemo->BeginUpdate();
-        ui->CardMsgMemo->SetText(FromAnsi(card->Msg));
+        if (card->Msg.size() > kMemoShownBytes)
+            ui->CardMsgMemo->ShowReadOnly(LongMemoNote(card->Msg.size()) + u"\r\n"_s
+                                          + ShownHead(card->Msg, kMemoShownBytes));
+        else
+            ui->CardMsgMemo->SetText(FromAnsi(card->Msg));
         ui->CardMsgMemo->EndUpdate();
         ui->CardMsgMemo->setEnabled(true);
     } else {

@@ -4,6 +4,7 @@
 
 #include "mainform.h"
 
+#include "action.h"
 #include "cardmanager.h"
 #include "listview.h"
 #include "mainformrows.h"
@@ -13,6 +14,11 @@
 #include "ui_mainform.h"
 
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
@@ -154,8 +160,10 @@ void TMainForm::FieldChanged(const TSetChange &Change)
             ShowPreview();
         return;
     }
-    if (field == TSetField::SetPictures)
+    if (field == TSetField::SetPictures) {
+        ShowPicturesNote(Change.Cause);
         return;
+    }
     CancelRenames();
     if (name)
         UpdateRenamedRow(Change);
@@ -165,6 +173,35 @@ void TMainForm::FieldChanged(const TSetChange &Change)
     // Typing goes on after the message as it now reads, not before it.
     if (field == TSetField::Msg && ui->CardMsgMemo->hasFocus())
         ui->CardMsgMemo->moveCursor(QTextCursor::End);
+}
+
+void TMainForm::ShowPicturesNote(TSetChange::TCause Cause)
+{
+    constexpr int kShownMs = 4000;
+    if (!PicturesNote) {
+        PicturesNote = new QLabel(this);
+        PicturesNote->setObjectName(u"PicturesNote"_s);
+        PicturesNote->setFrameShape(QFrame::Box);
+        PicturesNote->setMargin(4);
+        PicturesNote->setAutoFillBackground(true);
+        PicturesNote->setBackgroundRole(QPalette::ToolTipBase);
+        PicturesNote->setForegroundRole(QPalette::ToolTipText);
+        PicturesNote->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *timer = new QTimer(PicturesNote);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, PicturesNote, &QWidget::hide);
+    }
+    PicturesNote->setText(Cause == TSetChange::TCause::Undo
+                              ? u"まねじゃーの絵（カード裏画像とマスク）を元に戻したで"_s
+                              : u"まねじゃーの絵（カード裏画像とマスク）をやり直したで"_s);
+    PicturesNote->adjustSize();
+    // Under the menu bar's item of the set properties, inside the window.
+    QMenuBar *bar = menuBar();
+    const QPoint at = bar->mapTo(this, bar->actionGeometry(Action(u"ManagerProperty"_s)).bottomLeft());
+    PicturesNote->move(std::max(0, std::min(at.x(), width() - PicturesNote->width())), at.y());
+    PicturesNote->raise();
+    PicturesNote->show();
+    PicturesNote->findChild<QTimer *>()->start(kShownMs);
 }
 
 // A step that changed only a value: a renamed kind or card shows its new name in its row.

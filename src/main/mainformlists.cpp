@@ -57,10 +57,11 @@ void TMainForm::RefreshCardList()
     ShowCurrentCard();
 }
 
-void TMainForm::CancelRenames()
+bool TMainForm::CancelRenames()
 {
-    ui->HolderListView->CancelEdit();
-    ui->CardListView->CancelEdit();
+    const bool holder = ui->HolderListView->CancelEdit();
+    const bool card = ui->CardListView->CancelEdit();
+    return holder || card;
 }
 
 void TMainForm::HolderListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Selected)

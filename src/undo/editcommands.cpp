@@ -19,6 +19,43 @@ bool IsTyped(TSetField field)
     return field == TSetField::Msg || (field >= TSetField::AddRes && field <= TSetField::Matari);
 }
 
+// The step's name in the edit menu: what the user changed.
+QString StepName(TSetField field, const TFieldValue &value)
+{
+    switch (field) {
+    case TSetField::HolderName:
+        return u"種類の名前の変更"_s;
+    case TSetField::CardName:
+        return u"カードの名前の変更"_s;
+    case TSetField::Bitmap:
+        return std::get<TBitmap>(value).Empty() ? u"画像消去"_s : u"画像読み込み"_s;
+    case TSetField::AddRes:
+        return u"追加レス数の変更"_s;
+    case TSetField::Serious:
+        return u"まじれす度の変更"_s;
+    case TSetField::Arashi:
+        return u"荒らし度の変更"_s;
+    case TSetField::Dqn:
+        return u"DQN度の変更"_s;
+    case TSetField::Aori:
+        return u"あおり度の変更"_s;
+    case TSetField::Matari:
+        return u"またーり度の変更"_s;
+    case TSetField::Sage:
+        return u"sageの変更"_s;
+    case TSetField::Trip:
+        return u"トリップの変更"_s;
+    case TSetField::Kotehan:
+        return u"こてはんの変更"_s;
+    case TSetField::Msg:
+        return u"ぼやきの変更"_s;
+    case TSetField::None:
+    case TSetField::SetPictures:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 TEditFieldCommand::TEditFieldCommand(TSetHistory &history, const TSetPlace &place, TSetField field, TFieldValue value)
@@ -38,6 +75,7 @@ TEditFieldCommand::TEditFieldCommand(TSetHistory &history, const TSetPlace &plac
         before = history.InternPicture(std::get<TBitmap>(before));
         value = history.InternPicture(std::get<TBitmap>(value));
     }
+    setText(StepName(field, value));
     write_ = TFieldWrite{at, field, std::move(before), std::move(value)};
 }
 
@@ -88,6 +126,7 @@ TManagerPicturesCommand::TManagerPicturesCommand(TSetHistory &history, const TBi
       oldMask_(history.InternPicture(history.Manager().MaskBitmap)), newBack_(history.InternPicture(back)),
       newMask_(history.InternPicture(mask))
 {
+    setText(u"カード裏画像とマスクの変更"_s);
 }
 
 bool TManagerPicturesCommand::ChangesNothing() const

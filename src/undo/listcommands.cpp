@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace kartelo {
 
 namespace {
@@ -89,7 +91,10 @@ TSetChange RestoreCard(TCardManager &manager, const TSetPlace &place, std::uniqu
 
 } // namespace
 
-TAddHolderCommand::TAddHolderCommand(TSetHistory &history) : TSetCommand(history), index_(history.Manager().Count()) {}
+TAddHolderCommand::TAddHolderCommand(TSetHistory &history) : TSetCommand(history), index_(history.Manager().Count())
+{
+    setText(u"種類追加"_s);
+}
 
 TAddHolderCommand::~TAddHolderCommand() = default;
 
@@ -112,6 +117,7 @@ TSetChange TAddHolderCommand::Revert() { return RemoveHolder(Manager(), index_, 
 TAddCardCommand::TAddCardCommand(TSetHistory &history, qsizetype holder)
     : TSetCommand(history), place_{holder, history.Manager().Items(holder)->Count()}
 {
+    setText(u"カード追加"_s);
 }
 
 TAddCardCommand::~TAddCardCommand() = default;
@@ -135,6 +141,7 @@ TSetChange TAddCardCommand::Revert() { return RemoveCard(Manager(), place_, held
 TDeleteHolderCommand::TDeleteHolderCommand(TSetHistory &history, qsizetype holder)
     : TSetCommand(history), index_(holder)
 {
+    setText(u"種類削除"_s);
     history.Manager().Items(holder);
 }
 
@@ -152,6 +159,7 @@ TSetChange TDeleteHolderCommand::Revert() { return RestoreHolder(Manager(), inde
 
 TDeleteCardCommand::TDeleteCardCommand(TSetHistory &history, const TSetPlace &card) : TSetCommand(history), place_(card)
 {
+    setText(u"カード削除"_s);
     CardAt(history.Manager(), card);
 }
 
@@ -170,6 +178,7 @@ TSetChange TDeleteCardCommand::Revert() { return RestoreCard(Manager(), place_, 
 TDuplicateCardCommand::TDuplicateCardCommand(TSetHistory &history, const TSetPlace &card)
     : TSetCommand(history), source_(card)
 {
+    setText(u"カード複製"_s);
     CardAt(history.Manager(), card);
 }
 
@@ -201,6 +210,7 @@ TSetChange TDuplicateCardCommand::Revert()
 TMoveHolderCommand::TMoveHolderCommand(TSetHistory &history, qsizetype from, qsizetype to)
     : TSetCommand(history), from_(from), to_(to)
 {
+    setText(u"種類の移動"_s);
     history.Manager().Items(from);
     history.Manager().Items(to);
 }
@@ -218,6 +228,7 @@ TSetChange TMoveHolderCommand::Moved(qsizetype from, qsizetype to)
 TMoveCardCommand::TMoveCardCommand(TSetHistory &history, qsizetype holder, qsizetype from, qsizetype to)
     : TSetCommand(history), holder_(holder), from_(from), to_(to)
 {
+    setText(u"カードの移動"_s);
     const TCardHolder *kind = history.Manager().Items(holder);
     kind->Items(from);
     kind->Items(to);
@@ -237,6 +248,7 @@ TSetChange TMoveCardCommand::Moved(qsizetype from, qsizetype to)
 TMoveCardToHolderCommand::TMoveCardToHolderCommand(TSetHistory &history, const TSetPlace &card, qsizetype target)
     : TSetCommand(history), from_(card)
 {
+    setText(u"カードの移動"_s);
     CardAt(history.Manager(), card);
     const qsizetype count = history.Manager().Items(target)->Count();
     to_ = {target, target == card.Holder ? count - 1 : count};

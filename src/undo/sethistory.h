@@ -62,6 +62,10 @@ public:
 
     bool CanUndo() const { return stack_.canUndo(); }
     bool CanRedo() const { return stack_.canRedo(); }
+    // The short name of the step Undo or Redo would take (what the user changed, in the
+    // window's words); empty when there is none.
+    QString UndoText() const { return stack_.undoText(); }
+    QString RedoText() const { return stack_.redoText(); }
     // Undo and Redo do nothing when there is nothing to undo or redo.
     void Undo();
     void Redo();

@@ -1,6 +1,7 @@
 #include "listview.h"
 
 #include "errors.h"
+#include "longtext.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -32,14 +33,16 @@ const QString &RowMimeType()
 }
 
 // A row: the caption's bytes and the data pointer held as they are, and the caption's text
-// for display made on the first call that reads it.
+// for display made on the first call that reads it. A caption longer than kRowShownBytes is
+// held and shown as its head only, marked (see longtext.h); editing it starts from the head.
 class TListItem : public QTreeWidgetItem
 {
 public:
-    TListItem(AnsiString caption, void *data) : QTreeWidgetItem(kRowType), caption_(std::move(caption)), data_(data)
+    TListItem(std::string_view caption, void *data) : QTreeWidgetItem(kRowType), data_(data)
     {
         setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsDragEnabled
                  | Qt::ItemNeverHasChildren);
+        Hold(caption);
     }
 
     QVariant data(int column, int role) const override
@@ -50,7 +53,7 @@ public:
             text_ = FromAnsi(caption_);
             decoded_ = true;
         }
-        return text_;
+        return shortened_ && role == Qt::DisplayRole ? LongRowMark() + text_ : text_;
     }
 
     // A text given through the item (not by this list's own code) becomes the caption's bytes.
@@ -63,18 +66,27 @@ public:
     }
 
     const AnsiString &Caption() const { return caption_; }
-    void SetCaption(const AnsiString &caption)
+    bool Shortened() const { return shortened_; }
+    void SetCaption(std::string_view caption)
     {
-        caption_ = caption;
-        decoded_ = false;
-        text_ = QString();
+        Hold(caption);
         emitDataChanged();
     }
     void *Data() const { return data_; }
 
 private:
+    void Hold(std::string_view caption)
+    {
+        const size_t size = AnsiHeadSize(caption, kRowShownBytes);
+        shortened_ = size < caption.size();
+        caption_.assign(caption.substr(0, size));
+        decoded_ = false;
+        text_ = QString();
+    }
+
     AnsiString caption_;
     void *data_;
+    bool shortened_ = false;
     mutable QString text_;
     mutable bool decoded_ = false;
 };
@@ -179,8 +191,8 @@ void TListView::AddItems(int count, const std::function<TListRow(int)> &row)
     QList<QTreeWidgetItem *> items;
     items.reserve(count);
     for (int i = 0; i < count; ++i) {
-        TListRow made = row(i);
-        items.append(new TListItem(std::move(made.Caption), made.Data));
+        const TListRow made = row(i);
+        items.append(new TListItem(made.Caption, made.Data));
     }
     addTopLevelItems(items);
 }
@@ -235,7 +247,7 @@ AnsiString TListView::Caption(const QTreeWidgetItem *item)
     return row ? row->Caption() : AnsiString();
 }
 
-void TListView::SetCaption(QTreeWidgetItem *item, const AnsiString &caption)
+void TListView::SetCaption(QTreeWidgetItem *item, std::string_view caption)
 {
     if (const TListItem *row = AsRow(item))
         const_cast<TListItem *>(row)->SetCaption(caption);
@@ -263,11 +275,31 @@ void TListView::ClearSelection() { selectionModel()->clearSelection(); }
 
 void TListView::EditCaption(QTreeWidgetItem *item) { editItem(item, 0); }
 
-void TListView::CancelEdit()
+bool TListView::Editing() const
 {
-    // Closing an editor that is no longer open does nothing.
-    if (editor_)
-        closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
+    // The view forgets an editor it closes, or releases with its row, before deleting it later.
+    return editor_ && edited_.isValid() && indexWidget(edited_) == editor_;
+}
+
+bool TListView::CancelEdit()
+{
+    if (!Editing()) {
+        editor_ = nullptr;
+        return false;
+    }
+    closeEditor(editor_, QAbstractItemDelegate::RevertModelCache);
+    return true;
+}
+
+void TListView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Closed by the view (Enter, Tab, Escape, a click elsewhere) or by CancelEdit: it is no
+    // longer the list's, though it lives on until the event loop deletes it.
+    if (editor == editor_) {
+        editor_ = nullptr;
+        edited_ = QPersistentModelIndex();
+    }
+    QTreeWidget::closeEditor(editor, hint);
 }
 
 void TListView::SelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
@@ -321,8 +353,13 @@ void TListView::mousePressEvent(QMouseEvent *event)
 
 void TListView::AcceptEdit(QTreeWidgetItem *item, const QString &text)
 {
+    const TListItem *row = AsRow(item);
     const AnsiString old = Caption(item);
-    AnsiString accepted = text == FromAnsi(old) ? old : ToAnsi(text);
+    const bool unchanged = text == FromAnsi(old);
+    // The head of a long caption accepted as it was leaves the caption whole: nothing changed.
+    if (unchanged && row && row->Shortened())
+        return;
+    AnsiString accepted = unchanged ? old : ToAnsi(text);
     const QPersistentModelIndex index(indexFromItem(item));
     emit OnEdited(item, accepted);
     if (index.isValid())

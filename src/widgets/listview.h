@@ -7,13 +7,15 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <string_view>
 
 namespace kartelo {
 
-// One row to add: its caption (code page 932 bytes) and its data pointer.
+// One row to add: its caption (code page 932 bytes, read before the row is made, so they must
+// outlive only the call that gives them) and its data pointer.
 struct TListRow
 {
-    AnsiString Caption;
+    std::string_view Caption;
     void *Data = nullptr;
 };
 
@@ -23,7 +25,9 @@ struct TListRow
 // Each row holds a caption (code page 932 bytes, shown converted) and a non-owning data
 // pointer. A caption that nobody edits keeps its exact bytes. A caption is converted for
 // display only when something shows or reads its text, so that listing many rows costs
-// little more than the rows themselves.
+// little more than the rows themselves. A caption longer than kRowShownBytes (longtext.h) is
+// held as its head only, shown after a mark that says it is cut; an in-place edit of it starts
+// from the head, and accepting the head unchanged raises nothing.
 //
 // Events, all raised synchronously:
 // - OnSelectItem(item, selected) each time a row's selected state flips, by the user or by
@@ -75,8 +79,9 @@ public:
     // Removes every row; no selection or edited event is raised.
     void Clear();
 
+    // The caption's bytes; only their head for a long caption.
     static AnsiString Caption(const QTreeWidgetItem *item);
-    static void SetCaption(QTreeWidgetItem *item, const AnsiString &caption);
+    static void SetCaption(QTreeWidgetItem *item, std::string_view caption);
     static void *Data(const QTreeWidgetItem *item);
 
     // The selected row, or nullptr.
@@ -88,8 +93,11 @@ public:
 
     // Starts an in-place edit of the row's caption.
     void EditCaption(QTreeWidgetItem *item);
+    // Whether an in-place edit is open.
+    bool Editing() const;
     // Ends an open in-place edit as cancelled: nothing is raised and the caption stays.
-    void CancelEdit();
+    // Returns whether one was open.
+    bool CancelEdit();
 
     // Whether the user may drag rows within the list to reorder them (OnMoveRow).
     void SetRowsMovable(bool movable);
@@ -104,6 +112,7 @@ signals:
 
 protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mousePressEvent(QMouseEvent *event) override;
 
     // Dragging: a row's drag carries the list and the row, and only this program's lists
@@ -144,7 +153,7 @@ private:
     int updateDepth_ = 0;
     bool removing_ = false;
     bool quiet_ = false; // raise no selection event (a row being moved)
-    // The in-place editor last opened, and its row.
+    // The in-place editor open, and its row; null once it is closed.
     QPointer<QWidget> editor_;
     QPersistentModelIndex edited_;
 

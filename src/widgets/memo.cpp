@@ -53,6 +53,7 @@ QString TMemo::Text() const
 
 void TMemo::SetText(const QString &text)
 {
+    setReadOnly(false);
     const QString shown = NormalizeLineBreaks(text);
     if (shown == Text())
         return;
@@ -65,8 +66,16 @@ void TMemo::SetText(const QString &text)
 
 void TMemo::Clear()
 {
+    setReadOnly(false);
     QScopedValueRollback<bool> guard(settingText_, true);
     clear();
+}
+
+void TMemo::ShowReadOnly(const QString &text)
+{
+    setReadOnly(true);
+    QScopedValueRollback<bool> guard(settingText_, true);
+    setPlainText(NormalizeLineBreaks(text));
 }
 
 void TMemo::BeginUpdate()

@@ -24,9 +24,13 @@ public:
     explicit TMemo(QWidget *parent = nullptr);
 
     QString Text() const;
+    // Both make the memo editable again after ShowReadOnly.
     void SetText(const QString &text);
     // Removes every line without raising OnChange.
     void Clear();
+    // Shows the text (line breaks made CR LF) read-only, without raising OnChange: for what
+    // may be looked at but not edited here (the head of a message too long to show whole).
+    void ShowReadOnly(const QString &text);
 
     // A batch update of the lines: nothing is redrawn until the outermost EndUpdate.
     void BeginUpdate();

@@ -180,6 +180,11 @@ void TSpinEdit::focusOutEvent(QFocusEvent *event)
     default:
         break;
     }
+    ClampValue();
+}
+
+void TSpinEdit::ClampValue()
+{
     const int value = Value();
     if (value < minValue_ || value > maxValue_)
         SetValue(value);

@@ -52,6 +52,9 @@ public:
     void SetValue(int value);
     // Empties the text without raising OnChange.
     void Clear();
+    // What leaving the field does: when Value() lies outside the range, the value is set
+    // again (clamped).
+    void ClampValue();
 
     // The conversion rule of Value(): true and the number when the text converts.
     static bool TextToInt(const QString &text, int *result);
