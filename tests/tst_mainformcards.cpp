@@ -177,8 +177,7 @@ void TestMainFormCards::menus()
     QMenu *picture = Menu(u"G1"_s), *picturePopup = Menu(u"CardBitmapPopupMenu"_s);
     QCOMPARE(bar->actions(),
              (QList<QAction *>{file->menuAction(), edit->menuAction(), card->menuAction(), picture->menuAction(),
-                               Menu(u"V1"_s)->menuAction(),
-                               Action(u"ManagerProperty"_s)}));
+                               Menu(u"V1"_s)->menuAction(), Action(u"ManagerProperty"_s)}));
     QCOMPARE(picture->title(), u"画像(&G)"_s);
     const QStringList pictureItems = {u"OpenCardBitmap"_s, u"OpenCardBitmapFitted"_s, u"DeleteCardBitmap"_s, u"N9"_s,
                                       u"SaveCardBitmap"_s};

@@ -4,9 +4,9 @@
 
 #include "appicon.h"
 #include "commandline.h"
-#include "filename.h"
 #include "endsignals.h"
 #include "errorbox.h"
+#include "filename.h"
 #include "fontsubstitutes.h"
 #include "mainform.h"
 #include "translations.h"
