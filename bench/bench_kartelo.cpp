@@ -18,6 +18,7 @@
 #include "previewfont.h"
 #include "stream.h"
 
+#include "benchset.h"
 #include "benchtable.h"
 
 #include <QDir>
@@ -59,23 +60,6 @@ QString g_setPath;
 QString g_outPath;
 QByteArray g_setBytes;
 QString g_work; // a folder for what kartelo-cli writes
-
-// A set of one kind per 100 cards, each card with its own 120 x 170 24-bit picture.
-void FillSet(TCardManager &m, int cards)
-{
-    QImage image(kCardWidth, kCardHeight, QImage::Format_RGB32);
-    TCardHolder *kind = nullptr;
-    for (int i = 0; i < cards; ++i) {
-        if (i % 100 == 0)
-            kind = new TCardHolder(&m);
-        image.fill(qRgb(i % 256, (i / 256) % 256, 128));
-        auto *card = new TCard(kind);
-        const TBitmap picture = TBitmap::FromImage(image);
-        card->Bitmap.Assign(&picture);
-        card->SetAddRes(i % 1000);
-        card->SetMsg("message\r\nline two");
-    }
-}
 
 void BM_LoadSet(benchmark::State &state)
 {
@@ -489,7 +473,7 @@ int main(int argc, char **argv)
     g_work = cliDir.path();
     {
         TCardManager m;
-        FillSet(m, g_cards);
+        benchset::FillSet(m, g_cards, QSize(kCardWidth, kCardHeight));
         m.SaveToFile(g_setPath);
         QFile f(g_setPath);
         f.open(QIODevice::ReadOnly);

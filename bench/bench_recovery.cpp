@@ -2,6 +2,7 @@
 // with unsaved changes is written (the snapshot of the set and handing it to the writer
 // thread), beside a plain Save of the same set in the same run, and the whole write.
 
+#include "benchset.h"
 #include "benchtable.h"
 #include "cardmanager.h"
 #include "recoverykeeper.h"
@@ -29,18 +30,7 @@ const TCardManager &Set(int cards)
     std::unique_ptr<TCardManager> &set = sets[cards];
     if (!set) {
         set = std::make_unique<TCardManager>();
-        QImage image(40, 56, QImage::Format_RGB32);
-        TCardHolder *kind = nullptr;
-        for (int i = 0; i < cards; ++i) {
-            if (i % 100 == 0)
-                kind = new TCardHolder(set.get());
-            image.fill(qRgb(i % 256, (i / 256) % 256, 128));
-            auto *card = new TCard(kind);
-            const TBitmap picture = TBitmap::FromImage(image);
-            card->Bitmap.Assign(&picture);
-            card->SetAddRes(i % 1000);
-            card->SetMsg("message\r\nline two");
-        }
+        benchset::FillSet(*set, cards, QSize(40, 56));
     }
     return *set;
 }
