@@ -24,15 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const char *format : {"png", "jpeg", "gif", "webp"}) {
         // A header may claim a picture the import takes (up to 256 MB of pixels); a few bytes
         // that claim one would only measure the fuzzer's memory limit, not the readers.
-        // Qt's GIF reader makes its picture while it measures it, so a GIF's size is taken from
-        // its logical screen (bytes 6 to 9), the others' from their headers.
-        const auto byteAt = [&](int i) { return qint64(uchar(bytes.at(i))); };
-        const qint64 claimed = qstrcmp(format, "gif") == 0
-            ? (bytes.size() < 10 ? 0 : (byteAt(6) | byteAt(7) << 8) * (byteAt(8) | byteAt(9) << 8))
-            : [&] {
-                  const QSize size = TRasterImage::HeaderSize(bytes, format);
-                  return qint64(size.width()) * size.height();
-              }();
+        const QSize size = TRasterImage::HeaderSize(bytes, format);
+        const qint64 claimed = qint64(size.width()) * size.height();
         if (claimed > 4096 * 4096)
             continue;
         try {

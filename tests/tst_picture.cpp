@@ -529,6 +529,20 @@ private slots:
         QCOMPARE(fitted.pixel(60, 145), qRgb(255, 255, 255));
     }
 
+    // A GIF of a hundred bytes whose frame lies far past its logical screen: measured by walking
+    // its blocks (Qt's reader makes a picture of 1081 x 131070 pixels just to measure it) and
+    // refused by the plain load without being decoded.
+    void gifFramePastItsScreen()
+    {
+        const QByteArray bytes = ReadFile(DataPath(u"fuzz-regressions/picturefile-gif-frame-past-screen.gif"_s));
+        QCOMPARE(TRasterImage::HeaderSize(bytes, "gif"), QSize(65535, 131070));
+        QCOMPARE(TRasterImage::HeaderSize(bytes.left(12), "gif"), QSize());
+        QCOMPARE(TRasterImage::HeaderSize(ReadFile(Fixture(u"frames.gif"_s)), "gif"),
+                 QImageReader(Fixture(u"frames.gif"_s)).size());
+        TPicture picture;
+        QCOMPARE(LoadError(picture, Write(u"past.gif"_s, bytes)), u"ビットマップイメージが不正です"_s);
+    }
+
     // The fitted import: scaled down with proportions kept, centred on white, never enlarged,
     // against pictures whose scaled pixels are known.
     void fittedImport_data()

@@ -48,13 +48,56 @@ bool JpegComplete(QByteArrayView b)
     return false;
 }
 
+// The largest picture Qt's GIF reader may make of these bytes, found by walking the GIF's blocks
+// without decoding them: its logical screen, widened to hold every frame. Qt makes that picture
+// while it only measures the file, so a few bytes of header claiming a frame of 65,535 rows
+// would take a gigabyte before any check of ours; invalid when the bytes are no GIF.
+QSize GifCanvas(QByteArrayView b)
+{
+    const qsizetype n = b.size();
+    if (n < 13 || !b.startsWith("GIF8"))
+        return QSize();
+    const auto u16 = [&](qsizetype i) { return int(uchar(b[i])) | int(uchar(b[i + 1])) << 8; };
+    int width = u16(6);
+    int height = u16(8);
+    const auto colourTable = [&](uchar flags) { return (flags & 0x80) ? qsizetype(3) * (2 << (flags & 7)) : 0; };
+    qsizetype i = 13 + colourTable(uchar(b[10]));
+    // Data sub-blocks: a length byte, that many bytes, up to a length of 0.
+    const auto skipBlocks = [&] {
+        while (i < n && b[i] != 0)
+            i += 1 + uchar(b[i]);
+        ++i;
+    };
+    while (i < n) {
+        const uchar introducer = uchar(b[i]);
+        if (introducer == 0x21) { // an extension: its label, then its sub-blocks
+            i += 2;
+            skipBlocks();
+        } else if (introducer == 0x2C && i + 10 <= n) { // a frame
+            width = qMax(width, u16(i + 1) + u16(i + 5));
+            height = qMax(height, u16(i + 3) + u16(i + 7));
+            i += 10 + colourTable(uchar(b[i + 9])) + 1; // past the code size of its pixels
+            skipBlocks();
+        } else {
+            break; // the trailer, or bytes the reader stops at too
+        }
+    }
+    return QSize(width, height);
+}
+
 // Reads the bytes with the reader of that format alone: the name decides the format, and
 // bytes of another format are refused rather than read as what they are.
 class Reader
 {
 public:
-    Reader(const QByteArray &bytes, const QByteArray &format) : complete_(format != "jpeg" || JpegComplete(bytes))
+    Reader(const QByteArray &bytes, const QByteArray &format)
+        : complete_(format != "jpeg" || JpegComplete(bytes)), gif_(format == "gif")
     {
+        if (gif_) {
+            canvas_ = GifCanvas(bytes);
+            if (canvas_.isEmpty() || qint64(canvas_.width()) * canvas_.height() * 4 > qint64(kDecodeLimitMb) << 20)
+                complete_ = false; // never handed to Qt's reader
+        }
         buffer_.setData(bytes);
         buffer_.open(QIODevice::ReadOnly);
         reader_.setDevice(&buffer_);
@@ -66,7 +109,13 @@ public:
         reader_.setAutoTransform(true);
     }
 
-    QSize Size() { return reader_.canRead() ? reader_.size() : QSize(); }
+    // A GIF's is the largest picture its reader would make, read or not.
+    QSize Size()
+    {
+        if (gif_)
+            return canvas_;
+        return reader_.canRead() ? reader_.size() : QSize();
+    }
 
     // The first frame; throws EInvalidGraphic (bitmap) when it cannot be read whole.
     QImage Read()
@@ -79,6 +128,8 @@ public:
 
 private:
     bool complete_;
+    bool gif_;
+    QSize canvas_;
     QBuffer buffer_;
     QImageReader reader_;
 };
