@@ -400,7 +400,7 @@ private slots:
         const QByteArray bmp = bmpfixture::File(bmpfixture::FormNamed(u"rle8"_s), 33, 21);
         WriteFile(folder + u"/sub/P.BMP"_s, bmp);
         // An icon is read and checked, and gives an empty picture.
-        WriteFile(folder + u"/icon.ico"_s, Hex("000001000000"));
+        WriteFile(folder + u"/icon.ico"_s, Hex("000001000100 10100000 0100 2000 00000000 16000000"));
         const QString json = folder + u"/set.json"_s;
         WriteFile(json,
                   uR"({"BackBitmap": "sub/P.BMP", "MaskBitmap": "%1",
