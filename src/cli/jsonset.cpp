@@ -335,13 +335,35 @@ private:
                 Fail(QJsonParseError::IllegalValue);
     }
 
+    // A number as JSON writes it: an optional minus, 0 or digits not led by 0, an optional
+    // fraction and an optional exponent.
     QJsonValue Number()
     {
         QByteArray digits;
-        for (int c = Peek(); (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
-             c = Peek()) {
-            digits += char(c);
-            ++at_;
+        const auto take = [&](auto accept) {
+            qsizetype count = 0;
+            for (int c = Peek(); c >= 0 && accept(char(c)); c = Peek(), ++count) {
+                digits += char(c);
+                ++at_;
+            }
+            return count;
+        };
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        take([](char c) { return c == '-'; });
+        if (Peek() == '0')
+            digits += char(Get());
+        else if (take(digit) == 0)
+            Fail(QJsonParseError::IllegalNumber);
+        if (Peek() == '.') {
+            digits += char(Get());
+            take(digit);
+        }
+        if (Peek() == 'e' || Peek() == 'E') {
+            digits += char(Get());
+            if (Peek() == '+' || Peek() == '-')
+                digits += char(Get());
+            if (take(digit) == 0)
+                Fail(QJsonParseError::IllegalNumber);
         }
         if (Peek() < 0)
             Fail(QJsonParseError::TerminationByNumber);
