@@ -388,6 +388,15 @@ private:
             run.clear();
         };
         for (;;) {
+            // The plain bytes up to the next quote or backslash at once.
+            if (at_ < buffer_.size()) {
+                const char *begin = buffer_.constData() + at_, *end = buffer_.constData() + buffer_.size();
+                const char *stop = begin;
+                while (stop != end && *stop != '"' && *stop != '\\')
+                    ++stop;
+                run.append(begin, stop - begin);
+                at_ += stop - begin;
+            }
             const int c = Get();
             if (c < 0)
                 Fail(QJsonParseError::UnterminatedString);
