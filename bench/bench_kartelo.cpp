@@ -9,6 +9,8 @@
 //   kartelo-cli on the first set, run as a program: the sheet (CSV) forms of dump and build
 //   vs their JSON forms, and sheet vs render of the same cards, each pair run in turn and
 //   each keeping its fastest run
+//   kartelo-cli build of a sheet and of a JSON file of 300,000 cards, peak memory
+//                      vs check of the set it writes (the program's start and the set held)
 //   kartelo-cli diff of two sets with 20 MB kind names, peak memory
 //                      vs check of each (loading alone)
 //   kartelo-cli diff of two 16,000 x 16,000 run-length pictures
@@ -24,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -428,6 +431,30 @@ void SaveRunLengthSet(const QString &path, int side, int row)
     file.write('\2' + picture + '\0');
 }
 
+// A sheet and a JSON file of `cards` cards without pictures, in seven kinds, each card with a
+// message of 100 characters, for build's memory.
+void SaveValueSheets(const QString &csvPath, const QString &jsonPath, int cards)
+{
+    const QByteArray message(100, 'm');
+    QByteArray sheet = "Kind,Name,AddRes,Serious,Sage,Msg\r\n", json = "{\"Holders\": [";
+    for (int k = 0; k < 7; ++k) {
+        json += QByteArray(k ? "," : "") + "{\"Name\": \"kind " + QByteArray::number(k) + "\", \"Cards\": [";
+        for (int i = k; i < cards; i += 7) {
+            const QByteArray n = QByteArray::number(i);
+            sheet += "kind " + QByteArray::number(k) + ",card " + n + ',' + n + ",2,1," + message + "\r\n";
+            json += QByteArray(i > k ? "," : "") + "{\"Name\": \"card " + n + "\", \"AddRes\": " + n
+                + ", \"Serious\": 2, \"Sage\": 1, \"Msg\": \"" + message + "\"}";
+        }
+        json += "]}";
+    }
+    json += "]}";
+    for (const auto &[path, bytes] : {std::pair{csvPath, sheet}, std::pair{jsonPath, json}}) {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+    }
+}
+
 // The least a comparison of two pictures of side x side pixels does a row at a time: fill
 // each row of both, compare them. Seconds.
 double FillAndCompareRows(int side)
@@ -529,6 +556,17 @@ int main(int argc, char **argv)
         rowsBaseline = std::min(rowsBaseline, runner.Cli({u"check"_s, rleA}).seconds + FillAndCompareRows(kSide));
     }
 
+    // kartelo-cli build of a sheet and of a JSON file of many cards without pictures, peak
+    // memory against check of the set it writes (the program's start and the set held).
+    const int buildCards = quick ? 50000 : 300000;
+    const QString valuesCsv = dir.filePath(u"values.csv"_s), valuesJson = dir.filePath(u"values.json"_s);
+    const QString builtValues = dir.filePath(u"values.kar"_s);
+    SaveValueSheets(valuesCsv, valuesJson, buildCards);
+    const CliRunner::Run buildCsv = runner.Cli({u"build"_s, valuesCsv, builtValues});
+    const CliRunner::Run buildJson = runner.Cli({u"build"_s, valuesJson, builtValues});
+    const CliRunner::Run checkValues = runner.Cli({u"check"_s, builtValues});
+    const double valuesSetSize = double(QFileInfo(builtValues).size());
+
     g_cliRuns = quick ? 2 : 4;
     benchmark::Initialize(&count, args.data());
     benchtable::Collector collector;
@@ -583,6 +621,16 @@ int main(int argc, char **argv)
             "check of each: " + benchtable::Megabytes(checksLong), diffLong.peak / checksLong, "<= 1.10x");
     else
         std::printf("%-44s %12s\n", "diff of two sets with 20 MB names", "failed");
+    for (const auto &[what, build] : {std::pair{"sheet", buildCsv}, std::pair{"JSON", buildJson}}) {
+        const std::string name = std::string("build of a ") + what + " of " + std::to_string(buildCards) + " cards";
+        if (build.peak > 0 && checkValues.peak > 0)
+            row(name + ": peak memory", benchtable::Megabytes(build.peak),
+                "check of the set (" + benchtable::Megabytes(valuesSetSize)
+                    + "): " + benchtable::Megabytes(checkValues.peak),
+                build.peak / checkValues.peak, "<= 1.25x");
+        else
+            std::printf("%-44s %12s\n", name.c_str(), "failed");
+    }
     row("diff of two 16000 x 16000 run-length pictures", Human(diffRle),
         "check of one + fill, compare rows: " + Human(rowsBaseline), diffRle / rowsBaseline, "<= 4x");
     std::printf("%-44s %12s %s\n", ("  (render " + std::to_string(g_renderCards) + " cards took)").c_str(),

@@ -400,7 +400,7 @@ private slots:
         const QByteArray bmp = bmpfixture::File(bmpfixture::FormNamed(u"rle8"_s), 33, 21);
         WriteFile(folder + u"/sub/P.BMP"_s, bmp);
         // An icon is read and checked, and gives an empty picture.
-        WriteFile(folder + u"/icon.ico"_s, Hex("000001000000"));
+        WriteFile(folder + u"/icon.ico"_s, Hex("000001000100 10100000 0100 2000 00000000 16000000"));
         const QString json = folder + u"/set.json"_s;
         WriteFile(json,
                   uR"({"BackBitmap": "sub/P.BMP", "MaskBitmap": "%1",
@@ -526,6 +526,18 @@ private slots:
             R"({"BackBitmap": {"width": 1, "height": 1, "bitsPerPixel": 24, "form": "uncompressed", "size": 58}})")
                                                     << 1 << any;
         QTest::newRow("Holders not an array") << QByteArray(R"({"Holders": {}})") << 1 << any;
+        QTest::newRow("unknown key of the set") << QByteArray(R"({"Kinds": []})") << 1 << u"Kinds: unknown key"_s;
+        QTest::newRow("unknown key of a kind")
+            << QByteArray(R"({"Holders": [{"Cards": [], "Nam": "k"}]})") << 1 << u"Holders[0].Nam: unknown key"_s;
+        QTest::newRow("kind not an object")
+            << QByteArray(R"({"Holders": [{}, 1]})") << 1 << u"Holders[1]: an object is expected"_s;
+        QTest::newRow("Cards not an array")
+            << QByteArray(R"({"Holders": [{"Cards": 1}]})") << 1 << u"Holders[0].Cards: an array is expected"_s;
+        QTest::newRow("card not an object")
+            << QByteArray(R"({"Holders": [{"Cards": [[]]}]})") << 1 << u"Holders[0].Cards[0]: an object is expected"_s;
+        QTest::newRow("cut short in a card") << QByteArray(R"({"Holders": [{"Cards": [{"Name": "c")") << 1 << any;
+        QTest::newRow("missing comma") << QByteArray(R"({"Holders": [{"Cards": [{} {}]}]})") << 1 << any;
+        QTest::newRow("text after the object") << QByteArray(R"({"Holders": []} x)") << 1 << any;
     }
     void buildReportsWhatStopsIt()
     {
@@ -547,6 +559,33 @@ private slots:
             QVERIFY2(r.ErrorLines().contains(line), r.err.constData());
         }
         QVERIFY(!QFileInfo::exists(out)); // nothing written
+    }
+
+    // The JSON file is read as a JSON document reads: a key given twice counts with its last
+    // value, keys come in any order, and a byte order mark and escapes are understood.
+    void buildReadsJsonAsADocumentReads()
+    {
+        const QString json = Path(u"twice.json"_s);
+        // Written with ' for ", which the file holds.
+        QByteArray text = "\xEF\xBB\xBF {'BackBitmap': 'missing.bmp',"
+                          " 'Holders': [{'Cards': [{'Name': 'first'}], 'Name': 'gone'}, {'Name': 'gone too'}],"
+                          " 'Holders': [{'Cards': [{'Name': 'dropped'}], 'Name': 'k\\u0041\\n',"
+                          " 'Cards': [{'Name': 'x\\'y', 'Serious': -1e0, 'Serious': 7, 'Msg': '\\u3042\\/'}, {}]}],"
+                          " 'BackBitmap': null} ";
+        WriteFile(json, text.replace('\'', '"'));
+        const QString out = Path(u"twice.kar"_s);
+        const Result r = Run({u"build"_s, json, out});
+        QVERIFY2(r.code == 0, r.err.constData());
+        TCardManager set;
+        QVERIFY(set.LoadFromFile(out));
+        QVERIFY(set.BackBitmap.Empty());
+        QCOMPARE(set.Count(), 1);
+        QCOMPARE(set.Items(0)->Name, AnsiString("kA\n"));
+        QCOMPARE(set.Items(0)->Count(), 2);
+        const TCard &card = *set.Items(0)->Items(0);
+        QCOMPARE(card.Name, AnsiString("x\"y"));
+        QCOMPARE(card.Serious, 7);
+        QCOMPARE(card.Msg, ToAnsi(u"あ/"_s));
     }
 
     void buildReportsFilesItCannotOpen()

@@ -272,39 +272,64 @@ private slots:
     }
 
     // A picture file's header is checked before the file is read whole: a huge file that is no
-    // picture is refused at once, whatever its size.
+    // picture is refused at once, whatever its size, and of an enhanced metafile only what its
+    // header declares is read.
     void buildChecksAPictureHeaderFirst_data()
     {
+        QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("head");
-        QTest::addColumn<QByteArray>("message");
-        QTest::newRow("zeros") << QByteArray(64, '\0') << QByteArray("ビットマップイメージが不正です");
+        QTest::addColumn<QByteArray>("message"); // empty: the picture is read
+        const QByteArray zeros(128, '\0');
+        QTest::newRow("bitmap of zeros") << u"huge.bmp"_s << zeros << QByteArray("ビットマップイメージが不正です");
         QByteArray tooWide = RunLengthPicture(16, 16, 0, 0, 1);
         tooWide.replace(18, 4, QByteArray("\xff\xff\xff\x7f", 4));
-        QTest::newRow("a header no picture can have") << tooWide << QByteArray("ビットマップイメージが不正です");
+        QTest::newRow("a header no picture can have")
+            << u"huge.bmp"_s << tooWide << QByteArray("ビットマップイメージが不正です");
+        QTest::newRow("icon of zeros") << u"huge.ico"_s << zeros << QByteArray("アイコンイメージが不正です");
+        QTest::newRow("cursor") << u"huge.ico"_s << Hex("000002000100") + zeros
+                                << QByteArray("アイコンイメージが不正です");
+        QTest::newRow("metafile of zeros") << u"huge.wmf"_s << zeros << QByteArray("メタファイルが不正です");
+        QTest::newRow("enhanced metafile of zeros") << u"huge.emf"_s << zeros << QByteArray("メタファイルが不正です");
+        // An enhanced metafile's header: type 1, 88 bytes, " EMF" at 40, the declared length at 48.
+        const auto enhanced = [&zeros](uint32_t declared) {
+            QByteArray head = zeros;
+            head[0] = 1;
+            head[4] = 88;
+            head.replace(40, 4, " EMF");
+            for (int i = 0; i < 4; ++i)
+                head[48 + i] = char(declared >> (8 * i));
+            return head;
+        };
+        QTest::newRow("enhanced metafile longer than its file")
+            << u"huge.emf"_s << enhanced(0xFFFFFFFF) << QByteArray("ストリームからの読み込みエラー");
+        QTest::newRow("enhanced metafile at the start of a huge file")
+            << u"huge.emf"_s << enhanced(128) << QByteArray();
     }
     void buildChecksAPictureHeaderFirst()
     {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the sanitizer's shadow memory counts against an address space limit");
 #endif
+        QFETCH(QString, name);
         QFETCH(QByteArray, head);
         QFETCH(QByteArray, message);
         const QString folder = dir_.path();
         {
-            QFile huge(folder + u"/huge.bmp"_s);
-            QVERIFY(huge.open(QIODevice::WriteOnly));
+            QFile huge(folder + u'/' + name);
+            QVERIFY(huge.open(QIODevice::WriteOnly | QIODevice::Truncate));
             huge.write(head);
             QVERIFY(huge.resize(qint64(2) << 30)); // sparse: no disk
         }
-        WriteFile(folder + u"/huge.json"_s, R"({"BackBitmap": "huge.bmp"})");
+        WriteFile(folder + u"/huge.json"_s, u"{\"BackBitmap\": \"%1\"}"_s.arg(name).toUtf8());
         WriteFile(folder + u"/huge.csv"_s, "Kind\r\nk\r\n");
         for (const QList<QByteArray> &args :
              {QList<QByteArray>{"build", "huge.json", "out.kar"},
-              QList<QByteArray>{"build", "huge.csv", "out.kar", "--back", "huge.bmp"}}) {
+              QList<QByteArray>{"build", "huge.csv", "out.kar", "--back", name.toUtf8()}}) {
             const Result r = RunBytes(folder, args, LimitFor(0));
-            QCOMPARE(r.code, 1);
+            QCOMPARE(r.code, message.isEmpty() ? 0 : 1);
             QVERIFY2(r.err.contains(message), r.err.constData());
         }
+        QVERIFY(QFile::remove(folder + u'/' + name));
     }
 
     // A sheet's records are taken one at a time, and empty cells padding a row out cost nothing:
@@ -334,6 +359,57 @@ private slots:
         QVERIFY2(r.code == 0, r.err.constData());
         const Result check = RunBytes(folder, {"check", "large.kar"});
         QCOMPARE(check.out, "7 kinds, %1 cards\n"_ba.replace("%1", QByteArray::number(rows)));
+    }
+
+    // build holds the set it makes and little else: neither the sheet nor the JSON file is held
+    // whole, as bytes, as text or as a parsed document, beside it.
+    void buildHoldsLittleBeyondTheSet_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::newRow("sheet") << u"many.csv"_s;
+        QTest::newRow("JSON") << u"many.json"_s;
+    }
+    void buildHoldsLittleBeyondTheSet()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's shadow memory counts against an address space limit");
+#endif
+        QFETCH(QString, input);
+        const QString folder = dir_.path();
+        constexpr int kCards = 100000;
+        const QByteArray message(600, 'm');
+        TCardManager expected;
+        QByteArray sheet = "Kind,Name,AddRes,Msg\r\n", json = "{\"Holders\": [";
+        for (int k = 0; k < 7; ++k) {
+            auto *holder = new TCardHolder(&expected);
+            holder->Name = "kind " + std::to_string(k);
+            json += QByteArray(k ? "," : "") + "{\"Name\": \"kind " + QByteArray::number(k) + "\", \"Cards\": [";
+            for (int i = k; i < kCards; i += 7) {
+                auto *card = new TCard(holder);
+                card->Name = "card " + std::to_string(i);
+                card->AddRes = i;
+                card->Msg = message.toStdString();
+                sheet += "kind " + QByteArray::number(k) + ",card " + QByteArray::number(i) + ','
+                    + QByteArray::number(i) + ',' + message + "\r\n";
+                json += QByteArray(i > k ? "," : "") + "{\"Name\": \"card " + QByteArray::number(i)
+                    + "\", \"AddRes\": " + QByteArray::number(i) + ", \"Msg\": \"" + message + "\"}";
+            }
+            json += "]}";
+        }
+        json += "]}";
+        const QString expectedPath = folder + u"/many-expected.kar"_s;
+        clitest::SaveSet(expected, expectedPath);
+        const QByteArray expectedBytes = ReadFile(expectedPath);
+        QVERIFY(QFile::remove(expectedPath));
+        WriteFile(folder + u'/' + input, input.endsWith(u".csv"_s) ? sheet : json);
+        sheet.clear();
+        json.clear();
+
+        const Result r = RunBytes(folder, {"build", input.toUtf8(), "many.kar"}, LimitFor(expectedBytes.size(), 2));
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY(ReadFile(folder + u"/many.kar"_s) == expectedBytes);
+        QVERIFY(QFile::remove(folder + u"/many.kar"_s));
+        QVERIFY(QFile::remove(folder + u'/' + input));
     }
 
     // No message copies a control character of a name, a cell, a key or a path to the

@@ -5,6 +5,7 @@
 #include "csvset.h"
 #include "testutil.h"
 
+#include <QBuffer>
 #include <QtTest>
 
 #include <climits>
@@ -143,6 +144,15 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QList<QStringList>, records);
         QCOMPARE(Parse(text), records);
+        // Read in two parts split anywhere, as a file is read a piece at a time: the same.
+        for (qsizetype split = 0; split <= text.size(); ++split) {
+            QList<QStringList> read;
+            RecordReader reader([&read](QStringList &cells) { read.append(cells); });
+            const qsizetype taken = reader.Take(QStringView(text).first(split), false);
+            QVERIFY(taken <= split);
+            reader.Take(QStringView(text).sliced(taken), true);
+            QCOMPARE(read, records);
+        }
     }
 
     void parseNamesTheFaultsPlace_data()
@@ -209,6 +219,19 @@ private slots:
         } catch (const ECsvError &e) {
             QCOMPARE(e.Row(), row);
             QCOMPARE(e.Column(), column);
+        }
+        // Read from a file a piece at a time, the fault at its start or in a later piece.
+        for (const int before : {0, 600000}) {
+            QByteArray file = QByteArray("x\r\n").repeated(before) + bytes;
+            QBuffer buffer(&file);
+            QVERIFY(buffer.open(QIODevice::ReadOnly));
+            try {
+                ReadEach(buffer, Encoding(encoding), [](QStringList &) {});
+                QFAIL("no error");
+            } catch (const ECsvError &e) {
+                QCOMPARE(e.Row(), row + before);
+                QCOMPARE(e.Column(), column);
+            }
         }
     }
 

@@ -306,6 +306,34 @@ private slots:
         QVERIFY(TIcon::FromFileBytes(icon).Image().isNull());
     }
 
+    // An icon's header names an icon of at least one image, whose directory the file holds;
+    // a file of zeros is no icon.
+    void iconHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error"); // empty: an icon
+        const QString icon = u"アイコンイメージが不正です"_s, read = u"ストリームからの読み込みエラー"_s;
+        const QByteArray entry = Hex("10100000 0100 2000") + Le32(0) + Le32(22);
+        QTest::newRow("one image") << Hex("000001000100") + entry << QString();
+        QTest::newRow("type 0") << Hex("000000000100") + entry << QString();
+        QTest::newRow("zeros") << QByteArray(64, '\0') << icon;
+        QTest::newRow("no image") << Hex("000001000000") << icon;
+        QTest::newRow("reserved word set") << Hex("010001000100") + entry << icon;
+        QTest::newRow("directory cut short") << Hex("000001000200") + entry << read;
+    }
+    void iconHeaders()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QString thrown;
+        try {
+            QCOMPARE(TIcon::FromFileBytes(bytes).Width(), 16);
+        } catch (const KarteloError &e) {
+            thrown = e.Message();
+        }
+        QCOMPARE(thrown, error);
+    }
+
     // Drawing shows the graphic unscaled at the top-left and nothing beyond it.
     void drawUnscaledAtTopLeft_data()
     {

@@ -14,7 +14,7 @@ constexpr qsizetype kEntrySize = 16;
 // Memory Qt's reader may take to decode an icon image, in megabytes.
 constexpr int kDecodeLimitMb = 64;
 
-unsigned U16(const QByteArray &b, qsizetype at) { return unsigned(uchar(b[at])) | (unsigned(uchar(b[at + 1])) << 8); }
+unsigned U16(QByteArrayView b, qsizetype at) { return unsigned(uchar(b[at])) | (unsigned(uchar(b[at + 1])) << 8); }
 
 // The icon's bytes as Qt's reader reads them. It seeks wherever a damaged directory points;
 // a seek outside the bytes fails here without the warning QBuffer prints for each.
@@ -26,17 +26,24 @@ public:
 
 } // namespace
 
+void TIcon::CheckFileStart(QByteArrayView head, qint64 size)
+{
+    if (size < kHeaderSize || head.size() < kHeaderSize)
+        throw EReadError();
+    const unsigned type = U16(head, 2), count = U16(head, 4);
+    if (U16(head, 0) != 0 || (type != 0 && type != 1) || count == 0)
+        throw EInvalidGraphic::Icon();
+    // The directory of images the header announces is part of it.
+    if (kHeaderSize + qint64(count) * kEntrySize > size)
+        throw EReadError();
+}
+
 TIcon TIcon::FromFileBytes(const QByteArray &bytes)
 {
-    if (bytes.size() < kHeaderSize)
-        throw EReadError();
-    const unsigned type = U16(bytes, 2);
-    if (type != 0 && type != 1)
-        throw EInvalidGraphic::Icon();
+    CheckFileStart(bytes, bytes.size());
     TIcon icon;
     icon.bytes_ = bytes;
-    const unsigned count = U16(bytes, 4);
-    if (count > 0 && bytes.size() >= kHeaderSize + kEntrySize) {
+    {
         // A size byte of 0 stands for 256.
         icon.width_ = uchar(bytes[kHeaderSize]) ? uchar(bytes[kHeaderSize]) : 256;
         icon.height_ = uchar(bytes[kHeaderSize + 1]) ? uchar(bytes[kHeaderSize + 1]) : 256;

@@ -13,8 +13,13 @@ class TIcon
 {
 public:
     // Reads a whole icon file. Throws EReadError when the bytes end inside the 6-byte header
-    // and EInvalidGraphic (icon) when the header names no icon (type 0 or 1).
+    // or the directory of images it announces, and
+    // EInvalidGraphic (icon) when the header names no icon: a reserved word other than 0, a
+    // type other than 0 or 1, or no image at all.
     static TIcon FromFileBytes(const QByteArray &bytes);
+    // Throws what FromFileBytes throws for a file of `size` bytes that begins with `head`, as
+    // far as that decides it, so that a file that is no icon is refused before it is read whole.
+    static void CheckFileStart(QByteArrayView head, qint64 size);
 
     // The size of the first image as the icon's directory gives it; 0 x 0 without one.
     int Width() const { return width_; }

@@ -17,28 +17,40 @@ constexpr qint64 kScreenPixelsPerInch = 96;
 constexpr qint64 kHundredthMmPerInch = 2540;
 constexpr qint64 kLargestSide = 1 << 20; // keeps size arithmetic far from overflow
 
-uint32_t U32(const QByteArray &b, qsizetype at)
+uint32_t U32(QByteArrayView b, qsizetype at)
 {
     const auto *u = reinterpret_cast<const uchar *>(b.constData() + at);
     return uint32_t(u[0]) | (uint32_t(u[1]) << 8) | (uint32_t(u[2]) << 16) | (uint32_t(u[3]) << 24);
 }
 
-int32_t I32(const QByteArray &b, qsizetype at) { return int32_t(U32(b, at)); }
+int32_t I32(QByteArrayView b, qsizetype at) { return int32_t(U32(b, at)); }
 
-uint16_t U16(const QByteArray &b, qsizetype at) { return uint16_t(uchar(b[at]) | (uchar(b[at + 1]) << 8)); }
+uint16_t U16(QByteArrayView b, qsizetype at) { return uint16_t(uchar(b[at]) | (uchar(b[at + 1]) << 8)); }
 
-int16_t I16(const QByteArray &b, qsizetype at) { return int16_t(U16(b, at)); }
+int16_t I16(QByteArrayView b, qsizetype at) { return int16_t(U16(b, at)); }
 
 int Side(qint64 value) { return int(std::clamp<qint64>(value, 0, kLargestSide)); }
 
-bool IsEnhanced(const QByteArray &bytes)
+// `size` is the whole file's, of which `bytes` may be the head.
+bool IsEnhanced(QByteArrayView bytes, qint64 size)
 {
-    return bytes.size() > kEnhancedMinimum && U32(bytes, 0) == 1
-        && QByteArrayView(bytes).sliced(40, 4) == QByteArrayView(" EMF");
+    return size > kEnhancedMinimum && bytes.size() > kEnhancedMinimum && U32(bytes, 0) == 1
+        && bytes.sliced(40, 4) == QByteArrayView(" EMF");
+}
+
+// The placeable header's key and checksum.
+bool IsPlaceable(QByteArrayView bytes)
+{
+    if (bytes.size() < kPlaceableSize || U32(bytes, 0) != kPlaceableKey)
+        return false;
+    uint16_t checksum = 0;
+    for (qsizetype at = 0; at < 20; at += 2)
+        checksum ^= U16(bytes, at);
+    return checksum == U16(bytes, 20);
 }
 
 // One side of an enhanced metafile: its frame, given in 0.01 mm, in screen pixels.
-int EnhancedSide(const QByteArray &bytes, int axis)
+int EnhancedSide(QByteArrayView bytes, int axis)
 {
     const qint64 frameLow = I32(bytes, 24 + 4 * axis), frameHigh = I32(bytes, 32 + 4 * axis);
     return Side((frameHigh - frameLow) * kScreenPixelsPerInch / kHundredthMmPerInch);
@@ -46,29 +58,34 @@ int EnhancedSide(const QByteArray &bytes, int axis)
 
 } // namespace
 
-TMetafile TMetafile::FromFileBytes(const QByteArray &bytes)
+qint64 TMetafile::CheckFileStart(QByteArrayView head, qint64 size)
 {
-    TMetafile metafile;
-    if (IsEnhanced(bytes)) {
-        const qint64 recordSize = U32(bytes, 4);
-        const qint64 declared = U32(bytes, 48);
-        if (declared > bytes.size())
+    if (IsEnhanced(head, size)) {
+        const qint64 recordSize = U32(head, 4);
+        const qint64 declared = U32(head, 48);
+        if (declared > size)
             throw EReadError();
         if (recordSize < kEnhancedHeaderSize || recordSize > declared)
             throw EInvalidGraphic::Metafile();
+        return std::max<qint64>(declared, head.size());
+    }
+    if (!IsPlaceable(head))
+        throw EInvalidGraphic::Metafile();
+    return size;
+}
+
+TMetafile TMetafile::FromFileBytes(const QByteArray &bytes)
+{
+    CheckFileStart(bytes, bytes.size());
+    TMetafile metafile;
+    if (IsEnhanced(bytes, bytes.size())) {
+        const qint64 declared = U32(bytes, 48);
         metafile.enhanced_ = true;
         metafile.bytes_ = bytes.left(qsizetype(declared));
         metafile.width_ = EnhancedSide(bytes, 0);
         metafile.height_ = EnhancedSide(bytes, 1);
         return metafile;
     }
-    if (bytes.size() < kPlaceableSize || U32(bytes, 0) != kPlaceableKey)
-        throw EInvalidGraphic::Metafile();
-    uint16_t checksum = 0;
-    for (qsizetype at = 0; at < 20; at += 2)
-        checksum ^= U16(bytes, at);
-    if (checksum != U16(bytes, 20))
-        throw EInvalidGraphic::Metafile();
     const qint64 unitsPerInch = U16(bytes, 14);
     if (unitsPerInch > 0) {
         metafile.width_ = Side((qint64(I16(bytes, 10)) - I16(bytes, 6)) * kScreenPixelsPerInch / unitsPerInch);

@@ -15,6 +15,11 @@ public:
     // gives, and EInvalidGraphic (metafile) when a placeable header's key or checksum is
     // wrong or the enhanced header cannot make a metafile.
     static TMetafile FromFileBytes(const QByteArray &bytes);
+    // Throws what FromFileBytes throws for a file of `size` bytes that begins with `head`, as
+    // far as that decides it, so that a file that is no metafile is refused before it is read.
+    // Returns how much of the file the metafile takes: an enhanced metafile's declared length
+    // (never less than the head), else the whole file.
+    static qint64 CheckFileStart(QByteArrayView head, qint64 size);
 
     bool Enhanced() const { return enhanced_; }
     // The declared size in screen pixels (96 per inch), never negative.

@@ -6,14 +6,16 @@
 #include <QFile>
 
 #include <algorithm>
+#include <limits>
 
 namespace kartelo {
 
 namespace {
 
 // The whole file, or EFOpenError when it cannot be opened for reading. Only a regular file
-// holds a picture: a device or pipe could feed the reader forever. A bitmap's header is checked
-// before the rest is read, so that a huge file that is no picture costs nothing.
+// holds a picture: a device or pipe could feed the reader forever. A bitmap's, an icon's or a
+// metafile's header is checked before the rest is read, so that a huge file that is no picture
+// costs nothing, and of an enhanced metafile only the length its header declares is read.
 QByteArray ReadWholeFile(const QString &path, TGraphicKind kind)
 {
     QFile file;
@@ -21,13 +23,25 @@ QByteArray ReadWholeFile(const QString &path, TGraphicKind kind)
         throw EFOpenError(path);
     constexpr qint64 kHead = 64 * 1024;
     QByteArray bytes = file.read(kHead);
-    if (kind == TGraphicKind::Bitmap && file.error() == QFileDevice::NoError)
-        TBitmap::CheckFileStart(bytes, file.size());
-    if (bytes.size() == kHead) {
+    const qint64 size = file.size();
+    qint64 extent = std::numeric_limits<qint64>::max(); // up to the end
+    if (file.error() == QFileDevice::NoError) {
+        if (kind == TGraphicKind::Bitmap)
+            TBitmap::CheckFileStart(bytes, size);
+        else if (kind == TGraphicKind::Icon)
+            TIcon::CheckFileStart(bytes, size);
+        else if (kind == TGraphicKind::Metafile)
+            extent = TMetafile::CheckFileStart(bytes, size);
+    }
+    if (bytes.size() == kHead && extent > kHead) {
         // The rest a piece at a time into room made once: no second copy of a large file.
-        bytes.reserve(qsizetype(std::max<qint64>(file.size(), kHead)));
-        for (QByteArray piece; !(piece = file.read(1 << 20)).isEmpty();)
+        bytes.reserve(qsizetype(std::min(extent, std::max<qint64>(size, kHead))));
+        while (bytes.size() < extent) {
+            const QByteArray piece = file.read(std::min<qint64>(1 << 20, extent - bytes.size()));
+            if (piece.isEmpty())
+                break;
             bytes += piece;
+        }
     }
     if (file.error() != QFileDevice::NoError)
         throw EReadError();

@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -30,27 +29,22 @@ int Build(const QStringList &args)
         PrintError(EFOpenError(jsonPath).Message());
         return kExitCannotOpen;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &parseError);
-    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        const QString problem = parseError.error != QJsonParseError::NoError
-            ? u"%1 at byte %2"_s.arg(parseError.errorString()).arg(parseError.offset)
-            : u"the document is not a JSON object"_s;
-        PrintError(ShownFileName(jsonPath) + u": "_s + problem);
-        return kExitFailed;
-    }
 
-    // Picture paths are taken relative to the JSON file's folder and imported as the
-    // editor imports a picture file.
+    // Picture paths are taken relative to the JSON file's folder and imported as the editor
+    // imports a picture file. The file is read a piece at a time and each card taken as it
+    // comes, so that only the set is held whole.
     const QDir base(FolderOf(jsonPath));
     TCardManager set;
     try {
-        JsonToSet(document.object(), set,
-                  [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
+        JsonFileToSet(file, set, [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
+    } catch (const EJsonSyntaxError &e) {
+        PrintError(ShownFileName(jsonPath) + u": "_s + e.Message());
+        return kExitFailed;
     } catch (const KarteloError &e) {
         PrintError(e.Message());
         return kExitFailed;
     }
+    file.close();
     return SaveSet(args[1], set);
 }
 

@@ -2,6 +2,7 @@
 
 #include "filename.h"
 
+#include <QIODevice>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
@@ -71,25 +72,32 @@ QString ColumnLetters(qsizetype column)
     return letters;
 }
 
-void ParseEach(QStringView text, const std::function<void(QStringList &cells)> &record)
+RecordReader::RecordReader(std::function<void(QStringList &cells)> record) : record_(std::move(record)) {}
+
+qsizetype RecordReader::Take(QStringView text, bool last)
 {
-    const auto finish = [&record](QStringList &cells) { record(cells); };
     const qsizetype n = text.size();
-    if (n == 0)
-        return;
     QStringList cells;
-    qsizetype row = 1;
+    qsizetype recordStart = 0; // where the record being read begins
     qsizetype i = 0;
-    for (;;) {
+    const auto finish = [&] {
+        record_(cells);
+        cells.clear();
+        ++row_;
+    };
+    while (i < n) {
         const qsizetype column = cells.size() + 1;
         QString cell;
         if (text[i] == u'"') {
             ++i;
             for (;;) {
                 const qsizetype quote = text.indexOf(u'"', i);
-                if (quote < 0)
-                    throw ECsvError(row, column, QString(),
+                if (quote < 0 || (!last && quote + 1 == n)) {
+                    if (!last)
+                        return recordStart; // the cell goes on in text not yet given
+                    throw ECsvError(row_, column, QString(),
                                     u"the quoted cell does not end (a closing \" is missing)"_s);
+                }
                 cell += text.sliced(i, quote - i);
                 i = quote + 1;
                 if (i < n && text[i] == u'"') {
@@ -100,40 +108,124 @@ void ParseEach(QStringView text, const std::function<void(QStringList &cells)> &
                 break;
             }
             if (i < n && text[i] != u',' && !IsLineBreak(text[i]))
-                throw ECsvError(row, column, QString(),
+                throw ECsvError(row_, column, QString(),
                                 u"text after the closing quote; a quoted cell ends at a comma "
                                 u"or the end of the row, and a quote inside it is written \"\""_s);
         } else {
             const qsizetype start = i;
             while (i < n && text[i] != u',' && !IsLineBreak(text[i])) {
                 if (text[i] == u'"')
-                    throw ECsvError(row, column, QString(),
+                    throw ECsvError(row_, column, QString(),
                                     u"a quote in a cell that does not begin with one; put the "
                                     u"cell in quotes and write the quote as \"\""_s);
                 ++i;
             }
             cell = text.sliced(start, i - start).toString();
         }
+        // The record, the cell, or a CR that may begin CR LF goes on in text not yet given.
+        if (!last && (i >= n || (text[i] != u'\n' && i + 1 >= n)))
+            return recordStart;
         cells.append(cell);
         if (i >= n) {
-            finish(cells);
-            break;
+            finish();
+            return n;
         }
         if (text[i] == u',') {
             ++i;
             if (i >= n) { // a comma at the very end: one more, empty, cell
                 cells.append(QString());
-                finish(cells);
-                break;
+                finish();
+                return n;
             }
             continue;
         }
         i += (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') ? 2 : 1;
-        finish(cells);
-        cells.clear();
-        ++row;
-        if (i >= n)
+        finish();
+        recordStart = i;
+    }
+    return n;
+}
+
+void ParseEach(QStringView text, const std::function<void(QStringList &cells)> &record)
+{
+    RecordReader(record).Take(text, true);
+}
+
+namespace {
+
+// The first character of the bytes that does not decode, counted in characters decoded
+// before it; the bytes begin on a character's first byte.
+qsizetype FirstUndecoded(QByteArrayView bytes, Encoding encoding)
+{
+    QStringDecoder step =
+        encoding == Encoding::Utf8 ? QStringDecoder(QStringConverter::Utf8) : QStringDecoder(kCodePage);
+    qsizetype decoded = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const QString part = step.decode(bytes.sliced(i, 1));
+        if (step.hasError())
             break;
+        decoded += part.size();
+    }
+    return decoded;
+}
+
+[[noreturn]] void ThrowUndecodable(QStringView text, qsizetype offset, qsizetype firstRow, Encoding encoding)
+{
+    const auto [row, column] = Locate(text, offset);
+    throw ECsvError(firstRow + row - 1, column, QString(),
+                    encoding == Encoding::Utf8 ? u"the bytes are not UTF-8; a sheet saved in Shift-JIS is read with "
+                                                 u"--encoding cp932"_s
+                                               : u"the bytes are not code page 932 (Shift-JIS)"_s);
+}
+
+} // namespace
+
+void ReadEach(QIODevice &device, Encoding encoding, const std::function<void(QStringList &cells)> &record)
+{
+    constexpr qint64 kPiece = 1 << 20;
+    RecordReader reader(record);
+    QByteArray bytes; // read and not yet decoded
+    QString text;     // decoded, from the start of a record not yet taken
+    qint64 want = kPiece;
+    bool start = true;
+    for (bool end = false; !end;) {
+        const QByteArray piece = device.read(want);
+        if (piece.isEmpty() && device.isOpen() && !device.atEnd())
+            throw KarteloError(device.errorString());
+        end = piece.isEmpty();
+        bytes += piece;
+        if (start) {
+            if (bytes.size() < 3 && !end)
+                continue;
+            if (bytes.startsWith(kBom)) {
+                bytes.remove(0, 3);
+                encoding = Encoding::Utf8;
+            }
+            start = false;
+        }
+        // Decoded up to the last line break read: neither CR nor LF is ever part of a character
+        // of more than one byte, so that every part decodes on its own.
+        qsizetype cut = bytes.size();
+        if (!end) {
+            const qsizetype lf = bytes.lastIndexOf('\n'), cr = bytes.lastIndexOf('\r');
+            cut = std::max(lf, cr) + 1;
+        }
+        if (cut > 0) {
+            const QByteArrayView part = QByteArrayView(bytes).first(cut);
+            QStringDecoder decoder = encoding == Encoding::Utf8
+                ? QStringDecoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless)
+                : QStringDecoder(kCodePage, QStringConverter::Flag::Stateless);
+            const qsizetype before = text.size();
+            text += decoder.decode(part);
+            if (decoder.hasError())
+                ThrowUndecodable(text, before + FirstUndecoded(part, encoding), reader.Row(), encoding);
+            bytes.remove(0, cut);
+        }
+        const qsizetype taken = reader.Take(text, end);
+        text.remove(0, taken);
+        // A record longer than a piece: what is read grows with it, so that it is not read
+        // again and again from its start.
+        want = std::max<qint64>(kPiece, std::max<qint64>(text.size(), bytes.size()));
     }
 }
 

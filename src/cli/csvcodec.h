@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QIODevice;
+
 namespace kartelo::cli::csv {
 
 enum class Encoding { Utf8, Cp932 };
@@ -42,6 +44,29 @@ QList<QStringList> Parse(QStringView text);
 // The same, one record after another as they are read, so that the records need not be held
 // together; `record` may take the cells away.
 void ParseEach(QStringView text, const std::function<void(QStringList &cells)> &record);
+
+// Reads records from a text given a part at a time.
+class RecordReader
+{
+public:
+    explicit RecordReader(std::function<void(QStringList &cells)> record);
+    // Reads the records that end inside the text, which begins where a record begins, and
+    // gives how many characters they took: the rest is the start of a record that goes on in
+    // the text still to come. With `last` the text is all there is, and every record in it
+    // is read.
+    qsizetype Take(QStringView text, bool last);
+    // The row (from 1) of the next record.
+    qsizetype Row() const { return row_; }
+
+private:
+    std::function<void(QStringList &cells)> record_;
+    qsizetype row_ = 1;
+};
+
+// Reads the records of a sheet file from the device, decoding and parsing a piece at a time so
+// that neither its bytes nor its text are held whole. Decodes as Decode does and throws what
+// Decode and Parse throw, and KarteloError with the device's message when a read fails.
+void ReadEach(QIODevice &device, Encoding encoding, const std::function<void(QStringList &cells)> &record);
 
 // The row and column (both from 1) of the cell that holds the character at the offset.
 std::pair<qsizetype, qsizetype> Locate(QStringView text, qsizetype offset);

@@ -213,7 +213,11 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
     return out;
 }
 
-void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &picture)
+namespace {
+
+// Fills the set from the records `each` reads, one after another.
+void RecordsToSet(const std::function<void(const std::function<void(QStringList &cells)> &record)> &each,
+                  TCardManager &set, const PictureFromCell &picture)
 {
     // Each record is taken as it is read and let go, so that the sheet's cells are never held
     // all at once; cells left empty at the end of a record count for nothing (a sheet padded to
@@ -283,7 +287,7 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
         }
     };
     qsizetype r = 0; // the record's index, the header's 0
-    ParseEach(text, [&](QStringList &cells) {
+    each([&](QStringList &cells) {
         while (!cells.isEmpty() && cells.last().isEmpty())
             cells.removeLast();
         if (r++ == 0) {
@@ -296,6 +300,18 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
     if (r == 0)
         throw ECsvError(1, 0, QString(),
                         u"the header row is missing; its cells name the columns %1"_s.arg(Columns().join(u", ")));
+}
+
+} // namespace
+
+void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &picture)
+{
+    RecordsToSet([text](const auto &record) { ParseEach(text, record); }, set, picture);
+}
+
+void CsvFileToSet(QIODevice &file, Encoding encoding, TCardManager &set, const PictureFromCell &picture)
+{
+    RecordsToSet([&file, encoding](const auto &record) { ReadEach(file, encoding, record); }, set, picture);
 }
 
 } // namespace kartelo::cli::csv

@@ -2,6 +2,8 @@
 
 // A card set as a sheet: one row per card under a header row of the field names.
 
+#include "csvcodec.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -40,5 +42,9 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture);
 // cell first appears, rows of the same Kind cell making one kind; a row whose cells are all
 // empty is skipped. Throws ECsvError naming the row and column of the first fault.
 void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &picture);
+// The same from a sheet file's bytes in the encoding (see Decode), read from the device a piece
+// at a time: the sheet is never held whole. Throws what Decode and CsvToSet throw, and
+// KarteloError with the device's message when a read fails.
+void CsvFileToSet(QIODevice &file, Encoding encoding, TCardManager &set, const PictureFromCell &picture);
 
 } // namespace kartelo::cli::csv

@@ -143,24 +143,19 @@ int BuildCsv(const QStringList &args)
         PrintError(EFOpenError(csvPath).Message());
         return kExitCannotOpen;
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        PrintError(u"%1: %2"_s.arg(ShownFileName(csvPath), file.errorString()));
-        return kExitFailed;
-    }
 
     // Picture paths are taken relative to the sheet's folder and imported as the editor
-    // imports a picture file.
+    // imports a picture file. The sheet is read a piece at a time, never held whole.
     const QDir base(FolderOf(csvPath));
     TCardManager set;
     try {
-        const QString text = csv::Decode(bytes, *encoding);
-        bytes = QByteArray(); // held as text from here on
-        csv::CsvToSet(text, set, [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
+        csv::CsvFileToSet(file, *encoding, set,
+                          [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
     } catch (const KarteloError &e) {
         PrintError(ShownFileName(csvPath) + u": "_s + e.Message());
         return kExitFailed;
     }
+    file.close();
     if (!ImportOption(arguments, kBack, set.BackBitmap) || !ImportOption(arguments, kMask, set.MaskBitmap))
         return kExitFailed;
     return SaveSet(arguments.positional[1], set);

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QIODevice;
+
 namespace kartelo {
 class TBitmap;
 class TCardManager;
@@ -22,6 +24,14 @@ public:
     EJsonSchemaError(const QString &where, const QString &problem);
 };
 
+// A file that cannot be read as a JSON object: a syntax error with the byte it was found at,
+// another kind of document, or a read that failed.
+class EJsonSyntaxError : public KarteloError
+{
+public:
+    using KarteloError::KarteloError;
+};
+
 // Makes the picture a path names (as written in the JSON); throws what the import throws.
 using PictureFromPath = std::function<TBitmap(const QString &path)>;
 
@@ -30,5 +40,12 @@ using PictureFromPath = std::function<TBitmap(const QString &path)>;
 // texts with characters code page 932 lacks and pictures given by their description are
 // errors. Values go straight into the fields, as the card set file's loader stores them.
 void JsonToSet(const QJsonObject &json, TCardManager &set, const PictureFromPath &picture);
+// The same from a JSON file read from the device a piece at a time: each card is taken as it
+// is read, and neither the file nor the whole document is ever held. Values are read as
+// QJsonDocument reads them (a key given twice counts once, with its last value); faults are
+// reported in the order they stand in the file. Throws EJsonSyntaxError for a file that is no
+// JSON object, EJsonSchemaError and what the pictures throw for one that does not follow the
+// schema, and EJsonSyntaxError with the device's message when a read fails.
+void JsonFileToSet(QIODevice &file, TCardManager &set, const PictureFromPath &picture);
 
 } // namespace kartelo::cli
