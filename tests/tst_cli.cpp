@@ -119,8 +119,9 @@ private slots:
                                                "  %2 bytes  100 x 300  card back"_s.arg(wide.ToBytes().size())
                                                    .arg(tall.ToBytes().size())
                                             << none;
+        // A kind's record without its name record first: no file the system writes begins so.
         QTest::newRow("picture without BM") << Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x') << 1 << none
-                                            << u"ビットマップイメージが不正です"_s;
+                                            << u"not a card set file (it does not begin as one)"_s;
         const qsizetype inHeader = richBytes.indexOf("BM", 10) + 20;
         QTest::newRow("cut in a picture header")
             << richBytes.left(inHeader) << 1 << none << u"ストリームからの読み込みエラー"_s;
@@ -707,7 +708,7 @@ private slots:
         new TCard(new TCardHolder(&set));
         const QString path = SaveSet(set, Path(u"one.kar"_s));
         const Result r = Run({u"render"_s, path, blocker + u"/out"_s});
-        QCOMPARE(r.code, 1);
+        QCOMPARE(r.code, 2);
         QVERIFY(!r.err.isEmpty());
         QCOMPARE(Run({u"render"_s, Path(u"missing.kar"_s), Path(u"x"_s)}).code, 2);
     }

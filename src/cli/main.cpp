@@ -57,7 +57,8 @@ QList<Command> MakeCommands()
           {u"--encoding"_s, u"ENCODING"_s},
           {u"--back"_s, u"PICTURE"_s},
           {u"--mask"_s, u"PICTURE"_s}},
-         {u"build JSON OUT"_s, u"build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]"_s},
+         {u"build JSON OUT"_s,
+          u"build SHEET.csv OUT [--format csv] [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]"_s},
          u"writes the card set file OUT from a dump's JSON or sheet (a .csv input, or any\n"
          u"with --format csv; - reads standard input); picture paths are taken relative to\n"
          u"the input's folder, so that it finds them again wherever the dump was written;\n"
