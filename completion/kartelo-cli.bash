@@ -45,7 +45,7 @@ _kartelo_cli()
         --format)
             case $verb in
                 stats) COMPREPLY=($(compgen -W "text json csv" -- "$cur")) ;;
-                *) COMPREPLY=($(compgen -W "json csv" -- "$cur")) ;;
+                *) COMPREPLY=($(compgen -W "json csv xlsx" -- "$cur")) ;;
             esac
             return ;;
         --encoding) COMPREPLY=($(compgen -W "utf-8 cp932" -- "$cur")); return ;;
@@ -72,7 +72,7 @@ _kartelo_cli()
         esac
     done
     case $verb:$positional in
-        build:0) _kartelo_cli_files json csv ;;
+        build:0) _kartelo_cli_files json csv xlsx ;;
         render:1 | sheet:1) COMPREPLY=($(compgen -d -- "$cur")); compopt -o filenames 2>/dev/null ;;
         print:1) _kartelo_cli_files pdf ;;
         thumbnail:1) _kartelo_cli_files png ;;

@@ -19,16 +19,16 @@ complete -c kartelo-cli -n "not __fish_seen_subcommand_from $verbs" -a merge -d 
 # Every verb: its help, and card set files (the verbs' other files by their options below).
 complete -c kartelo-cli -n "__fish_seen_subcommand_from $verbs" -l help -d 'Print the usage of the verb'
 complete -c kartelo-cli -n "__fish_seen_subcommand_from $verbs" -k -a "(__fish_complete_suffix .kar)"
-complete -c kartelo-cli -n "__fish_seen_subcommand_from build" -k -a "(__fish_complete_suffix .json; __fish_complete_suffix .csv)"
+complete -c kartelo-cli -n "__fish_seen_subcommand_from build" -k -a "(__fish_complete_suffix .json; __fish_complete_suffix .csv; __fish_complete_suffix .xlsx)"
 complete -c kartelo-cli -n "__fish_seen_subcommand_from render sheet" -a "(__fish_complete_directories)"
 complete -c kartelo-cli -n "__fish_seen_subcommand_from print" -k -a "(__fish_complete_suffix .pdf)"
 complete -c kartelo-cli -n "__fish_seen_subcommand_from thumbnail" -k -a "(__fish_complete_suffix .png)"
 
-complete -c kartelo-cli -n "__fish_seen_subcommand_from dump" -l format -x -a 'json csv' -d 'Form of the output'
+complete -c kartelo-cli -n "__fish_seen_subcommand_from dump" -l format -x -a 'json csv xlsx' -d 'Form of the output'
 complete -c kartelo-cli -n "__fish_seen_subcommand_from dump build" -l encoding -x -a 'utf-8 cp932' -d 'Encoding of a sheet'
 complete -c kartelo-cli -n "__fish_seen_subcommand_from dump" -l pictures -x -a "(__fish_complete_directories)" -d 'Folder for the pictures'
 complete -c kartelo-cli -n "__fish_seen_subcommand_from dump diff" -l output -r -F -d 'File to write'
-complete -c kartelo-cli -n "__fish_seen_subcommand_from build" -l format -x -a 'json csv' -d 'Form of the input'
+complete -c kartelo-cli -n "__fish_seen_subcommand_from build" -l format -x -a 'json csv xlsx' -d 'Form of the input'
 complete -c kartelo-cli -n "__fish_seen_subcommand_from build" -l back -r -F -d 'Card back picture'
 complete -c kartelo-cli -n "__fish_seen_subcommand_from build" -l mask -r -F -d 'Card mask picture'
 complete -c kartelo-cli -n "__fish_seen_subcommand_from sheet" -l columns -x -d 'Cells across'

@@ -128,7 +128,7 @@ private slots:
         }
         row("check: empty name first", Args({u"check", u""}), u"SET is empty: an empty text names no file"_s);
         row("dump: unknown format", Args({u"dump", u"a", u"--format", u"xml"}),
-            u"--format takes json or csv, not xml"_s);
+            u"--format takes json, csv or xlsx, not xml"_s);
         row("dump: unknown encoding", Args({u"dump", u"a", u"--format", u"csv", u"--encoding", u"latin1"}),
             u"--encoding takes utf-8 or cp932, not latin1"_s);
         row("dump: encoding of JSON", Args({u"dump", u"a", u"--encoding", u"cp932"}),
@@ -141,9 +141,11 @@ private slots:
         row("dump: pictures into standard output", Args({u"dump", u"a", u"--pictures", u"-"}),
             u"--pictures names a folder; standard output (-) is none"_s);
         row("build: back picture for JSON", Args({u"build", u"a.json", u"b", u"--back", u"x.bmp"}),
-            u"--back is for a sheet (a .csv input, or --format csv)"_s);
+            u"--back is for a sheet (a .csv or .xlsx input, or --format csv or xlsx)"_s);
         row("build: unknown format", Args({u"build", u"a", u"b", u"--format", u"xml"}),
-            u"--format takes json or csv, not xml"_s);
+            u"--format takes json, csv or xlsx, not xml"_s);
+        row("dump: encoding of a workbook", Args({u"dump", u"a", u"--format", u"xlsx", u"--encoding", u"cp932"}),
+            u"--encoding is for --format csv"_s);
         row("build: sheet without output", Args({u"build", u"a.csv"}), u"OUT is missing"_s);
         row("build: set to standard output", Args({u"build", u"a.json", u"-"}),
             u"OUT cannot be standard output (-); name a file"_s);

@@ -10,6 +10,7 @@
 #include "picture.h"
 #include "setfile.h"
 #include "verbs.h"
+#include "xlsxset.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,11 +70,19 @@ void CheckEncoding(const Arguments &arguments)
         throw UsageError{u"--encoding takes utf-8 or cp932, not %1"_s.arg(ShownText(arguments.Value(kEncoding)))};
 }
 
+// Whether build reads a workbook: --format xlsx, or an input named *.xlsx.
+bool BuildWantsXlsx(const Arguments &arguments)
+{
+    if (arguments.values.contains(kFormat))
+        return arguments.Value(kFormat) == u"xlsx"_s;
+    return arguments.positional[0].endsWith(u".xlsx"_s, Qt::CaseInsensitive);
+}
+
 bool BuildWantsCsv(const Arguments &arguments)
 {
     if (arguments.values.contains(kFormat))
-        return arguments.Value(kFormat) == u"csv"_s;
-    return arguments.positional[0].endsWith(u".csv"_s, Qt::CaseInsensitive);
+        return arguments.Value(kFormat) == u"csv"_s || arguments.Value(kFormat) == u"xlsx"_s;
+    return arguments.positional[0].endsWith(u".csv"_s, Qt::CaseInsensitive) || BuildWantsXlsx(arguments);
 }
 
 int DumpCsv(const Arguments &arguments)
@@ -111,7 +120,8 @@ int DumpCsv(const Arguments &arguments)
     }
     QByteArray sheet;
     try {
-        sheet = csv::Encode(csv::SetToCsv(set, picture), *encoding);
+        sheet = arguments.Value(kFormat) == u"xlsx"_s ? xlsx::SetToXlsx(set, picture)
+                                                      : csv::Encode(csv::SetToCsv(set, picture), *encoding);
     } catch (const WriteFailure &failure) {
         PrintError(failure.message);
         return failure.status;
@@ -142,9 +152,16 @@ int BuildCsv(const Arguments &arguments)
     const QDir base(csvPath == u"-"_s ? QDir::currentPath() : FolderOf(csvPath));
     TCardManager set;
     try {
-        const QString text = csv::Decode(bytes, *encoding);
-        bytes = QByteArray(); // held as text from here on
-        csv::CsvToSet(text, set, [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
+        const csv::PictureFromCell picture = [&base](const QString &path) {
+            return ImportPictureFile(base.filePath(path));
+        };
+        if (BuildWantsXlsx(arguments)) {
+            xlsx::XlsxToSet(bytes, set, picture);
+        } else {
+            const QString text = csv::Decode(bytes, *encoding);
+            bytes = QByteArray(); // held as text from here on
+            csv::CsvToSet(text, set, picture);
+        }
     } catch (const KarteloError &e) {
         PrintError(InputName(csvPath) + u": "_s + e.Message());
         return kExitFailed;

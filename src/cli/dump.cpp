@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QJsonDocument>
 
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo::cli {
@@ -17,8 +19,10 @@ namespace kartelo::cli {
 void CheckDump(const Arguments &arguments)
 {
     const QString format = arguments.Value(u"--format"_s, u"json"_s);
-    if (format != u"json"_s && format != u"csv"_s)
-        throw UsageError{u"--format takes json or csv, not %1"_s.arg(ShownText(format))};
+    if (format != u"json"_s && format != u"csv"_s && format != u"xlsx"_s)
+        throw UsageError{u"--format takes json, csv or xlsx, not %1"_s.arg(ShownText(format))};
+    if (format == u"xlsx"_s && arguments.Value(u"--output"_s, u"-"_s) == u"-"_s && isatty(STDOUT_FILENO))
+        throw UsageError{u"a workbook is no text for the terminal; give --output FILE.xlsx"_s};
     if (arguments.values.contains(u"--encoding"_s) && format != u"csv"_s)
         throw UsageError{u"--encoding is for --format csv"_s};
     CheckEncoding(arguments);
@@ -28,7 +32,7 @@ void CheckDump(const Arguments &arguments)
 
 int Dump(const Arguments &arguments)
 {
-    if (arguments.Value(u"--format"_s) == u"csv"_s)
+    if (arguments.Value(u"--format"_s) == u"csv"_s || arguments.Value(u"--format"_s) == u"xlsx"_s)
         return DumpCsv(arguments);
     const QString pictures = arguments.Value(u"--pictures"_s);
     const QString output = arguments.Value(u"--output"_s, u"-"_s);

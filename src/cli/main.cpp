@@ -42,9 +42,12 @@ QList<Command> MakeCommands()
           {u"--pictures"_s, u"DIR"_s},
           {u"--output"_s, u"FILE"_s}},
          {u"dump SET [--pictures DIR] [--output FILE]"_s,
-          u"dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]"_s},
+          u"dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]"_s,
+          u"dump SET --format xlsx --output FILE.xlsx [--pictures DIR]"_s},
          u"prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
-         u"with a byte order mark, or Shift-JIS with --encoding cp932); --pictures writes\n"
+         u"with a byte order mark, or Shift-JIS with --encoding cp932), or with --format\n"
+         u"xlsx as a workbook of that sheet whose names and messages are text cells, which\n"
+         u"spreadsheet programs neither convert nor run (the form to edit in one); --pictures writes\n"
          u"every picture into DIR as the bytes the set stores and names the files, by\n"
          u"their absolute paths, or relative to the folder of FILE with --output FILE;\n"
          u"--output - is standard output, and a pipe or a terminal is written as it is"_s,
@@ -58,9 +61,11 @@ QList<Command> MakeCommands()
           {u"--back"_s, u"PICTURE"_s},
           {u"--mask"_s, u"PICTURE"_s}},
          {u"build JSON OUT"_s,
-          u"build SHEET.csv OUT [--format csv] [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]"_s},
-         u"writes the card set file OUT from a dump's JSON or sheet (a .csv input, or any\n"
-         u"with --format csv; - reads standard input); picture paths are taken relative to\n"
+          u"build SHEET.csv OUT [--format csv] [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]"_s,
+          u"build SHEET.xlsx OUT [--format xlsx] [--back PICTURE] [--mask PICTURE]"_s},
+         u"writes the card set file OUT from a dump's JSON, sheet or workbook (a .csv or\n"
+         u".xlsx input, or any with --format csv or xlsx; - reads standard input); picture\n"
+         u"paths are taken relative to\n"
          u"the input's folder, so that it finds them again wherever the dump was written;\n"
          u"--back and --mask give the set's pictures for a sheet"_s,
          false,
