@@ -311,7 +311,27 @@ with open(dst, 'w', encoding=enc, newline='') as f:
             << u"%1: row 3, column F (Dqn): a whole number from -2147483648 to 2147483647 is expected"_s;
         QTest::newRow("missing picture, relative to the sheet")
             << header + "K,N,0,0,0,0,0,0,0,0,0,,no.bmp\r\n"
-            << QStringList() << 1 << u"%1: row 2, column M (Bitmap): ファイル %2/no.bmp は開けません"_s;
+            << QStringList() << 1
+            << u"%1: row 2, column M (Bitmap): ファイル %2/no.bmp は開けません (the picture of card \"N\" of kind \"K\")"_s;
+        QTest::newRow("full-width digits")
+            << header + u"K,N,0,０１２,0,0,0,0,0,0,0,,\r\n"_s.toUtf8() << QStringList() << 1
+            << u"%1: row 2, column D (Serious): a whole number from -2147483648 to 2147483647 is expected; "
+               u"０１２ holds full-width digits, which are no number: type them as 012"_s;
+        QTest::newRow("spaces around a number")
+            << header + "K,N,0,0,0,0,0,0, 1,0,0,,\r\n"
+            << QStringList() << 1
+            << u"%1: row 2, column I (Sage): an attribute byte from 0 to 255 (or TRUE, FALSE) is expected;  1 has "
+               u"spaces around the number"_s;
+        QTest::newRow("separated by semicolons")
+            << QByteArray("Kind;Name;AddRes\r\nK;N;1\r\n") << QStringList() << 1
+            << u"%1: row 1, column A (Kind;Name;AddRes): unknown column; the columns are Kind, Name, AddRes, Serious, "
+               u"Arashi, Dqn, Aori, Matari, Sage, Trip, Kotehan, Msg, Bitmap; the sheet seems separated by semicolons: "
+               u"save it as CSV with commas as the separator"_s;
+        QTest::newRow("separated by tabs")
+            << QByteArray("Kind\tName\r\nK\tN\r\n") << QStringList() << 1
+            << u"%1: row 1, column A (Kind\\tName): unknown column; the columns are Kind, Name, AddRes, Serious, "
+               u"Arashi, Dqn, Aori, Matari, Sage, Trip, Kotehan, Msg, Bitmap; the sheet seems separated by tabs: "
+               u"save it as CSV with commas as the separator"_s;
         QTest::newRow("Shift-JIS without the option")
             << header + "K," + Hex("8341") + ",0,0,0,0,0,0,0,0,0,,\r\n"
             << QStringList() << 1

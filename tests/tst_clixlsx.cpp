@@ -39,6 +39,11 @@ void FillTricky(TCardManager &set)
         card->SetMsg(Bytes(QByteArray(text) + "\r\n" + text));
         card->AddRes = -7; // as a file may hold it
     }
+    // Two kinds of one name with a tab: the second is told apart by its mark.
+    for (int k = 0; k < 2; ++k)
+        new TCard(new TCardHolder(&set));
+    set.Items(set.Count() - 2)->SetName(Bytes("\tT"));
+    set.Items(set.Count() - 1)->SetName(Bytes("\tT"));
 }
 
 // A workbook made cell by cell, as another program would make it.
@@ -128,12 +133,16 @@ private slots:
         // The sheet's form of the texts: as the CSV writes them, so that both read alike.
         QStringList names;
         for (const QStringList &row : rows)
-            if (row.value(0) == u"'=KIND()"_s)
+            if (row.value(0) == u"'=KIND()"_s) {
                 names << row.value(1);
+                QCOMPARE(row.value(2), u"-7"_s); // a number
+            }
         QCOMPARE(names.size(), qsizetype(std::size(kTricky)));
+        // A text with a tab is written {hex:...}: LibreOffice drops tabs from workbooks it saves.
         for (qsizetype i = 0; i < names.size(); ++i)
-            QCOMPARE(names[i], kartelo::cli::csv::TextToCell(Bytes(kTricky[i])));
-        QCOMPARE(rows.last().value(2), u"-7"_s);
+            QCOMPARE(names[i],
+                     QByteArray(kTricky[i]).contains('\t') ? kartelo::cli::csv::HexCell(Bytes(kTricky[i]))
+                                                           : kartelo::cli::csv::TextToCell(Bytes(kTricky[i])));
     }
 
     // Workbooks as other programs write them: shared or inline strings, numbers typed as text,
@@ -215,8 +224,11 @@ private slots:
         TCardManager set;
         FillTricky(set);
         const QString kar = SaveSet(set, Path(u"lo.kar"_s));
+        // The workbook's folder and the one LibreOffice saves into lie side by side, so that the
+        // picture paths, relative to the workbook, name the same files from both.
         const QString pictures = Path(u"lo-pictures"_s);
-        const QString xlsx = Path(u"lo.xlsx"_s);
+        QVERIFY(QDir().mkpath(Path(u"dumped"_s)));
+        const QString xlsx = Path(u"dumped/lo.xlsx"_s);
         QCOMPARE(Run({u"dump"_s, kar, u"--format"_s, u"xlsx"_s, u"--pictures"_s, pictures, u"--output"_s, xlsx}).code,
                  0);
         // Converted to OpenDocument and back, as opening and saving does.
@@ -232,6 +244,8 @@ private slots:
         const Result r = Run({u"build"_s, Path(u"back/lo.xlsx"_s), Path(u"lo-built.kar"_s), u"--back"_s,
                               pictures + u"/back.bmp"_s, u"--mask"_s, pictures + u"/mask.bmp"_s});
         QVERIFY2(r.code == 0, r.err.constData());
+        const Result differences = Run({u"diff"_s, kar, Path(u"lo-built.kar"_s)});
+        QVERIFY2(differences.code == 0, differences.out.constData());
         QCOMPARE(ReadAll(Path(u"lo-built.kar"_s)), ReadAll(kar));
     }
 };

@@ -66,7 +66,7 @@ QString Shown(const AnsiString &text)
 {
     if (text.size() > kLongText)
         return u"%1 (%2)"_s.arg(Excerpt(text, 0), Length(text.size()));
-    if (!RoundTripsThroughUnicode(text) || ToAnsi(FromAnsi(text)) != text)
+    if (!SurvivesEditing(text))
         return csv::HexCell(text);
     QString shown = u"\""_s;
     for (const QChar c : FromAnsi(text)) {

@@ -284,9 +284,9 @@ bool RunsAsFormula(QStringView text)
 
 QString TextToCell(const AnsiString &text)
 {
-    if (RoundTripsThroughUnicode(text)) {
+    if (SurvivesEditing(text)) {
         const QString unicode = FromAnsi(text);
-        if (PlainControls(unicode) && !IsHexCell(unicode) && ToAnsi(unicode) == text)
+        if (PlainControls(unicode) && !IsHexCell(unicode))
             return RunsAsFormula(unicode) ? u'\'' + unicode : unicode;
     }
     return HexCell(text);

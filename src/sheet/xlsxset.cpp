@@ -30,9 +30,17 @@ bool IsTextColumn(const QString &name)
 
 // A text cell of the sheet as the workbook holds it: without the apostrophe that keeps a CSV
 // cell from running as a formula (a text cell never runs), and its line breaks as a spreadsheet
-// program writes them (LF; the sheet's reader makes them CR LF again).
+// program writes them (LF; the sheet's reader makes them CR LF again). A text holding a tab is
+// written {hex:...}: LibreOffice drops tabs from the workbooks it saves.
 QString WorkbookText(const QString &cell)
 {
+    if (!csv::IsHexCell(cell) && cell.contains(u'\t')) {
+        // A kind's name keeps the mark that keeps kinds of one name apart outside its escape.
+        static const QRegularExpression kindNumber(u" \\{#[0-9]+\\}$"_s);
+        const qsizetype mark = kindNumber.match(cell).capturedStart();
+        const QString name = mark >= 0 ? cell.left(mark) : cell;
+        return csv::HexCell(csv::CellToText(name)) + (mark >= 0 ? cell.mid(mark) : QString());
+    }
     QString text = cell.startsWith(u'\'') && csv::RunsAsFormula(QStringView(cell).sliced(1)) ? cell.mid(1) : cell;
     return text.replace(u"\r\n"_s, u"\n"_s);
 }
