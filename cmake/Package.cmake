@@ -38,9 +38,9 @@ pictures, with a live preview of the current card and undo of every
 change.
 .
 kartelo-cli works on card set files without a display: it checks them,
-dumps them to JSON or spreadsheets and builds them back, renders their
+dumps them to JSON, CSV sheets or workbooks and builds them back, renders their
 cards, lays them out in deck sheets, prints them to print-and-play PDF
-files, compares two sets and draws the file manager's thumbnails.
+files, compares and merges sets and draws the file manager's thumbnails.
 .
 Example sets are in /usr/share/kartelo/examples.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "")

@@ -31,6 +31,16 @@ struct Result
     QByteArray err;
     // The lines of standard error (Qt may add warnings of its own around ours).
     QStringList ErrorLines() const { return QString::fromUtf8(err).split(u'\n', Qt::SkipEmptyParts); }
+    // Whether a line of standard error says the message: as the whole line, or after the name of
+    // the file it is about ("FILE: message"), with the system's reason in parentheses after it
+    // or not.
+    bool Says(const QString &message) const
+    {
+        for (const QString &line : ErrorLines())
+            if (line == message || line.endsWith(u": "_s + message) || line.contains(u": "_s + message + u" ("_s))
+                return true;
+        return false;
+    }
 };
 
 // Runs the tool; env lists changes to the environment ("NAME=value", or "NAME" to unset);

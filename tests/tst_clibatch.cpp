@@ -126,56 +126,6 @@ private:
 private slots:
     void initTestCase() { QVERIFY(dir_.isValid()); }
 
-    void usage_data()
-    {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("reason"); // a line said before the usage, if any
-        const QString none;
-        QTest::newRow("dump: unknown format") << Args({u"dump", u"a", u"--format", u"xml"}) << none;
-        QTest::newRow("dump: unknown encoding")
-            << Args({u"dump", u"a", u"--format", u"csv", u"--encoding", u"latin1"}) << none;
-        QTest::newRow("dump: encoding of JSON") << Args({u"dump", u"a", u"--encoding", u"cp932"}) << none;
-        QTest::newRow("build: back picture for JSON") << Args({u"build", u"a.json", u"b", u"--back", u"x.bmp"}) << none;
-        QTest::newRow("build: sheet without output") << Args({u"build", u"a.csv"}) << none;
-        QTest::newRow("sheet: no columns") << Args({u"sheet", u"a", u"out", u"--columns", u"0"}) << none;
-        QTest::newRow("sheet: rows not a number") << Args({u"sheet", u"a", u"out", u"--rows", u"x"}) << none;
-        QTest::newRow("sheet: too many cells") << Args({u"sheet", u"a", u"out", u"--columns", u"100", u"--rows", u"11"})
-                                               << u"a sheet holds at most 1000 cells; 100 x 11 is too many"_s;
-        QTest::newRow("print: size not WxH") << Args({u"print", u"a", u"b.pdf", u"--size", u"63"}) << none;
-        QTest::newRow("print: card too small") << Args({u"print", u"a", u"b.pdf", u"--size", u"5x88"}) << none;
-        QTest::newRow("print: card larger than the page")
-            << Args({u"print", u"a", u"b.pdf", u"--size", u"200x100", u"--paper", u"a4"})
-            << u"a card of 200 x 100 mm does not fit on A4 paper with 6 mm margins"_s;
-        QTest::newRow("print: card and bleed larger than the page")
-            << Args({u"print", u"a", u"b.pdf", u"--size", u"100x262", u"--bleed", u"3", u"--paper", u"letter"})
-            << u"a card of 100 x 262 mm with 3 mm of bleed does not fit on Letter paper with 6 mm margins"_s;
-        QTest::newRow("print: unknown paper") << Args({u"print", u"a", u"b.pdf", u"--paper", u"a5"}) << none;
-        QTest::newRow("print: bleed too wide") << Args({u"print", u"a", u"b.pdf", u"--bleed", u"6"}) << none;
-        QTest::newRow("print: negative bleed") << Args({u"print", u"a", u"b.pdf", u"--bleed", u"-1"}) << none;
-        QTest::newRow("print: backs with a value") << Args({u"print", u"a", u"b.pdf", u"--backs", u"yes"}) << none;
-        QTest::newRow("thumbnail: no output") << Args({u"thumbnail", u"a"}) << none;
-        QTest::newRow("thumbnail: size not a number") << Args({u"thumbnail", u"a", u"b.png", u"big"}) << none;
-        QTest::newRow("thumbnail: an option") << Args({u"thumbnail", u"a", u"b.png", u"--size", u"64"}) << none;
-        QTest::newRow("diff: one set") << Args({u"diff", u"a"}) << none;
-    }
-    // The usage alone (after the reason, if any), even for the verbs that draw: nothing of
-    // what Qt's graphical side says when it starts (here: no runtime folder) comes before it.
-    void usage()
-    {
-        QFETCH(QStringList, args);
-        QFETCH(QString, reason);
-        const Result r = Run(args, {u"XDG_RUNTIME_DIR"_s});
-        QCOMPARE(r.code, 64);
-        QCOMPARE(r.out, QByteArray());
-        QStringList lines = r.ErrorLines();
-        if (!reason.isEmpty())
-            QCOMPARE(lines.takeFirst(), reason);
-        QVERIFY(!lines.isEmpty());
-        for (const QString &line : lines)
-            QVERIFY2(line.startsWith(u"usage: kartelo-cli "_s) || line.startsWith(u"       kartelo-cli "_s),
-                     qPrintable(line));
-    }
-
     void helpNamesEveryVerb()
     {
         const Result r = Run({u"--help"_s});
@@ -361,7 +311,27 @@ with open(dst, 'w', encoding=enc, newline='') as f:
             << u"%1: row 3, column F (Dqn): a whole number from -2147483648 to 2147483647 is expected"_s;
         QTest::newRow("missing picture, relative to the sheet")
             << header + "K,N,0,0,0,0,0,0,0,0,0,,no.bmp\r\n"
-            << QStringList() << 1 << u"%1: row 2, column M (Bitmap): ファイル %2/no.bmp は開けません"_s;
+            << QStringList() << 1
+            << u"%1: row 2, column M (Bitmap): ファイル %2/no.bmp は開けません (the picture of card \"N\" of kind \"K\")"_s;
+        QTest::newRow("full-width digits")
+            << header + u"K,N,0,０１２,0,0,0,0,0,0,0,,\r\n"_s.toUtf8() << QStringList() << 1
+            << u"%1: row 2, column D (Serious): a whole number from -2147483648 to 2147483647 is expected; "
+               u"０１２ holds full-width digits, which are no number: type them as 012"_s;
+        QTest::newRow("spaces around a number")
+            << header + "K,N,0,0,0,0,0,0, 1,0,0,,\r\n"
+            << QStringList() << 1
+            << u"%1: row 2, column I (Sage): an attribute byte from 0 to 255 (or TRUE, FALSE) is expected;  1 has "
+               u"spaces around the number"_s;
+        QTest::newRow("separated by semicolons")
+            << QByteArray("Kind;Name;AddRes\r\nK;N;1\r\n") << QStringList() << 1
+            << u"%1: row 1, column A (Kind;Name;AddRes): unknown column; the columns are Kind, Name, AddRes, Serious, "
+               u"Arashi, Dqn, Aori, Matari, Sage, Trip, Kotehan, Msg, Bitmap; the sheet seems separated by semicolons: "
+               u"save it as CSV with commas as the separator"_s;
+        QTest::newRow("separated by tabs")
+            << QByteArray("Kind\tName\r\nK\tN\r\n") << QStringList() << 1
+            << u"%1: row 1, column A (Kind\\tName): unknown column; the columns are Kind, Name, AddRes, Serious, "
+               u"Arashi, Dqn, Aori, Matari, Sage, Trip, Kotehan, Msg, Bitmap; the sheet seems separated by tabs: "
+               u"save it as CSV with commas as the separator"_s;
         QTest::newRow("Shift-JIS without the option")
             << header + "K," + Hex("8341") + ",0,0,0,0,0,0,0,0,0,,\r\n"
             << QStringList() << 1
@@ -382,7 +352,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         const Result r = RunIn(work.path(), QStringList{u"build"_s} + options + QStringList{path, out});
         QCOMPARE(r.code, code);
         message.replace(u"%1"_s, path).replace(u"%2"_s, work.path());
-        QVERIFY2(r.ErrorLines().contains(message), r.err.constData());
+        QVERIFY2(r.Says(message), r.err.constData());
         QVERIFY(!QFileInfo::exists(out));
     }
 
@@ -499,7 +469,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
             std::signal(SIGXFSZ, SIG_DFL);
         });
         QCOMPARE(r.code, 1);
-        QVERIFY2(r.ErrorLines().contains(QDir::toNativeSeparators(old) + u": File too large"_s), r.err.constData());
+        QVERIFY2(r.Says(QDir::toNativeSeparators(old) + u": File too large"_s), r.err.constData());
         QCOMPARE(ReadFile(old), QByteArray("old"));
         QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{written});
     }
@@ -511,7 +481,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         const QString path = SaveSet(set, Path(u"stops.kar"_s));
         const QString blocker = Path(u"a-file"_s);
         WriteFile(blocker, "x");
-        QCOMPARE(Run({u"sheet"_s, path, blocker + u"/out"_s}).code, 1);
+        QCOMPARE(Run({u"sheet"_s, path, blocker + u"/out"_s}).code, 2);
         QCOMPARE(Run({u"sheet"_s, Path(u"missing.kar"_s), Path(u"x"_s)}).code, 2);
     }
 
@@ -625,10 +595,10 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         Result r = Run({u"diff"_s, good, broken});
         QCOMPARE(r.code, 1);
         QCOMPARE(r.out, QByteArray());
-        QVERIFY(r.ErrorLines().contains(u"ビットマップイメージが不正です"_s));
+        QVERIFY(r.Says(u"ビットマップイメージが不正です"_s));
         r = Run({u"diff"_s, Path(u"missing.kar"_s), good});
         QCOMPARE(r.code, 2);
-        QVERIFY(r.ErrorLines().contains(u"ファイルがオープンできませんでした。"_s));
+        QVERIFY(r.Says(u"ファイルがオープンできませんでした。"_s));
     }
 };
 

@@ -390,7 +390,7 @@ private slots:
         const QString pdf = Path(u"nocards.pdf"_s);
         Result r = Run({u"print"_s, emptyPath, pdf});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.ErrorLines().contains(u"the set has no cards to print"_s));
+        QVERIFY(r.Says(u"the set has no cards to print"_s));
         QVERIFY(!QFileInfo::exists(pdf));
 
         TCardManager set;
@@ -399,16 +399,16 @@ private slots:
         // Backs asked for a set without a back picture.
         r = Run({u"print"_s, path, pdf, u"--backs"_s});
         QCOMPARE(r.code, 1);
-        QVERIFY(r.ErrorLines().contains(u"the set has no back picture to print on the backs"_s));
+        QVERIFY(r.Says(u"the set has no back picture to print on the backs"_s));
         QVERIFY(!QFileInfo::exists(pdf));
         r = Run({u"print"_s, path, Path(u"no/such/folder.pdf"_s)});
-        QCOMPARE(r.code, 1);
+        QCOMPARE(r.code, 2);
         QVERIFY(r.err.contains("no/such/folder.pdf"));
         QCOMPARE(Run({u"print"_s, Path(u"missing.kar"_s), pdf}).code, 2);
         // A target that is not a regular file is left alone.
         r = Run({u"print"_s, path, dir_.path()});
-        QCOMPARE(r.code, 1);
-        QVERIFY(r.ErrorLines().contains(dir_.path() + u": not a regular file"_s));
+        QCOMPARE(r.code, 2);
+        QVERIFY(r.Says(dir_.path() + u": not a regular file"_s));
     }
 
     // The thumbnail is the first card's preview fit into SIZE x SIZE: the very preview at 170,

@@ -227,7 +227,7 @@ void TestCliStats::failures()
     QCOMPARE(result.code, code);
     QVERIFY(result.out.isEmpty());
     if (code == 64)
-        QVERIFY(result.err.startsWith("usage: kartelo-cli"));
+        QVERIFY(result.err.startsWith("kartelo-cli stats: "));
 }
 
 QTEST_GUILESS_MAIN(TestCliStats)

@@ -75,6 +75,23 @@ private slots:
         QTest::newRow("a text that reads as an escape")
             << QByteArray("{hex:41}") << u"{hex:7b6865783a34317d}"_s << u"{hex:7b6865783a34317d}\r\n"_s;
         QTest::newRow("braces that are no escape") << QByteArray("{hex:41") << u"{hex:41"_s << u"{hex:41\r\n"_s;
+        // Texts a spreadsheet would run as a formula, or lose the first character of, go
+        // after an apostrophe; one that already begins with apostrophes gets one more.
+        QTest::newRow("formula") << QByteArray("=1+1") << u"'=1+1"_s << u"'=1+1\r\n"_s;
+        QTest::newRow("plus") << QByteArray("+81") << u"'+81"_s << u"'+81\r\n"_s;
+        QTest::newRow("minus") << QByteArray("-3 damage") << u"'-3 damage"_s << u"'-3 damage\r\n"_s;
+        QTest::newRow("at") << QByteArray("@SUM(A1)") << u"'@SUM(A1)"_s << u"'@SUM(A1)\r\n"_s;
+        QTest::newRow("tab first") << QByteArray("\tx") << u"'\tx"_s << u"'\tx\r\n"_s;
+        QTest::newRow("line break first") << QByteArray("\r\nx") << u"'\r\nx"_s << u"\"'\r\nx\"\r\n"_s;
+        QTest::newRow("formula with a comma")
+            << QByteArray("=HYPERLINK(\"x\",1)") << u"'=HYPERLINK(\"x\",1)"_s << u"\"'=HYPERLINK(\"\"x\"\",1)\"\r\n"_s;
+        QTest::newRow("apostrophe before a formula") << QByteArray("'=1") << u"''=1"_s << u"''=1\r\n"_s;
+        QTest::newRow("apostrophes before a formula") << QByteArray("''-1") << u"'''-1"_s << u"'''-1\r\n"_s;
+        QTest::newRow("apostrophe before a text") << QByteArray("'tis") << u"'tis"_s << u"'tis\r\n"_s;
+        QTest::newRow("a lone apostrophe") << QByteArray("'") << u"'"_s << u"'\r\n"_s;
+        QTest::newRow("formula sign later") << QByteArray("a=b-c") << u"a=b-c"_s << u"a=b-c\r\n"_s;
+        QTest::newRow("number-looking text") << QByteArray("007") << u"007"_s << u"007\r\n"_s;
+        QTest::newRow("full-width equals sign") << ToAnsiBytes(u"＝1") << Utf16(u"＝1") << Utf16(u"＝1\r\n");
     }
     void textCell()
     {
@@ -102,6 +119,8 @@ private slots:
         QTest::newRow("upper-case hex") << u"{hex:8A41}"_s << Hex("8a41");
         QTest::newRow("empty hex") << u"{hex:}"_s << QByteArray();
         QTest::newRow("full-width space") << Utf16(u"　") << Hex("8140");
+        QTest::newRow("a formula typed without its apostrophe") << u"=1+1"_s << QByteArray("=1+1");
+        QTest::newRow("the apostrophe before a formula, LF made CR LF") << u"'\nx"_s << QByteArray("\r\nx");
     }
     void cellText()
     {

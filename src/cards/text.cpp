@@ -62,6 +62,11 @@ size_t AnsiHeadSize(std::string_view text, size_t maxBytes)
 
 AnsiString AnsiFromUtf8(const char8_t *utf8) { return ToAnsi(QString::fromUtf8(reinterpret_cast<const char *>(utf8))); }
 
+bool SurvivesEditing(const AnsiString &text)
+{
+    return RoundTripsThroughUnicode(text) && ToAnsi(FromAnsi(text)) == text;
+}
+
 bool RoundTripsThroughUnicode(const AnsiString &text)
 {
     QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);

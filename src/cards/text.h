@@ -29,4 +29,9 @@ size_t AnsiHeadSize(std::string_view text, size_t maxBytes);
 // True when the bytes decode from code page 932 and encode back to exactly the same bytes.
 bool RoundTripsThroughUnicode(const AnsiString &text);
 
+// True when the text survives being edited as characters: its bytes decode and encode back
+// unchanged, also through the conversion typed text takes (ToAnsi), so that a text shown and
+// typed back as characters (JSON, a sheet, the editor's fields) gives the same bytes.
+bool SurvivesEditing(const AnsiString &text);
+
 } // namespace kartelo

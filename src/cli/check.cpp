@@ -30,14 +30,10 @@ struct TLargePicture
 
 // Besides the counts, names the largest pictures that are larger than the card, which the
 // card shows only the top-left of and which make the file large.
-int Check(const QStringList &args)
+int Check(const Arguments &arguments)
 {
-    if (args.size() != 1) {
-        PrintError(Usage());
-        return kExitUsage;
-    }
     TCardManager set;
-    if (const int status = LoadSet(args[0], set); status != kExitOk)
+    if (const int status = LoadSet(arguments.positional[0], set, true); status != kExitOk)
         return status;
     qsizetype cards = 0;
     QList<TLargePicture> large;

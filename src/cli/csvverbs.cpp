@@ -10,11 +10,13 @@
 #include "picture.h"
 #include "setfile.h"
 #include "verbs.h"
+#include "xlsxset.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
 #include <optional>
 
 using namespace Qt::Literals::StringLiterals;
@@ -39,16 +41,10 @@ std::optional<csv::Encoding> EncodingNamed(const QString &name)
     return std::nullopt;
 }
 
-int UsageError()
-{
-    PrintError(Usage());
-    return kExitUsage;
-}
-
 void WritePicture(const QString &path, const QByteArray &bytes)
 {
-    if (const QString failure = WriteOutputFile(path, bytes); !failure.isEmpty())
-        throw WriteFailure{failure};
+    if (WriteResult failure = WriteOutputFile(path, bytes))
+        throw *failure;
 }
 
 // Imports the picture a --back or --mask option names into the set's picture.
@@ -69,22 +65,33 @@ bool ImportOption(const Arguments &arguments, const QString &option, TBitmap &ta
 
 } // namespace
 
-bool BuildWantsCsv(const QStringList &args)
+void CheckEncoding(const Arguments &arguments)
 {
-    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kBack, kMask});
-    if (arguments.values.contains(kFormat))
-        return arguments.Value(kFormat) == u"csv"_s;
-    return !arguments.positional.isEmpty() && arguments.positional[0].endsWith(u".csv"_s, Qt::CaseInsensitive);
+    if (!EncodingNamed(arguments.Value(kEncoding)))
+        throw UsageError{u"--encoding takes utf-8 or cp932, not %1"_s.arg(ShownText(arguments.Value(kEncoding)))};
 }
 
-int DumpCsv(const QStringList &args)
+// Whether build reads a workbook: --format xlsx, or an input named *.xlsx.
+bool BuildWantsXlsx(const Arguments &arguments)
 {
-    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kPictures, kOutput});
+    if (arguments.values.contains(kFormat))
+        return arguments.Value(kFormat) == u"xlsx"_s;
+    return arguments.positional[0].endsWith(u".xlsx"_s, Qt::CaseInsensitive);
+}
+
+bool BuildWantsCsv(const Arguments &arguments)
+{
+    if (arguments.values.contains(kFormat))
+        return arguments.Value(kFormat) == u"csv"_s || arguments.Value(kFormat) == u"xlsx"_s;
+    return arguments.positional[0].endsWith(u".csv"_s, Qt::CaseInsensitive) || BuildWantsXlsx(arguments);
+}
+
+int DumpCsv(const Arguments &arguments)
+{
     const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
-    const bool withPictures = arguments.values.contains(kPictures), toFile = arguments.values.contains(kOutput);
-    if (!arguments.valid || arguments.positional.size() != 1 || arguments.Value(kFormat) != u"csv"_s || !encoding
-        || (withPictures && arguments.Value(kPictures).isEmpty()) || (toFile && arguments.Value(kOutput).isEmpty()))
-        return UsageError();
+    const bool withPictures = arguments.values.contains(kPictures);
+    // On standard output, the sheet names the pictures by their absolute paths.
+    const QString output = arguments.Value(kOutput, u"-"_s);
 
     TCardManager set;
     if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
@@ -93,12 +100,13 @@ int DumpCsv(const QStringList &args)
     csv::PictureToCell picture = [](const TBitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
     if (withPictures) {
         const QDir folder(AbsoluteFileName(arguments.Value(kPictures)));
-        if (!MakeFolders(folder.path())) {
-            PrintError(u"%1: the folder cannot be made"_s.arg(ShownFileName(folder.path())));
-            return kExitFailed;
+        if (WriteResult failure = MakeOutputFolder(folder.path())) {
+            PrintError(failure->message);
+            return failure->status;
         }
-        picture = [folder, output = arguments.Value(kOutput)](const TBitmap &bitmap, const QString &name) {
-            return WritePictureFile(folder, name, bitmap, output);
+        picture = [folder, relativeTo = output == u"-"_s ? QString() : output](const TBitmap &bitmap,
+                                                                               const QString &name) {
+            return WritePictureFile(folder, name, bitmap, relativeTo);
         };
         // The set's own pictures go beside the cards', for build's --back and --mask.
         try {
@@ -108,54 +116,59 @@ int DumpCsv(const QStringList &args)
                 WritePicture(folder.filePath(u"mask.bmp"_s), set.MaskBitmap.ToBytes());
         } catch (const WriteFailure &failure) {
             PrintError(failure.message);
-            return kExitFailed;
+            return failure.status;
         }
     }
     QByteArray sheet;
     try {
-        sheet = csv::Encode(csv::SetToCsv(set, picture), *encoding);
+        sheet = arguments.Value(kFormat) == u"xlsx"_s ? xlsx::SetToXlsx(set, picture)
+                                                      : csv::Encode(csv::SetToCsv(set, picture), *encoding);
     } catch (const WriteFailure &failure) {
         PrintError(failure.message);
-        return kExitFailed;
+        return failure.status;
     } catch (const KarteloError &e) {
         PrintError(e.Message());
         return kExitFailed;
     }
-    if (!toFile) {
-        WriteOut(sheet);
-    } else if (const QString failure = WriteOutputFile(arguments.Value(kOutput), sheet); !failure.isEmpty()) {
-        PrintError(failure);
-        return kExitFailed;
+    if (WriteResult failure = WriteStreamOutput(output, sheet)) {
+        PrintError(failure->message);
+        return failure->status;
     }
     return kExitOk;
 }
 
-int BuildCsv(const QStringList &args)
+int BuildCsv(const Arguments &arguments)
 {
-    const Arguments arguments = ParseArguments(args, {kFormat, kEncoding, kBack, kMask});
     const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
-    if (!arguments.valid || arguments.positional.size() != 2 || !encoding
-        || (arguments.values.contains(kFormat) && arguments.Value(kFormat) != u"csv"_s))
-        return UsageError();
     const QString csvPath = arguments.positional[0];
-    QFile file;
-    if (!OpenRegularFile(file, csvPath)) {
-        PrintError(EFOpenError(csvPath).Message());
-        return kExitCannotOpen;
-    }
-
-    // Picture paths are taken relative to the sheet's folder and imported as the editor
-    // imports a picture file. The sheet is read a piece at a time, never held whole.
-    const QDir base(FolderOf(csvPath));
+    // Picture paths are taken relative to the sheet's folder (the working folder for standard
+    // input) and imported as the editor imports a picture file. A workbook is read whole (it is
+    // a zip archive); a sheet a piece at a time, never held whole.
+    const QDir base(csvPath == u"-"_s ? QDir::currentPath() : FolderOf(csvPath));
+    const csv::PictureFromCell picture = [&base](const QString &path) {
+        return ImportPictureFile(base.filePath(path));
+    };
     TCardManager set;
+    int status = kExitOk;
+    std::unique_ptr<QIODevice> input;
+    std::optional<QByteArray> workbook;
+    if (BuildWantsXlsx(arguments))
+        workbook = ReadInput(csvPath, status);
+    else
+        input = OpenInput(csvPath, status);
+    if (!input && !workbook)
+        return status;
     try {
-        csv::CsvFileToSet(file, *encoding, set,
-                          [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
+        if (workbook)
+            xlsx::XlsxToSet(*workbook, set, picture);
+        else
+            csv::CsvFileToSet(*input, *encoding, set, picture);
     } catch (const KarteloError &e) {
-        PrintError(ShownFileName(csvPath) + u": "_s + e.Message());
+        PrintError(InputName(csvPath) + u": "_s + e.Message());
         return kExitFailed;
     }
-    file.close();
+    input.reset();
+    workbook.reset();
     if (!ImportOption(arguments, kBack, set.BackBitmap) || !ImportOption(arguments, kMask, set.MaskBitmap))
         return kExitFailed;
     return SaveSet(arguments.positional[1], set);

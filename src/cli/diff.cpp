@@ -5,6 +5,7 @@
 #include "csvcodec.h"
 #include "csvset.h"
 #include "exitcode.h"
+#include "outputfile.h"
 #include "setfile.h"
 #include "stream.h"
 #include "verbs.h"
@@ -65,7 +66,7 @@ QString Shown(const AnsiString &text)
 {
     if (text.size() > kLongText)
         return u"%1 (%2)"_s.arg(Excerpt(text, 0), Length(text.size()));
-    if (!RoundTripsThroughUnicode(text) || ToAnsi(FromAnsi(text)) != text)
+    if (!SurvivesEditing(text))
         return csv::HexCell(text);
     QString shown = u"\""_s;
     for (const QChar c : FromAnsi(text)) {
@@ -337,16 +338,18 @@ void CompareKinds(Report &report, const TCardHolder &a, const TCardHolder &b)
 
 } // namespace
 
-int Diff(const QStringList &args)
+void CheckDiff(const Arguments &arguments)
 {
-    if (args.size() != 2 || args[0].startsWith(u"--"_s) || args[1].startsWith(u"--"_s)) {
-        PrintError(Usage());
-        return kExitUsage;
-    }
+    if (arguments.positional[0] == u"-"_s && arguments.positional[1] == u"-"_s)
+        throw UsageError{u"A and B cannot both be standard input (-)"_s};
+}
+
+int Diff(const Arguments &arguments)
+{
     TCardManager a, b;
-    if (const int status = LoadSet(args[0], a); status != kExitOk)
+    if (const int status = LoadSet(arguments.positional[0], a); status != kExitOk)
         return status;
-    if (const int status = LoadSet(args[1], b); status != kExitOk)
+    if (const int status = LoadSet(arguments.positional[1], b); status != kExitOk)
         return status;
 
     Report report;
@@ -365,10 +368,14 @@ int Diff(const QStringList &args)
             CompareKinds(report, *a.Items(k), *b.Items(k));
         }
     }
-    if (report.Empty())
-        return kExitOk;
-    WriteOut(report.Text().toUtf8());
-    return kExitDiffer;
+    const QByteArray text = report.Text().toUtf8();
+    if (!report.Empty() || arguments.values.contains(u"--output"_s)) {
+        if (const WriteResult failure = WriteStreamOutput(arguments.Value(u"--output"_s, u"-"_s), text)) {
+            PrintError(failure->message);
+            return failure->status;
+        }
+    }
+    return report.Empty() ? kExitOk : kExitDiffer;
 }
 
 } // namespace kartelo::cli

@@ -10,55 +10,50 @@
 #include <QDir>
 #include <QJsonDocument>
 
+#include <unistd.h>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo::cli {
 
-int Dump(const QStringList &given)
+void CheckDump(const Arguments &arguments)
 {
-    QStringList args = given;
-    if (const qsizetype format = args.indexOf(u"--format"_s); format >= 0 && format + 1 < args.size()) {
-        if (args[format + 1] == u"csv"_s)
-            return DumpCsv(args);
-        if (args[format + 1] == u"json"_s)
-            args.remove(format, 2);
-    }
-    QString setPath, pictures, output;
-    bool withPictures = false, toFile = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--pictures"_s && i + 1 < args.size() && !withPictures) {
-            withPictures = true;
-            pictures = args[++i];
-        } else if (args[i] == u"--output"_s && i + 1 < args.size() && !toFile) {
-            toFile = true;
-            output = args[++i];
-        } else if (setPath.isEmpty() && !args[i].startsWith(u"--"_s)) {
-            setPath = args[i];
-        } else {
-            setPath.clear();
-            break;
-        }
-    }
-    if (setPath.isEmpty() || (withPictures && pictures.isEmpty()) || (toFile && output.isEmpty())) {
-        PrintError(Usage());
-        return kExitUsage;
-    }
+    const QString format = arguments.Value(u"--format"_s, u"json"_s);
+    if (format != u"json"_s && format != u"csv"_s && format != u"xlsx"_s)
+        throw UsageError{u"--format takes json, csv or xlsx, not %1"_s.arg(ShownText(format))};
+    if (format == u"xlsx"_s && arguments.Value(u"--output"_s, u"-"_s) == u"-"_s && isatty(STDOUT_FILENO))
+        throw UsageError{u"a workbook is no text for the terminal; give --output FILE.xlsx"_s};
+    if (arguments.values.contains(u"--encoding"_s) && format != u"csv"_s)
+        throw UsageError{u"--encoding is for --format csv"_s};
+    CheckEncoding(arguments);
+    if (arguments.Value(u"--pictures"_s) == u"-"_s)
+        throw UsageError{u"--pictures names a folder; standard output (-) is none"_s};
+}
+
+int Dump(const Arguments &arguments)
+{
+    if (arguments.Value(u"--format"_s) == u"csv"_s || arguments.Value(u"--format"_s) == u"xlsx"_s)
+        return DumpCsv(arguments);
+    const QString pictures = arguments.Value(u"--pictures"_s);
+    const QString output = arguments.Value(u"--output"_s, u"-"_s);
 
     TCardManager set;
-    if (const int status = LoadSet(setPath, set); status != kExitOk)
+    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
         return status;
 
     PictureToJson picture = [](const TBitmap &bitmap, const QString &) -> QJsonValue {
         return DescribePicture(bitmap);
     };
-    if (withPictures) {
-        if (!MakeFolders(pictures)) {
-            PrintError(u"%1: the folder cannot be made"_s.arg(ShownFileName(pictures)));
-            return kExitFailed;
+    if (!pictures.isEmpty()) {
+        if (WriteResult failure = MakeOutputFolder(pictures)) {
+            PrintError(failure->message);
+            return failure->status;
         }
         const QDir folder(AbsoluteFileName(pictures));
-        picture = [folder, output](const TBitmap &bitmap, const QString &name) -> QJsonValue {
-            return WritePictureFile(folder, name, bitmap, output);
+        // On standard output, the JSON names the pictures by their absolute paths.
+        const QString relativeTo = output == u"-"_s ? QString() : output;
+        picture = [folder, relativeTo](const TBitmap &bitmap, const QString &name) -> QJsonValue {
+            return WritePictureFile(folder, name, bitmap, relativeTo);
         };
     }
     QByteArray json;
@@ -66,13 +61,11 @@ int Dump(const QStringList &given)
         json = QJsonDocument(SetToJson(set, picture)).toJson(QJsonDocument::Indented);
     } catch (const WriteFailure &failure) {
         PrintError(failure.message);
-        return kExitFailed;
+        return failure.status;
     }
-    if (!toFile) {
-        WriteOut(json);
-    } else if (const QString failure = WriteOutputFile(output, json); !failure.isEmpty()) {
-        PrintError(failure);
-        return kExitFailed;
+    if (WriteResult failure = WriteStreamOutput(output, json)) {
+        PrintError(failure->message);
+        return failure->status;
     }
     return kExitOk;
 }

@@ -18,81 +18,187 @@ using namespace kartelo::cli;
 
 namespace {
 
-struct Verb
-{
-    const char *name;
-    int (*run)(const QStringList &args);
-    bool draws; // needs the Gui application (fonts, painting); the others start with Core only
-                // (picture import reads and checks files without drawing them)
-    // For a verb that draws: whether the arguments can be right, checked before the Gui
-    // application starts, so that a usage error prints the usage alone, without what the
-    // Gui side of Qt may print on its start.
-    bool (*argumentsFit)(const QStringList &args) = nullptr;
-};
+const QString kProgram = u"kartelo-cli"_s;
 
-constexpr Verb kVerbs[] = {
-    {"check", Check, false},
-    {"dump", Dump, false},
-    {"build", Build, false},
-    {"render", Render, true, RenderArgumentsFit},
-    {"sheet", Sheet, true, SheetArgumentsFit},
-    {"print", Print, true, PrintArgumentsFit},
-    {"thumbnail", Thumbnail, true, ThumbnailArgumentsFit},
-    {"diff", Diff, false},
-    {"stats", Stats, false},
-};
+// The verbs: their arguments, usage and help. The manual page and the README's table are
+// checked against this table by the tests.
+QList<Command> MakeCommands()
+{
+    return {
+        {u"check"_s,
+         {u"SET"_s},
+         {},
+         {u"check SET"_s},
+         u"loads SET as the editor opens it and prints \"N kinds, M cards\"; then, when pictures\n"
+         u"are larger than the card, the largest with their sizes and cards. A file that does\n"
+         u"not begin as a card set file begins is refused"_s,
+         false,
+         nullptr,
+         Check},
+        {u"dump"_s,
+         {u"SET"_s},
+         {{u"--format"_s, u"FORMAT"_s},
+          {u"--encoding"_s, u"ENCODING"_s},
+          {u"--pictures"_s, u"DIR"_s},
+          {u"--output"_s, u"FILE"_s}},
+         {u"dump SET [--pictures DIR] [--output FILE]"_s,
+          u"dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]"_s,
+          u"dump SET --format xlsx --output FILE.xlsx [--pictures DIR]"_s},
+         u"prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
+         u"with a byte order mark, or Shift-JIS with --encoding cp932), or with --format\n"
+         u"xlsx as a workbook of that sheet whose names and messages are text cells, which\n"
+         u"spreadsheet programs neither convert nor run (the form to edit in one); --pictures writes\n"
+         u"every picture into DIR as the bytes the set stores and names the files, by\n"
+         u"their absolute paths, or relative to the folder of FILE with --output FILE;\n"
+         u"--output - is standard output, and a pipe or a terminal is written as it is"_s,
+         false,
+         CheckDump,
+         Dump},
+        {u"build"_s,
+         {u"INPUT"_s, u"OUT"_s},
+         {{u"--format"_s, u"FORMAT"_s},
+          {u"--encoding"_s, u"ENCODING"_s},
+          {u"--back"_s, u"PICTURE"_s},
+          {u"--mask"_s, u"PICTURE"_s}},
+         {u"build JSON OUT"_s,
+          u"build SHEET.csv OUT [--format csv] [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]"_s,
+          u"build SHEET.xlsx OUT [--format xlsx] [--back PICTURE] [--mask PICTURE]"_s},
+         u"writes the card set file OUT from a dump's JSON, sheet or workbook (a .csv or\n"
+         u".xlsx input, or any with --format csv or xlsx; - reads standard input); picture\n"
+         u"paths are taken relative to\n"
+         u"the input's folder, so that it finds them again wherever the dump was written;\n"
+         u"--back and --mask give the set's pictures for a sheet"_s,
+         false,
+         CheckBuild,
+         Build},
+        {u"render"_s,
+         {u"SET"_s, u"OUTDIR"_s},
+         {},
+         {u"render SET OUTDIR"_s},
+         u"writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)"_s,
+         true,
+         CheckRender,
+         Render},
+        {u"sheet"_s,
+         {u"SET"_s, u"OUTDIR"_s},
+         {{u"--columns"_s, u"N"_s}, {u"--rows"_s, u"M"_s}, {u"--by-kind"_s, QString()}},
+         {u"sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]"_s},
+         u"lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells\n"
+         u"(10 x 7 unless given), in set order or with --by-kind one kind after another\n"
+         u"(sheet-K-S.png), and writes the set's back picture as OUTDIR/back.png"_s,
+         true,
+         CheckSheet,
+         Sheet},
+        {u"print"_s,
+         {u"SET"_s, u"OUT.pdf"_s},
+         {{u"--size"_s, u"WxH"_s}, {u"--paper"_s, u"PAPER"_s}, {u"--bleed"_s, u"MM"_s}, {u"--backs"_s, QString()}},
+         {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs]"_s},
+         u"writes the cards at their size (63x88 mm unless --size gives W x H mm) into a\n"
+         u"PDF file, drawn at print resolution on A4 or Letter pages (--paper; the\n"
+         u"locale's paper unless given) with cut marks; --bleed adds MM of the card's\n"
+         u"edge around each card, --backs a page of the set's back picture after each\n"
+         u"page, placed for printing on both sides (turned over on the long edge)"_s,
+         true,
+         CheckPrint,
+         Print},
+        {u"thumbnail"_s,
+         {u"SET"_s, u"OUT.png"_s, u"[SIZE]"_s},
+         {},
+         {u"thumbnail SET OUT.png [SIZE]"_s},
+         u"writes the first card's preview (the set icon for a set without cards)\n"
+         u"as a PNG file of SIZE x SIZE pixels at most (128 unless given)"_s,
+         true,
+         CheckThumbnail,
+         Thumbnail},
+        {u"diff"_s,
+         {u"A"_s, u"B"_s},
+         {{u"--output"_s, u"FILE"_s}},
+         {u"diff A B [--output FILE]"_s},
+         u"lists what differs from set A to set B, kind by kind and card by card, on\n"
+         u"standard output or into FILE (- is standard output)"_s,
+         false,
+         CheckDiff,
+         Diff},
+        {u"stats"_s,
+         {u"SET"_s},
+         {{u"--by-kind"_s, QString()}, {u"--format"_s, u"FORMAT"_s}},
+         {u"stats SET [--by-kind] [--format text|json|csv]"_s},
+         u"counts the kinds, cards, pictures and ticked attributes of SET and gives the\n"
+         u"minimum, maximum, mean, median and histogram of each ability, for the set and\n"
+         u"with --by-kind for each kind, as a table, JSON or a sheet"_s,
+         false,
+         CheckStats,
+         Stats},
+        {u"merge"_s,
+         {u"A"_s, u"B"_s, u"OUT"_s},
+         {},
+         {u"merge A B OUT"_s},
+         u"writes the card set file OUT: set A with the kinds of set B added after its own,\n"
+         u"pictures and texts copied as they are stored; the card back and mask are A's"_s,
+         false,
+         CheckMerge,
+         Merge},
+    };
+}
+
+const QString kExitStatus = u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or\n"
+                            u"writing stopped with an error; 2 an input could not be opened, or an output file or\n"
+                            u"folder could not be created; 3 diff found differences; 64 a wrong command line"_s;
+
+// The paragraph indented under its verb's name.
+QString Indented(const QString &paragraph, qsizetype indent)
+{
+    QString out;
+    const QStringList lines = paragraph.split(u'\n');
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        out += (i == 0 ? QString() : u'\n' + QString(indent, u' ')) + lines[i];
+    return out;
+}
+
+// Qt's own notes (QStandardPaths on a missing runtime folder, font warnings) are not the
+// tool's messages and never reach the terminal; a fatal error still does.
+void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtFatalMsg || type == QtCriticalMsg)
+        PrintError(message);
+}
 
 } // namespace
 
+const QList<Command> &kartelo::cli::Commands()
+{
+    static const QList<Command> commands = MakeCommands();
+    return commands;
+}
+
+QString kartelo::cli::Usage(const Command &command)
+{
+    QString out;
+    for (const QString &form : command.usage)
+        out += (out.isEmpty() ? u"usage: "_s : u"\n       "_s) + kProgram + u' ' + form;
+    return out;
+}
+
 QString kartelo::cli::Usage()
 {
-    return u"usage: kartelo-cli check SET\n"
-           u"       kartelo-cli dump SET [--pictures DIR] [--output FILE]\n"
-           u"       kartelo-cli dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]\n"
-           u"       kartelo-cli build JSON OUT\n"
-           u"       kartelo-cli build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] "
-           u"[--mask PICTURE]\n"
-           u"       kartelo-cli render SET OUTDIR\n"
-           u"       kartelo-cli sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]\n"
-           u"       kartelo-cli print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs]\n"
-           u"       kartelo-cli thumbnail SET OUT.png [SIZE]\n"
-           u"       kartelo-cli diff A B\n"
-           u"       kartelo-cli stats SET [--by-kind] [--format text|json|csv]"_s;
+    QString out;
+    for (const Command &command : Commands())
+        for (const QString &form : command.usage)
+            out += (out.isEmpty() ? u"usage: "_s : u"\n       "_s) + kProgram + u' ' + form;
+    return out + u"\n       "_s + kProgram + u" VERB --help"_s;
+}
+
+QString kartelo::cli::Help(const Command &command)
+{
+    return Usage(command) + u"\n\n  "_s + Indented(command.help, 2) + u"\n\n"_s + kExitStatus;
 }
 
 QString kartelo::cli::Help()
 {
-    return Usage()
-        + u"\n\n"
-          u"  check    loads SET as the editor opens it and prints \"N kinds, M cards\"; then, when\n"
-          u"           pictures are larger than the card, the largest with their sizes and cards\n"
-          u"  dump     prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
-          u"           with a byte order mark, or Shift-JIS with --encoding cp932); --pictures writes\n"
-          u"           every picture into DIR as the bytes the set stores and names the files, by\n"
-          u"           their absolute paths, or relative to the folder of FILE with --output FILE\n"
-          u"  build    writes the card set file OUT from a dump's JSON or sheet (a .csv input); picture\n"
-          u"           paths are taken relative to the input's folder, so that it finds them again\n"
-          u"           wherever the dump was written; --back and --mask give the set's pictures for\n"
-          u"           a sheet\n"
-          u"  render   writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)\n"
-          u"  sheet    lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells\n"
-          u"           (10 x 7 unless given), in set order or with --by-kind one kind after another\n"
-          u"           (sheet-K-S.png), and writes the set's back picture as OUTDIR/back.png\n"
-          u"  print    writes the cards at their size (63x88 mm unless --size gives W x H mm) into a\n"
-          u"           PDF file, drawn at print resolution on A4 or Letter pages (--paper; the\n"
-          u"           locale's paper unless given) with cut marks; --bleed adds MM of the card's\n"
-          u"           edge around each card, --backs a page of the set's back picture after each\n"
-          u"           page, placed for printing on both sides (turned over on the long edge)\n"
-          u"  thumbnail writes the first card's preview (the set icon for a set without cards)\n"
-          u"           as a PNG file of SIZE x SIZE pixels at most (128 unless given)\n"
-          u"  diff     lists what differs from set A to set B, kind by kind and card by card\n"
-          u"  stats    counts the kinds, cards, pictures and ticked attributes of SET and gives the\n"
-          u"           minimum, maximum, mean, median and histogram of each ability, for the set and\n"
-          u"           with --by-kind for each kind, as a table, JSON or a sheet\n"
-          u"\n"
-          u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or\n"
-          u"writing stopped with an error; 2 a card set or input file could not be opened or\n"
-          u"created; 3 diff found differences; 64 a wrong command line"_s;
+    QString out = Usage() + u"\n\n"_s;
+    for (const Command &command : Commands())
+        out += u"  %1 %2\n"_s.arg(command.name, -9).arg(Indented(command.help, 12));
+    return out + u'\n' + kExitStatus;
 }
 
 int main(int argc, char **argv)
@@ -103,21 +209,25 @@ int main(int argc, char **argv)
     // Never needs a display: drawing happens offscreen unless the caller chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietMessages);
 
-    const Verb *verb = nullptr;
-    for (const Verb &v : kVerbs)
-        if (argc > 1 && std::strcmp(argv[1], v.name) == 0)
-            verb = &v;
-    if (!verb) {
+    const Command *command = nullptr;
+    for (const Command &c : Commands())
+        if (argc > 1 && QString::fromUtf8(argv[1]) == c.name)
+            command = &c;
+    if (!command) {
         const bool help = argc == 2
             && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0
                 || std::strcmp(argv[1], "help") == 0);
         const bool version = argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-v") == 0);
         if (help || version) {
-            PrintLine(help ? Help() : u"kartelo-cli "_s + QString::fromUtf8(KARTELO_VERSION));
+            PrintLine(help ? Help() : kProgram + u' ' + QString::fromUtf8(KARTELO_VERSION));
             return FinishOutput() ? kExitOk : kExitFailed;
         }
-        PrintError(Usage());
+        const QString problem = argc < 2
+            ? u"no verb given"_s
+            : u"unknown verb %1"_s.arg(kartelo::ShownText(kartelo::FileNameFromBytes(argv[1])));
+        PrintError(kProgram + u": "_s + problem + u'\n' + Usage());
         return kExitUsage;
     }
 
@@ -126,20 +236,30 @@ int main(int argc, char **argv)
     QStringList args;
     for (int i = 2; i < argc; ++i)
         args << kartelo::FileNameFromBytes(argv[i]);
-    if (verb->argumentsFit) {
-        if (!verb->argumentsFit(args)) {
-            PrintError(Usage());
-            return kExitUsage;
-        }
+    if (WantsHelp(args)) {
+        PrintLine(Help(*command));
+        return FinishOutput() ? kExitOk : kExitFailed;
+    }
+    // The whole command line is checked before Qt starts (the Gui side may print on its
+    // start) and before any file is touched.
+    Arguments arguments;
+    try {
+        arguments = ParseArguments(*command, args);
+        if (command->check)
+            command->check(arguments);
+    } catch (const UsageError &error) {
+        PrintError(
+            u"%1 %2: %3\n%4\n(%1 %2 --help tells more)"_s.arg(kProgram, command->name, error.message, Usage(*command)));
+        return kExitUsage;
     }
 
     std::unique_ptr<QCoreApplication> app;
-    if (verb->draws)
+    if (command->draws)
         app = std::make_unique<QGuiApplication>(argc, argv);
     else
         app = std::make_unique<QCoreApplication>(argc, argv);
-    QCoreApplication::setApplicationName(u"kartelo-cli"_s);
-    const int status = verb->run(args);
+    QCoreApplication::setApplicationName(kProgram);
+    const int status = command->run(arguments);
     // Whatever went to standard output must have got there (a full disk, a closed pipe); diff's
     // report of differences too.
     const bool outputDone = FinishOutput();

@@ -1,25 +1,115 @@
 #include "options.h"
 
+#include "filename.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo::cli {
 
-Arguments ParseArguments(const QStringList &args, const QStringList &withValue, const QStringList &flags)
+namespace {
+
+bool IsOptional(const QString &input) { return input.startsWith(u'['); }
+
+QString Bare(const QString &input) { return IsOptional(input) ? input.mid(1, input.size() - 2) : input; }
+
+const Option *Find(const Command &command, QStringView name)
+{
+    for (const Option &option : command.options)
+        if (option.name == name)
+            return &option;
+    return nullptr;
+}
+
+// An argument that reads as an option: "--name", or "-x" (a single "-" is standard input).
+bool LooksLikeOption(const QString &arg) { return arg.size() > 1 && arg.startsWith(u'-'); }
+
+} // namespace
+
+qsizetype Command::RequiredInputs() const
+{
+    qsizetype count = 0;
+    while (count < inputs.size() && !IsOptional(inputs[count]))
+        ++count;
+    return count;
+}
+
+bool WantsHelp(const QStringList &args)
+{
+    for (const QString &arg : args) {
+        if (arg == u"--"_s)
+            return false;
+        if (arg == u"--help"_s || arg == u"-h"_s)
+            return true;
+    }
+    return false;
+}
+
+Arguments ParseArguments(const Command &command, const QStringList &args)
 {
     Arguments parsed;
+    bool optionsEnded = false;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
-        if (!arg.startsWith(u"--"_s)) {
+        if (optionsEnded || !LooksLikeOption(arg)) {
             parsed.positional.append(arg);
-        } else if (withValue.contains(arg) && i + 1 < args.size() && !parsed.values.contains(arg)) {
-            parsed.values.insert(arg, args[++i]);
-        } else if (flags.contains(arg) && !parsed.flags.contains(arg)) {
-            parsed.flags.insert(arg);
-        } else {
-            parsed.valid = false;
+            continue;
         }
+        if (arg == u"--"_s) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype equals = arg.startsWith(u"--"_s) ? arg.indexOf(u'=') : -1;
+        const QString name = equals < 0 ? arg : arg.left(equals);
+        const Option *option = Find(command, name);
+        if (!option)
+            throw UsageError{u"unknown option %1"_s.arg(ShownText(name))};
+        if (parsed.Has(name))
+            throw UsageError{u"%1 is given twice"_s.arg(name)};
+        if (option->value.isEmpty()) {
+            if (equals >= 0)
+                throw UsageError{u"%1 takes no value"_s.arg(name)};
+            parsed.flags.insert(name);
+            continue;
+        }
+        QString value;
+        if (equals >= 0)
+            value = arg.mid(equals + 1);
+        else if (i + 1 < args.size())
+            value = args[++i];
+        else
+            throw UsageError{u"%1 needs a value (%2)"_s.arg(name, option->value)};
+        if (value.isEmpty())
+            throw UsageError{u"%1 is given an empty %2"_s.arg(name, option->value)};
+        parsed.values.insert(name, value);
     }
+    const qsizetype required = command.RequiredInputs();
+    if (parsed.positional.size() < required)
+        throw UsageError{u"%1 is missing"_s.arg(Bare(command.inputs[parsed.positional.size()]))};
+    if (parsed.positional.size() > command.inputs.size())
+        throw UsageError{u"one argument too many: %1"_s.arg(ShownFileName(parsed.positional[command.inputs.size()]))};
+    for (qsizetype i = 0; i < parsed.positional.size(); ++i)
+        if (parsed.positional[i].isEmpty())
+            throw UsageError{u"%1 is empty: an empty text names no file"_s.arg(Bare(command.inputs[i]))};
     return parsed;
+}
+
+int WholeNumber(const QString &option, const QString &text, int least, int most)
+{
+    // Digits only: no sign, no spaces, no full-width digits.
+    bool ok = !text.isEmpty();
+    for (const QChar c : text)
+        ok = ok && c >= u'0' && c <= u'9';
+    const int number = ok ? text.toInt(&ok) : 0;
+    if (!ok || number < least || number > most)
+        throw UsageError{
+            u"%1 takes a whole number from %2 to %3, not %4"_s.arg(option).arg(least).arg(most).arg(ShownText(text))};
+    return number;
+}
+
+void RefuseStandardStream(const Arguments &arguments, qsizetype index, const QString &name)
+{
+    if (index < arguments.positional.size() && arguments.positional[index] == u"-"_s)
+        throw UsageError{u"%1 cannot be standard output (-); name a file"_s.arg(name)};
 }
 
 } // namespace kartelo::cli

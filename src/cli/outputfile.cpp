@@ -4,9 +4,16 @@
 #include "bitmap.h"
 #include "savefile.h"
 
+#include "console.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QImageWriter>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -14,11 +21,16 @@ namespace kartelo::cli {
 
 namespace {
 
-QString NotRegular(const QString &path)
+WriteResult NotRegular(const QString &path)
 {
     if (FileExists(path) && !IsRegularFile(path))
-        return u"%1: not a regular file"_s.arg(ShownFileName(path));
-    return QString();
+        return WriteFailure{u"%1: not a regular file"_s.arg(ShownFileName(path)), kExitCannotOpen};
+    return std::nullopt;
+}
+
+WriteFailure Failure(const QString &path, const QString &reason, int status)
+{
+    return WriteFailure{u"%1: %2"_s.arg(ShownFileName(path), reason), status};
 }
 
 // Writes every byte into the file opened unbuffered: each write reaches the system at once and
@@ -77,56 +89,98 @@ private:
 
 } // namespace
 
-QString WriteOutputFile(const QString &path, QByteArrayView bytes)
+WriteResult WriteOutputFile(const QString &path, QByteArrayView bytes)
 {
-    if (const QString refused = NotRegular(path); !refused.isEmpty())
+    if (WriteResult refused = NotRegular(path))
         return refused;
     TSaveFile file(path);
-    if (file.Open() && WriteAll(file.Device(), bytes) && file.Commit())
-        return QString();
+    if (!file.Open())
+        return Failure(path, file.ErrorString(), kExitCannotOpen);
+    if (WriteAll(file.Device(), bytes) && file.Commit())
+        return std::nullopt;
     const QString reason = file.ErrorString();
     file.Cancel();
-    return u"%1: %2"_s.arg(ShownFileName(path), reason);
+    return Failure(path, reason, kExitFailed);
 }
 
-QString WriteOutputFile(const QString &path, const std::function<QString(QIODevice &device)> &write)
+WriteResult WriteOutputFile(const QString &path, const std::function<QString(QIODevice &device)> &write)
 {
-    if (const QString refused = NotRegular(path); !refused.isEmpty())
+    if (WriteResult refused = NotRegular(path))
         return refused;
     TSaveFile file(path);
     QString reason;
-    if (file.Open()) {
+    if (!file.Open())
+        return Failure(path, file.ErrorString(), kExitCannotOpen);
+    {
         PieceWriter device(file.Device());
         reason = write(device);
         if (reason.isEmpty() && !device.Finish())
             reason = device.errorString();
         if (reason.isEmpty() && !file.Commit())
             reason = file.ErrorString();
-    } else {
-        reason = file.ErrorString();
     }
     if (reason.isEmpty())
-        return QString();
+        return std::nullopt;
     file.Cancel();
-    return u"%1: %2"_s.arg(ShownFileName(path), reason);
+    return Failure(path, reason, kExitFailed);
 }
 
-QString WritePngFile(const QString &path, const QImage &image)
+WriteResult WritePngFile(const QString &path, const QImage &image)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
     if (!writer.write(image))
-        return u"%1: %2"_s.arg(ShownFileName(path), writer.errorString());
+        return Failure(path, writer.errorString(), kExitFailed);
     return WriteOutputFile(path, bytes);
+}
+
+WriteResult WriteStreamOutput(const QString &path, QByteArrayView bytes)
+{
+    if (path == u"-"_s) {
+        WriteOut(bytes);
+        return std::nullopt;
+    }
+    const QByteArray name = FileNameToBytes(path);
+    struct stat status;
+    if (::stat(name.constData(), &status) != 0 || (!S_ISFIFO(status.st_mode) && !S_ISCHR(status.st_mode)))
+        return WriteOutputFile(path, bytes);
+    // A pipe or a terminal takes the bytes as they come; there is nothing to replace.
+    const int handle = ::open(name.constData(), O_WRONLY | O_CLOEXEC);
+    if (handle < 0)
+        return Failure(path, qt_error_string(errno), kExitCannotOpen);
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t count = ::write(handle, bytes.data() + done, size_t(bytes.size() - done));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const int error = count < 0 ? errno : EIO;
+            ::close(handle);
+            return Failure(path, qt_error_string(error), kExitFailed);
+        }
+        done += count;
+    }
+    if (::close(handle) != 0)
+        return Failure(path, qt_error_string(errno), kExitFailed);
+    return std::nullopt;
+}
+
+WriteResult MakeOutputFolder(const QString &path)
+{
+    errno = 0;
+    if (MakeFolders(path))
+        return std::nullopt;
+    const QString reason =
+        FileExists(path) ? u"not a folder"_s : (errno != 0 ? qt_error_string(errno) : u"the folder cannot be made"_s);
+    return Failure(path, reason, kExitCannotOpen);
 }
 
 QString WritePictureFile(const QDir &folder, const QString &name, const TBitmap &picture, const QString &output)
 {
     const QString path = folder.filePath(name + u".bmp"_s);
-    if (const QString failure = WriteOutputFile(path, picture.ToBytes()); !failure.isEmpty())
-        throw WriteFailure{failure};
+    if (WriteResult failure = WriteOutputFile(path, picture.ToBytes()))
+        throw *failure;
     return output.isEmpty() ? path : QDir(FolderOf(output)).relativeFilePath(path);
 }
 

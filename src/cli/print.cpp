@@ -272,41 +272,38 @@ struct PrintRequest
     bool backs = false;
 };
 
-// What the arguments ask for; nothing when they do not fit the usage (after saying why, when
-// the card does not fit on a page).
-std::optional<PrintRequest> RequestOf(const QStringList &args)
+// What the arguments ask for; throws UsageError when they do not fit the usage.
+PrintRequest RequestOf(const Arguments &arguments)
 {
-    const Arguments arguments = ParseArguments(args, {kSize, kPaper, kBleed}, {kBacks});
-    const std::optional<QSizeF> card =
-        arguments.values.contains(kSize) ? ParseSize(arguments.Value(kSize)) : kDefaultCard;
-    const std::optional<Paper> paper =
-        arguments.values.contains(kPaper) ? ParsePaper(arguments.Value(kPaper)) : LocalePaper();
-    const std::optional<double> bleed = arguments.values.contains(kBleed) ? ParseBleed(arguments.Value(kBleed)) : 0.0;
-    if (!arguments.valid || arguments.positional.size() != 2 || !card || !paper || !bleed)
-        return std::nullopt;
+    std::optional<QSizeF> card = kDefaultCard;
+    if (arguments.values.contains(kSize) && !(card = ParseSize(arguments.Value(kSize))))
+        throw UsageError{u"--size takes W x H in millimetres, each from %1 (\"63x88\"), not %2"_s.arg(kSmallest).arg(
+            ShownText(arguments.Value(kSize)))};
+    std::optional<Paper> paper = LocalePaper();
+    if (arguments.values.contains(kPaper) && !(paper = ParsePaper(arguments.Value(kPaper))))
+        throw UsageError{u"--paper takes a4 or letter, not %1"_s.arg(ShownText(arguments.Value(kPaper)))};
+    std::optional<double> bleed = 0.0;
+    if (arguments.values.contains(kBleed) && !(bleed = ParseBleed(arguments.Value(kBleed))))
+        throw UsageError{u"--bleed takes millimetres from 0 to %1, not %2"_s.arg(kLargestBleed)
+                             .arg(ShownText(arguments.Value(kBleed)))};
     const Layout layout = PageLayout(*paper, *card, *bleed);
-    if (layout.columns < 1 || layout.rows < 1) {
-        PrintError(u"a card of %1 x %2 mm%3 does not fit on %4 paper with %5 mm margins"_s.arg(card->width())
-                       .arg(card->height())
-                       .arg(*bleed > 0 ? u" with %1 mm of bleed"_s.arg(*bleed) : QString())
-                       .arg(paper->name)
-                       .arg(kMargin));
-        return std::nullopt;
-    }
+    if (layout.columns < 1 || layout.rows < 1)
+        throw UsageError{u"a card of %1 x %2 mm%3 does not fit on %4 paper with %5 mm margins"_s.arg(card->width())
+                             .arg(card->height())
+                             .arg(*bleed > 0 ? u" with %1 mm of bleed"_s.arg(*bleed) : QString())
+                             .arg(paper->name)
+                             .arg(kMargin)};
+    RefuseStandardStream(arguments, 1, u"OUT.pdf"_s);
     return PrintRequest{arguments.positional[0], arguments.positional[1], layout, arguments.flags.contains(kBacks)};
 }
 
 } // namespace
 
-bool PrintArgumentsFit(const QStringList &args) { return RequestOf(args).has_value(); }
+void CheckPrint(const Arguments &arguments) { RequestOf(arguments); }
 
-int Print(const QStringList &args)
+int Print(const Arguments &arguments)
 {
-    const std::optional<PrintRequest> request = RequestOf(args);
-    if (!request) {
-        PrintError(Usage());
-        return kExitUsage;
-    }
+    const std::optional<PrintRequest> request = RequestOf(arguments);
     const Layout &layout = request->layout;
     TCardManager set;
     if (const int status = LoadSet(request->set, set); status != kExitOk)
@@ -331,7 +328,7 @@ int Print(const QStringList &args)
     set.BackBitmap.ReleaseDecoded();
 
     // The document goes to the file page by page as it is made (outputfile.h).
-    const QString failure = WriteOutputFile(request->pdf, [&](QIODevice &device) -> QString {
+    const WriteResult failure = WriteOutputFile(request->pdf, [&](QIODevice &device) -> QString {
         QPdfWriter writer(&device);
         writer.setPageLayout(
             QPageLayout(QPageSize(layout.paper.id), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
@@ -372,9 +369,9 @@ int Print(const QStringList &args)
         }
         return painter.end() ? QString() : u"the PDF cannot be finished"_s;
     });
-    if (!failure.isEmpty()) {
-        PrintError(failure);
-        return kExitFailed;
+    if (failure) {
+        PrintError(failure->message);
+        return failure->status;
     }
     return kExitOk;
 }

@@ -12,32 +12,28 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo::cli {
 
-bool RenderArgumentsFit(const QStringList &args) { return args.size() == 2; }
+void CheckRender(const Arguments &arguments) { RefuseStandardStream(arguments, 1, u"OUTDIR"_s); }
 
-int Render(const QStringList &args)
+int Render(const Arguments &arguments)
 {
-    if (!RenderArgumentsFit(args)) {
-        PrintError(Usage());
-        return kExitUsage;
-    }
     TCardManager set;
-    if (const int status = LoadSet(args[0], set); status != kExitOk)
+    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
         return status;
-    const QDir out(args[1]);
-    if (!MakeFolders(out.path())) {
-        PrintError(u"%1: the folder cannot be made"_s.arg(ShownFileName(out.path())));
-        return kExitFailed;
+    const QDir out(arguments.positional[1]);
+    if (WriteResult failure = MakeOutputFolder(out.path())) {
+        PrintError(failure->message);
+        return failure->status;
     }
     for (qsizetype k = 0; k < set.Count(); ++k) {
         TCardHolder &holder = *set.Items(k);
         for (qsizetype c = 0; c < holder.Count(); ++c) {
             const QString path = out.filePath(u"%1-%2.png"_s.arg(k + 1).arg(c + 1));
-            const QString failure = WritePngFile(path, holder.Items(c)->RenderPreview().Image());
+            const WriteResult failure = WritePngFile(path, holder.Items(c)->RenderPreview().Image());
             // Each preview goes once written, so memory stays flat however many cards there are.
             holder.Items(c)->ReleasePreview();
-            if (!failure.isEmpty()) {
-                PrintError(failure);
-                return kExitFailed;
+            if (failure) {
+                PrintError(failure->message);
+                return failure->status;
             }
         }
     }

@@ -30,14 +30,12 @@ constexpr int kDefaultColumns = 10;
 constexpr int kDefaultRows = 7;
 constexpr int kMostCells = 1000; // a sheet of 1,000 cells holds about 80 MB of pixels
 
-// A count option: 1 or more, or 0 when the text is not such a number.
-int Count(const QString &text, int fallback)
+// A count option: from 1 to kMostCells, the fallback when not given.
+int Count(const Arguments &arguments, const QString &option, int fallback)
 {
-    if (text.isEmpty())
+    if (!arguments.values.contains(option))
         return fallback;
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    return ok && value >= 1 && value <= kMostCells && !text.startsWith(u'+') ? value : 0;
+    return WholeNumber(option, arguments.Value(option), 1, kMostCells);
 }
 
 // Progress on standard error, only when a person watches it there.
@@ -67,13 +65,13 @@ private:
     bool shown_;
 };
 
-// Writes the image as a PNG file (outputfile.h); false after saying why it could not.
-bool WritePng(const QString &path, const QImage &image)
+// Writes the image as a PNG file (outputfile.h); its exit status after saying why it could not.
+int WritePng(const QString &path, const QImage &image)
 {
-    const QString failure = WritePngFile(path, image);
-    if (!failure.isEmpty())
-        PrintError(failure);
-    return failure.isEmpty();
+    const WriteResult failure = WritePngFile(path, image);
+    if (failure)
+        PrintError(failure->message);
+    return failure ? failure->status : kExitOk;
 }
 
 // The cards that go on the sheets: one list in set order, or one list per kind.
@@ -99,22 +97,17 @@ struct SheetRequest
     bool byKind = false;
 };
 
-// What the arguments ask for; nothing when they do not fit the usage (after saying why, when
-// the grid is too large).
-std::optional<SheetRequest> RequestOf(const QStringList &args)
+// What the arguments ask for; throws UsageError when they do not fit the usage.
+SheetRequest RequestOf(const Arguments &arguments)
 {
-    const Arguments arguments = ParseArguments(args, {kColumns, kRows}, {kByKind});
     SheetRequest request;
-    request.columns = Count(arguments.Value(kColumns), kDefaultColumns);
-    request.rows = Count(arguments.Value(kRows), kDefaultRows);
-    if (!arguments.valid || arguments.positional.size() != 2 || request.columns == 0 || request.rows == 0)
-        return std::nullopt;
-    if (request.columns * request.rows > kMostCells) {
-        PrintError(u"a sheet holds at most %1 cells; %2 x %3 is too many"_s.arg(kMostCells)
-                       .arg(request.columns)
-                       .arg(request.rows));
-        return std::nullopt;
-    }
+    request.columns = Count(arguments, kColumns, kDefaultColumns);
+    request.rows = Count(arguments, kRows, kDefaultRows);
+    if (request.columns * request.rows > kMostCells)
+        throw UsageError{u"a sheet holds at most %1 cells; %2 x %3 is too many"_s.arg(kMostCells)
+                             .arg(request.columns)
+                             .arg(request.rows)};
+    RefuseStandardStream(arguments, 1, u"OUTDIR"_s);
     request.set = arguments.positional[0];
     request.folder = arguments.positional[1];
     request.byKind = arguments.flags.contains(kByKind);
@@ -123,23 +116,19 @@ std::optional<SheetRequest> RequestOf(const QStringList &args)
 
 } // namespace
 
-bool SheetArgumentsFit(const QStringList &args) { return RequestOf(args).has_value(); }
+void CheckSheet(const Arguments &arguments) { RequestOf(arguments); }
 
-int Sheet(const QStringList &args)
+int Sheet(const Arguments &arguments)
 {
-    const std::optional<SheetRequest> request = RequestOf(args);
-    if (!request) {
-        PrintError(Usage());
-        return kExitUsage;
-    }
+    const std::optional<SheetRequest> request = RequestOf(arguments);
     const int columns = request->columns, rows = request->rows;
     TCardManager set;
     if (const int status = LoadSet(request->set, set); status != kExitOk)
         return status;
     const QDir out(request->folder);
-    if (!MakeFolders(out.path())) {
-        PrintError(u"%1: the folder cannot be made"_s.arg(ShownFileName(out.path())));
-        return kExitFailed;
+    if (WriteResult failure = MakeOutputFolder(out.path())) {
+        PrintError(failure->message);
+        return failure->status;
     }
 
     const bool byKind = request->byKind;
@@ -170,8 +159,8 @@ int Sheet(const QStringList &args)
             }
             const QString name = byKind ? u"sheet-%1-%2.png"_s.arg(g + 1).arg(first / perSheet + 1)
                                         : u"sheet-%1.png"_s.arg(first / perSheet + 1);
-            if (!WritePng(out.filePath(name), sheet))
-                return kExitFailed;
+            if (const int status = WritePng(out.filePath(name), sheet); status != kExitOk)
+                return status;
             written.append(u"%1: %2"_s.arg(name, count == 1 ? u"1 card"_s : u"%1 cards"_s.arg(count)));
         }
     }
@@ -180,8 +169,8 @@ int Sheet(const QStringList &args)
         QImage back(kCardWidth, kCardHeight, QImage::Format_RGB32);
         back.fill(Qt::white);
         QPainter(&back).drawImage(0, 0, set.BackBitmap.TopLeft());
-        if (!WritePng(out.filePath(u"back.png"_s), back))
-            return kExitFailed;
+        if (const int status = WritePng(out.filePath(u"back.png"_s), back); status != kExitOk)
+            return status;
         written.append(u"back.png"_s);
     }
     progress.Done();

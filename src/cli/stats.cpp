@@ -4,6 +4,7 @@
 #include "console.h"
 #include "csvcodec.h"
 #include "exitcode.h"
+#include "filename.h"
 #include "options.h"
 #include "setfile.h"
 #include "setjson.h"
@@ -173,15 +174,16 @@ QByteArray Csv(const TCardManager &set, const SetFigures &figures, bool byKind)
 
 } // namespace
 
-int Stats(const QStringList &args)
+void CheckStats(const Arguments &arguments)
 {
-    const Arguments arguments = ParseArguments(args, {kFormat}, {kByKind});
     const QString format = arguments.Value(kFormat, u"text"_s);
-    if (!arguments.valid || arguments.positional.size() != 1 || arguments.positional[0].isEmpty()
-        || !QStringList{u"text"_s, u"json"_s, u"csv"_s}.contains(format)) {
-        PrintError(Usage());
-        return kExitUsage;
-    }
+    if (!QStringList{u"text"_s, u"json"_s, u"csv"_s}.contains(format))
+        throw UsageError{u"--format takes text, json or csv, not %1"_s.arg(ShownText(format))};
+}
+
+int Stats(const Arguments &arguments)
+{
+    const QString format = arguments.Value(kFormat, u"text"_s);
     TCardManager set;
     if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
         return status;

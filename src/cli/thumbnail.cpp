@@ -30,20 +30,12 @@ struct ThumbnailRequest
     int size = kDefaultSize;
 };
 
-std::optional<ThumbnailRequest> RequestOf(const QStringList &args)
+ThumbnailRequest RequestOf(const Arguments &arguments)
 {
-    if (args.size() != 2 && args.size() != 3)
-        return std::nullopt;
-    for (const QString &arg : args)
-        if (arg.startsWith(u"--"_s))
-            return std::nullopt;
-    ThumbnailRequest request{args[0], args[1]};
-    if (args.size() == 3) {
-        bool ok = false;
-        request.size = args[2].toInt(&ok);
-        if (!ok || request.size < kSmallestSize || request.size > kLargestSize)
-            return std::nullopt;
-    }
+    RefuseStandardStream(arguments, 1, u"OUT.png"_s);
+    ThumbnailRequest request{arguments.positional[0], arguments.positional[1]};
+    if (arguments.positional.size() == 3)
+        request.size = WholeNumber(u"SIZE"_s, arguments.positional[2], kSmallestSize, kLargestSize);
     return request;
 }
 
@@ -59,15 +51,11 @@ QImage Fit(const QImage &image, int size)
 
 } // namespace
 
-bool ThumbnailArgumentsFit(const QStringList &args) { return RequestOf(args).has_value(); }
+void CheckThumbnail(const Arguments &arguments) { RequestOf(arguments); }
 
-int Thumbnail(const QStringList &args)
+int Thumbnail(const Arguments &arguments)
 {
-    const std::optional<ThumbnailRequest> request = RequestOf(args);
-    if (!request) {
-        PrintError(Usage());
-        return kExitUsage;
-    }
+    const std::optional<ThumbnailRequest> request = RequestOf(arguments);
     TCardManager set;
     if (const int status = LoadSet(request->set, set); status != kExitOk)
         return status;
@@ -80,9 +68,9 @@ int Thumbnail(const QStringList &args)
         PrintError(u"the set's icon is missing from the program"_s);
         return kExitFailed;
     }
-    if (const QString failure = WritePngFile(request->png, Fit(picture, request->size)); !failure.isEmpty()) {
-        PrintError(failure);
-        return kExitFailed;
+    if (const WriteResult failure = WritePngFile(request->png, Fit(picture, request->size))) {
+        PrintError(failure->message);
+        return failure->status;
     }
     return kExitOk;
 }

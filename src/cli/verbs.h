@@ -1,52 +1,53 @@
 #pragma once
 
-#include <QStringList>
+#include "options.h"
+
+#include <QList>
+#include <QString>
 
 namespace kartelo::cli {
 
-// One function per verb. Each takes the arguments after the verb, reports on standard
-// output and standard error, and returns the exit status (exitcode.h).
+// One function per verb, and for those whose options take values the check of them (which
+// throws UsageError before any work). Each takes the parsed arguments, reports on standard
+// output and standard error, and returns the exit status (exitcode.h). The verbs' usage and
+// help are the table in main.cpp.
 
-// check SET: loads the set as the editor's Open does and prints "N kinds, M cards".
-int Check(const QStringList &args);
-// dump SET [--pictures DIR] [--output FILE]: prints the set as JSON, or writes it to the
-// file; with a folder, writes every picture into it as the exact bytes the card set file
-// stores and names the files in the JSON: relative to the JSON file's folder, or by their
-// absolute paths on standard output.
-int Dump(const QStringList &args);
-// build JSON OUT: writes a card set file from a JSON document of the dump schema.
-int Build(const QStringList &args);
-// render SET OUTDIR: writes every card's preview as OUTDIR/K-C.png.
-int Render(const QStringList &args);
-bool RenderArgumentsFit(const QStringList &args);
+int Check(const Arguments &arguments);
+int Dump(const Arguments &arguments);
+void CheckDump(const Arguments &arguments);
+int Build(const Arguments &arguments);
+void CheckBuild(const Arguments &arguments);
+int Render(const Arguments &arguments);
+void CheckRender(const Arguments &arguments);
+int Sheet(const Arguments &arguments);
+void CheckSheet(const Arguments &arguments);
+int Print(const Arguments &arguments);
+void CheckPrint(const Arguments &arguments);
+int Thumbnail(const Arguments &arguments);
+void CheckThumbnail(const Arguments &arguments);
+int Diff(const Arguments &arguments);
+void CheckDiff(const Arguments &arguments);
+int Stats(const Arguments &arguments);
+void CheckStats(const Arguments &arguments);
+int Merge(const Arguments &arguments);
+void CheckMerge(const Arguments &arguments);
 
-// dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR]: the set as a sheet
-// (csvverbs.cpp).
-int DumpCsv(const QStringList &args);
-// build SHEET.csv OUT [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]: a card set
-// file from a sheet.
-int BuildCsv(const QStringList &args);
+// dump --format csv and build of a sheet (csvverbs.cpp).
+int DumpCsv(const Arguments &arguments);
+int BuildCsv(const Arguments &arguments);
 // True when build's arguments ask for a sheet: --format csv, or an input named *.csv.
-bool BuildWantsCsv(const QStringList &args);
-// sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]: the previews in grid images.
-int Sheet(const QStringList &args);
-bool SheetArgumentsFit(const QStringList &args);
-// print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs]: the cards at
-// their size, drawn at print resolution, on pages with cut marks.
-int Print(const QStringList &args);
-bool PrintArgumentsFit(const QStringList &args);
-// thumbnail SET OUT.png [SIZE]: the first card's preview (or the set icon) fit into SIZE x SIZE.
-int Thumbnail(const QStringList &args);
-bool ThumbnailArgumentsFit(const QStringList &args);
-// diff A B: what differs from set A to set B; kExitDiffer when anything does.
-int Diff(const QStringList &args);
-// stats SET [--by-kind] [--format text|json|csv]: the set's figures: kinds, cards, how each
-// ability spreads, the attributes ticked; with --by-kind also kind by kind.
-int Stats(const QStringList &args);
+bool BuildWantsCsv(const Arguments &arguments);
+// Refuses an --encoding other than utf-8 or cp932.
+void CheckEncoding(const Arguments &arguments);
 
-// The usage text, one verb a line.
+// Every verb, in the order the help lists them.
+const QList<Command> &Commands();
+// The usage text, one form a line, of every verb or of one.
 QString Usage();
+QString Usage(const Command &command);
 // The usage text followed by what each verb does and the exit statuses.
 QString Help();
+// One verb's usage and what it does.
+QString Help(const Command &command);
 
 } // namespace kartelo::cli

@@ -2,6 +2,7 @@
 
 #include "cardmanager.h"
 #include "errors.h"
+#include "fieldwrite.h"
 #include "picturepool.h"
 #include "sethistory.h"
 
@@ -14,10 +15,7 @@ namespace {
 // The id QUndoStack compares before it asks a step to merge: only typing merges.
 constexpr int kTypingId = 1;
 
-bool IsTyped(TSetField field)
-{
-    return field == TSetField::Msg || (field >= TSetField::AddRes && field <= TSetField::Matari);
-}
+bool IsTyped(TSetField field) { return field == TSetField::Msg || IsAbility(field); }
 
 // The step's name in the edit menu: what the user changed.
 QString StepName(TSetField field, const TFieldValue &value)

@@ -42,17 +42,24 @@ uint8_t TCard::*AttributeOf(TSetField field)
 
 } // namespace
 
+bool IsAbility(TSetField field) { return AbilityOf(field) != nullptr; }
+
+bool IsAttribute(TSetField field) { return AttributeOf(field) != nullptr; }
+
+bool IsText(TSetField field)
+{
+    return field == TSetField::HolderName || field == TSetField::CardName || field == TSetField::Msg;
+}
+
 bool FitsField(TSetField field, const TFieldValue &value)
 {
-    if (AbilityOf(field))
+    if (IsAbility(field))
         return std::holds_alternative<int32_t>(value);
-    if (AttributeOf(field))
+    if (IsAttribute(field))
         return std::holds_alternative<uint8_t>(value);
-    switch (field) {
-    case TSetField::HolderName:
-    case TSetField::CardName:
-    case TSetField::Msg:
+    if (IsText(field))
         return std::holds_alternative<AnsiString>(value);
+    switch (field) {
     case TSetField::Bitmap:
         return std::holds_alternative<TBitmap>(value);
     default:

@@ -17,6 +17,12 @@ class TCardManager;
 // message (AnsiString, the bytes as held), or a picture.
 using TFieldValue = std::variant<int32_t, uint8_t, AnsiString, TBitmap>;
 
+// The kinds of field: the six abilities (int32_t), the three attribute bytes (uint8_t), and
+// the texts (a kind's name, a card's name, its message).
+bool IsAbility(TSetField field);
+bool IsAttribute(TSetField field);
+bool IsText(TSetField field);
+
 // Whether the value has the type the field holds (a card's field, or a kind's name).
 bool FitsField(TSetField field, const TFieldValue &value);
 // Two values are the same when their bytes are: pictures when they share their contents.

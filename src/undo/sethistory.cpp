@@ -2,6 +2,7 @@
 
 #include "cardmanager.h"
 #include "errors.h"
+#include "fieldwrite.h"
 #include "setcommand.h"
 
 #include <QScopeGuard>
@@ -61,7 +62,7 @@ void TSetHistory::Clear()
 
 bool TSetHistory::StoreBack(const TSetPlace &card, TSetField field, const TFieldValue &value)
 {
-    const bool shown = field == TSetField::Msg || (field >= TSetField::AddRes && field <= TSetField::Kotehan);
+    const bool shown = field == TSetField::Msg || IsAbility(field) || IsAttribute(field);
     KARTELO_ASSERT(shown && FitsField(field, value), u"TSetHistory::StoreBack ... 書き戻す値ではありません"_s);
     if (ReportingUndoOrRedo())
         return false;

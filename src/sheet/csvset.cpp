@@ -75,6 +75,18 @@ std::optional<int64_t> ParseInteger(QStringView cell)
     return cell.startsWith(u'-') ? -value : value;
 }
 
+// What likely made a cell no number: digits typed full-width (１２), or a space around it.
+QString NumberHint(const QString &cell)
+{
+    for (const QChar c : cell)
+        if (c >= u'０' && c <= u'９')
+            return u"; %1 holds full-width digits, which are no number: type them as %2"_s.arg(
+                ShownText(cell), ShownText(cell.normalized(QString::NormalizationForm_KC)));
+    if (cell.trimmed() != cell && ParseInteger(cell.trimmed()))
+        return u"; %1 has spaces around the number"_s.arg(ShownText(cell));
+    return QString();
+}
+
 // One row of the sheet being read, with the header's columns.
 class Row
 {
@@ -114,7 +126,7 @@ public:
                 value = 0;
         }
         if (!value || *value < min || *value > max)
-            Fail(c, what);
+            Fail(c, what + NumberHint(cell));
         return *value;
     }
 
@@ -132,8 +144,17 @@ QList<qsizetype> ReadHeader(const QStringList &header)
         if (header[i].isEmpty())
             continue;
         const qsizetype field = Columns().indexOf(header[i]);
-        if (field < 0)
-            throw ECsvError(1, i + 1, header[i], u"unknown column; the columns are %1"_s.arg(Columns().join(u", ")));
+        if (field < 0) {
+            // A sheet saved with another separator comes as one column naming them all.
+            const QString separated = header[i].contains(u';') ? u"semicolons"_s
+                : header[i].contains(u'\t')                    ? u"tabs"_s
+                                                               : QString();
+            const QString hint = separated.isEmpty()
+                ? QString()
+                : u"; the sheet seems separated by %1: save it as CSV with commas as the separator"_s.arg(separated);
+            throw ECsvError(1, i + 1, header[i],
+                            u"unknown column; the columns are %1"_s.arg(Columns().join(u", ")) + hint);
+        }
         if (columnOf[field] >= 0)
             throw ECsvError(1, i + 1, header[i], u"the column appears twice"_s);
         columnOf[field] = i;
@@ -283,7 +304,10 @@ void RecordsToSet(const std::function<void(const std::function<void(QStringList 
             const TBitmap loaded = picture(IsHexCell(bitmap) ? FileNameFromBytes(ToBytes(CellToText(bitmap))) : bitmap);
             card.Bitmap.Assign(&loaded);
         } catch (const KarteloError &e) {
-            row.Fail(kBitmap, e.Message());
+            // The card, by the names the sheet gives it.
+            row.Fail(kBitmap,
+                     u"%1 (the picture of card \"%2\" of kind \"%3\")"_s.arg(e.Message(), ShownText(row.Cell(kName)),
+                                                                             ShownText(row.Cell(kKind))));
         }
     };
     qsizetype r = 0; // the record's index, the header's 0

@@ -37,11 +37,8 @@ QJsonObject CardToJson(const TCard &card, const QJsonValue &bitmap)
 
 QJsonValue TextToJson(const AnsiString &text)
 {
-    if (RoundTripsThroughUnicode(text)) {
-        const QString unicode = FromAnsi(text);
-        if (ToAnsi(unicode) == text)
-            return unicode;
-    }
+    if (SurvivesEditing(text))
+        return FromAnsi(text);
     const QByteArray bytes(text.data(), qsizetype(text.size()));
     return QJsonObject{{u"hex"_s, QString::fromLatin1(bytes.toHex())}};
 }

@@ -83,17 +83,23 @@ QByteArray Encode(const QString &text, Encoding encoding);
 // valid in the encoding.
 QString Decode(const QByteArray &bytes, Encoding encoding);
 
+// Whether a spreadsheet would run the text as a formula, or drop its first character: after
+// any apostrophes it begins with, it begins with "=", "+", "-", "@", a tab or a line break.
+bool RunsAsFormula(QStringView text);
+
 // The cell of a text: its characters when they convert from code page 932 and back to the
 // same bytes, their line breaks are all CR LF, it holds no other control character than tab,
 // and it does not itself read as an escape. Otherwise {hex:...} with the bytes in lower-case
 // hexadecimal, for instance {hex:81} for a lone lead byte and {hex:} for an empty text where
-// an empty cell would be taken for a blank.
+// an empty cell would be taken for a blank. A text that RunsAsFormula is written after one
+// apostrophe ("'=1+1", "''-3" for "'-3"), which spreadsheets show as text.
 QString TextToCell(const AnsiString &text);
 QString HexCell(const AnsiString &text);
 // True when the cell is written as {hex:...}.
 bool IsHexCell(QStringView cell);
 // The text of a cell: {hex:...} gives its bytes; any other cell its characters in code page
-// 932, with every line break (CR LF, LF or CR) made CR LF. Throws KarteloError naming what is
+// 932, with every line break (CR LF, LF or CR) made CR LF, and without its first apostrophe
+// when what follows RunsAsFormula. Throws KarteloError naming what is
 // wrong (bad digits, characters the code page lacks).
 AnsiString CellToText(const QString &cell);
 

@@ -366,12 +366,20 @@ QString HexCell(const AnsiString &text)
 
 bool IsHexCell(QStringView cell) { return cell.startsWith(kHexOpen) && cell.endsWith(u'}'); }
 
+bool RunsAsFormula(QStringView text)
+{
+    qsizetype first = 0;
+    while (first < text.size() && text[first] == u'\'')
+        ++first;
+    return first < text.size() && QStringView(u"=+-@\t\r\n").contains(text[first]);
+}
+
 QString TextToCell(const AnsiString &text)
 {
-    if (RoundTripsThroughUnicode(text)) {
+    if (SurvivesEditing(text)) {
         const QString unicode = FromAnsi(text);
-        if (PlainControls(unicode) && !IsHexCell(unicode) && ToAnsi(unicode) == text)
-            return unicode;
+        if (PlainControls(unicode) && !IsHexCell(unicode))
+            return RunsAsFormula(unicode) ? u'\'' + unicode : unicode;
     }
     return HexCell(text);
 }
@@ -393,9 +401,11 @@ AnsiString CellToText(const QString &cell)
                                u"{hex: and }"_s);
         return bytes;
     }
+    // The apostrophe that keeps a text from running as a formula is not part of it.
+    const qsizetype start = cell.startsWith(u'\'') && RunsAsFormula(QStringView(cell).sliced(1)) ? 1 : 0;
     QString text;
     text.reserve(cell.size());
-    for (qsizetype i = 0; i < cell.size(); ++i) {
+    for (qsizetype i = start; i < cell.size(); ++i) {
         const QChar c = cell[i];
         if (!IsLineBreak(c)) {
             text += c;
