@@ -450,8 +450,11 @@ void TestMainFormSelection::kindsThroughTheClipboard()
 {
     OpenEightCards();
     ClickRow(HolderListView(), 0);
+    HolderListView()->setFocus();
     const QByteArray before = SetBytes();
-    Shortcut(Qt::CTRL | Qt::Key_C);
+    // From the menu, the focus still in the kind list: the kind is copied, not a card.
+    ChooseFromMenu(u"E1"_s, u"EditCopy"_s);
+    QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat(QString::fromLatin1(cardclipboard::kKindsType)));
     ClickRow(HolderListView(), 1);
     Shortcut(Qt::CTRL | Qt::Key_V);
     QCOMPARE(Set().Count(), 4);

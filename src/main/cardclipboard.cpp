@@ -180,27 +180,14 @@ QMimeData *KindsData(const std::vector<const TCardHolder *> &kinds)
     return Data(set, kKindsType);
 }
 
-QString CardsToRows(const AnsiString &kindName, const std::vector<const TCard *> &cards, bool comma)
-{
-    TCardManager set;
-    FillWithCards(set, kindName, cards);
-    return SheetRows(set, comma);
-}
-
-QString KindsToRows(const std::vector<const TCardHolder *> &kinds, bool comma)
-{
-    TCardManager set;
-    FillWithKinds(set, kinds);
-    return SheetRows(set, comma);
-}
-
+// Asked whenever the commands are updated: only the types are looked at, never the data,
+// which another program may have to send over.
 bool CanPaste(const QMimeData *data)
 {
     if (!data)
         return false;
     return data->hasFormat(QString::fromLatin1(kKindsType)) || data->hasFormat(QString::fromLatin1(kCardsType))
-        || (data->hasFormat(kPlainType) && !data->text().trimmed().isEmpty())
-        || (data->hasFormat(kCsvType) && !data->data(kCsvType).trimmed().isEmpty());
+        || data->hasFormat(kPlainType) || data->hasFormat(kCsvType);
 }
 
 TPasted Read(const QMimeData *data)

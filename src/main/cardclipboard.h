@@ -73,9 +73,5 @@ private:
 // pictures are never pasted as text. Throws ERowsError at the first cell that does not fit.
 std::vector<std::unique_ptr<TCard>> CardsFromRows(const QString &text, bool comma);
 
-// The rows of the cards, as the text forms hold them.
-QString CardsToRows(const AnsiString &kindName, const std::vector<const TCard *> &cards, bool comma);
-QString KindsToRows(const std::vector<const TCardHolder *> &kinds, bool comma);
-
 } // namespace cardclipboard
 } // namespace kartelo

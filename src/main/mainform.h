@@ -166,6 +166,7 @@ private:
     void EditPasteExecute(QObject *Sender);
     void EditSelectAllExecute(QObject *Sender);
     void FileImportAccept(QObject *Sender);
+    QWidget *FocusedInWindow() const;
     // The text field of the window that has the focus, or none.
     QWidget *FocusedTextField() const;
     bool KindListFocused() const;

@@ -32,20 +32,27 @@ QClipboard *Clipboard() { return QGuiApplication::clipboard(); }
 
 } // namespace
 
+// The control of the window with the focus; while a menu is open, the one that had it.
+QWidget *TMainForm::FocusedInWindow() const
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == this)
+        return focus;
+    return FocusedControl;
+}
+
 // The memo, an ability field or an open rename: a control that edits text of its own.
 QWidget *TMainForm::FocusedTextField() const
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || focus->window() != this)
-        return nullptr;
-    if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus))
+    QWidget *focus = FocusedInWindow();
+    if (focus && (qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus)))
         return focus;
     return nullptr;
 }
 
 bool TMainForm::KindListFocused() const
 {
-    QWidget *focus = QApplication::focusWidget();
+    QWidget *focus = FocusedInWindow();
     return focus && (focus == ui->HolderListView || ui->HolderListView->isAncestorOf(focus));
 }
 
