@@ -26,7 +26,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QScopedValueRollback>
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -11,8 +11,6 @@
 #include "sethistory.h"
 #include "ui_mainform.h"
 
-#include <QScopedValueRollback>
-
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
