@@ -15,6 +15,9 @@
 //                      vs one plain row inserted into, or taken out of, the middle of 30,000
 //                         plain rows in a shown tree widget: what any list that shows the
 //                         change does at least
+//   deleting 1,000 selected cards scattered over the 30,000-card kind, and moving them one
+//   place down and up as a block
+//                      vs the same command on one card, in the same run
 //   deleting the 30,000-card kind (its box answered Yes at once), which lists the kind after it
 //                      vs replacing 30,000 plain rows
 //   a click on a kind, and on a card, whose name and message are 64 MB long each (shown cut)
@@ -356,6 +359,43 @@ void BM_MoveCard(benchmark::State &state)
     RunInTurn(state, u"MoveCardDown"_s, u"MoveCardUp"_s);
 }
 
+// 1,000 cards of the large kind selected, one every 29 rows from row 10 on, the middle one of
+// them current, as Shift and Ctrl with clicks select them.
+constexpr int kSelected = 1000;
+void SelectScattered()
+{
+    g_window->SelectKind(kLarge);
+    std::vector<qsizetype> rows;
+    for (int i = 0; i < kSelected; ++i)
+        rows.push_back(10 + 29 * qsizetype(i));
+    g_window->cards->SelectRows(rows, rows[kSelected / 2]);
+    Window::Settle();
+}
+
+// Each iteration deletes the 1,000 selected cards; undo, outside the timing, brings them
+// back selected.
+void BM_DeleteSelectedCards(benchmark::State &state)
+{
+    SelectScattered();
+    for (auto _ : state) {
+        g_window->Run(u"DeleteCard"_s);
+        state.PauseTiming();
+        g_window->Run(u"EditUndo"_s);
+        state.ResumeTiming();
+    }
+    if (g_window->cards->SelectedRows().size() != size_t(kSelected))
+        state.SkipWithError("the cards deleted did not come back selected");
+}
+
+// The 1,000 selected cards one place down as a block, then up again.
+void BM_MoveSelectedCards(benchmark::State &state)
+{
+    SelectScattered();
+    RunInTurn(state, u"MoveCardDown"_s, u"MoveCardUp"_s);
+    if (g_window->cards->SelectedRows().size() != size_t(kSelected))
+        state.SkipWithError("the cards moved are no longer selected");
+}
+
 // The large kind, current with its middle card, one place down past the other large kind,
 // then up again.
 void BM_MoveKind(benchmark::State &state)
@@ -494,6 +534,8 @@ BENCHMARK(BM_DeleteCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DuplicateCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveCard)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveKind)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DeleteSelectedCards)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveSelectedCards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DragCardWithinKind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DropCardOntoKind)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainRowInsert)->Unit(benchmark::kMicrosecond);
@@ -567,6 +609,10 @@ int main(int argc, char **argv)
          "BM_PlainRowInsert", "< 5 ms"},
         {"drop a card of " + large + " onto a kind", "BM_DropCardOntoKind", "1 plain row out of " + large + ": ",
          "BM_PlainRowDelete", "< 5 ms"},
+        {"delete 1,000 selected cards of " + large, "BM_DeleteSelectedCards", "1 card of " + large + ": ",
+         "BM_DeleteCard", "< 100 ms"},
+        {"move 1,000 selected cards of " + large + " up/down", "BM_MoveSelectedCards", "1 card of " + large + ": ",
+         "BM_MoveCard", "< 100 ms"},
         {"delete the kind of " + large + " (box: Yes)", "BM_DeleteKind",
          "replace " + large + " plain rows: ", "BM_PlainRowsReplaced/" + large, "<= 2x"},
     };

@@ -216,7 +216,9 @@ void TestMainForm::layout()
         QCOMPARE(list->columnWidth(0), 155);
         QCOMPARE(list->headerItem()->text(0), name == u"HolderListView" ? u"種類の名前"_s : u"カードの名前"_s);
         QVERIFY(!list->isHeaderHidden());
-        QCOMPARE(list->selectionMode(), QAbstractItemView::SingleSelection);
+        // Several cards may be selected; one kind at a time.
+        QCOMPARE(list->selectionMode(),
+                 name == u"HolderListView" ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     }
     if (auto *edit = qobject_cast<TSpinEdit *>(control)) {
         QCOMPARE(edit->MinValue(), 0);

@@ -123,6 +123,16 @@ void TestMainFormCards::actions_data()
          Qt::ALT | Qt::Key_PageDown},
         {"EditUndo", "kartelo::TAction", u"編集", u"元に戻す(&U)", 16384 + 90, u"元に戻す|最後の変更を元に戻す"},
         {"EditRedo", "kartelo::TAction", u"編集", u"やり直し(&R)", 16384 + 89, u"やり直し|元に戻した変更をやり直す"},
+        {"EditCut", "kartelo::TAction", u"編集", u"切り取り(&T)", 16384 + 88,
+         u"切り取り|選んだカード（種類の一覧では種類）をクリップボードへ移す"},
+        {"EditCopy", "kartelo::TAction", u"編集", u"コピー(&C)", 16384 + 67,
+         u"コピー|選んだカード（種類の一覧では種類）をクリップボードへ写す"},
+        {"EditPaste", "kartelo::TAction", u"編集", u"貼り付け(&V)", 16384 + 86,
+         u"貼り付け|クリップボードのカードや種類を貼り付ける"},
+        {"EditSelectAll", "kartelo::TAction", u"編集", u"すべて選択(&L)", 0, u"すべて選択|一覧のカードをすべて選ぶ",
+         Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+        {"FileImport", "kartelo::TFileOpen", u"ファイル", u"ほかのセットから取り込む(&I)...", 0,
+         u"取り込み|ほかのセットの種類をこのセットの最後に足す"},
         {"FileRecover", "kartelo::TAction", u"ファイル", u"復元(&R)...", 0, u"復元|保存してへん変更を戻す"},
     };
     // Qt's key codes for A to Z are the platform's.
@@ -157,7 +167,8 @@ void TestMainFormCards::actions()
                           u"AddCardHolder"_s, u"DeleteCard"_s, u"DeleteCardHolder"_s, u"OpenCardBitmap"_s,
                           u"ManagerProperty"_s, u"DeleteCardBitmap"_s, u"OpenCardBitmapFitted"_s, u"SaveCardBitmap"_s,
                           u"DuplicateCard"_s, u"MoveCardUp"_s, u"MoveCardDown"_s, u"MoveCardHolderUp"_s,
-                          u"MoveCardHolderDown"_s, u"EditUndo"_s, u"EditRedo"_s, u"FileRecover"_s,
+                          u"MoveCardHolderDown"_s, u"EditUndo"_s, u"EditRedo"_s, u"EditCut"_s, u"EditCopy"_s,
+                          u"EditPaste"_s, u"EditSelectAll"_s, u"FileImport"_s, u"FileRecover"_s,
                           // finding, sorting and the statistics
                           u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s, u"SortCardsByName"_s,
                           u"SortCardsByNameDescending"_s, u"SortCardsByAddRes"_s, u"SortCardsByAddResDescending"_s,
@@ -186,15 +197,16 @@ void TestMainFormCards::menus()
     QVERIFY(picture->actions().at(3)->isSeparator());
     QCOMPARE(file->title(), u"ファイル(&F)"_s);
     QCOMPARE(edit->title(), u"編集(&E)"_s);
-    QCOMPARE(
-        Names(edit->actions()),
-        (QStringList{u"EditUndo"_s, u"EditRedo"_s, u"N6"_s, u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s}));
+    QCOMPARE(Names(edit->actions()),
+             (QStringList{u"EditUndo"_s, u"EditRedo"_s, u"N12"_s, u"EditCut"_s, u"EditCopy"_s, u"EditPaste"_s,
+                          u"EditSelectAll"_s, u"N6"_s, u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s}));
     QCOMPARE(card->title(), u"カード(&C)"_s);
     QCOMPARE(Names(file->actions()),
-             (QStringList{u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"N10"_s, u"FileRecover"_s,
-                          u"N1"_s, u"FileExit"_s}));
+             (QStringList{u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"N11"_s, u"FileImport"_s,
+                          u"N10"_s, u"FileRecover"_s, u"N1"_s, u"FileExit"_s}));
     QVERIFY(file->actions().at(4)->isSeparator());
     QVERIFY(file->actions().at(6)->isSeparator());
+    QVERIFY(file->actions().at(8)->isSeparator());
     const auto editItems = [](const QString &first, const QString &second) {
         return QStringList{
             u"AddCard"_s,           u"DeleteCard"_s, u"AddCardHolder"_s, u"DeleteCardHolder"_s, first,
@@ -202,9 +214,14 @@ void TestMainFormCards::menus()
             u"MoveCardHolderDown"_s};
     };
     QCOMPARE(Names(card->actions()), (editItems(u"N2"_s, u"N3"_s) + QStringList{u"N7"_s, u"SortMenuItem"_s}));
-    QCOMPARE(Names(popup->actions()), (editItems(u"N4"_s, u"N5"_s) + QStringList{u"N8"_s, u"SortMenuItem"_s}));
+    QCOMPARE(Names(popup->actions()),
+             (editItems(u"N4"_s, u"N5"_s)
+              + QStringList{u"N13"_s, u"EditCut"_s, u"EditCopy"_s, u"EditPaste"_s, u"EditSelectAll"_s, u"N8"_s,
+                            u"SortMenuItem"_s}));
     for (int i = 0; i < card->actions().size(); ++i) {
         QCOMPARE(card->actions().at(i)->isSeparator(), i == 4 || i == 6 || i == 11);
+        if (i >= 11)
+            break; // the pop-up's clipboard items come before its sort menu
         if (!card->actions().at(i)->isSeparator())
             QCOMPARE(card->actions().at(i), popup->actions().at(i));
     }

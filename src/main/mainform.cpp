@@ -73,6 +73,9 @@ void TMainForm::ConnectEvents()
     connect(cards, &TListView::OnSelectItem, this, [this, cards](QTreeWidgetItem *item, bool selected) {
         RunGuarded([&] { CardListViewSelectItem(cards, item, selected); });
     });
+    // Several cards may be selected; the keyboard's row is the current card.
+    cards->SetMultiSelect(true);
+    connect(cards, &TListView::OnCurrentRowChanged, this, [this] { RunGuarded([&] { FollowCardSelection(); }); });
     connect(holders, &TListView::OnEdited, this, [this, holders](QTreeWidgetItem *item, AnsiString &text) {
         RunGuarded([&] { HolderListViewEdited(holders, item, text); });
     });
@@ -87,11 +90,13 @@ void TMainForm::ConnectEvents()
     holders->AcceptRowsFrom(cards);
     connect(holders, &TListView::OnMoveRow, this,
             [this, holders](int from, int to) { RunGuarded([&] { HolderListViewMoveRow(holders, from, to); }); });
-    connect(cards, &TListView::OnMoveRow, this,
-            [this, cards](int from, int to) { RunGuarded([&] { CardListViewMoveRow(cards, from, to); }); });
-    connect(holders, &TListView::OnDropRow, this, [this, holders](TListView *source, int row, QTreeWidgetItem *target) {
-        RunGuarded([&] { HolderListViewDropRow(holders, source, row, target); });
+    connect(cards, &TListView::OnMoveRows, this, [this, cards](const QList<int> &rows, int to) {
+        RunGuarded([&] { CardListViewMoveRows(cards, rows, to); });
     });
+    connect(holders, &TListView::OnDropRows, this,
+            [this, holders](TListView *source, const QList<int> &rows, QTreeWidgetItem *target) {
+                RunGuarded([&] { HolderListViewDropRows(holders, source, rows, target); });
+            });
 
     const std::pair<TSpinEdit *, void (TMainForm::*)(QObject *)> spinEdits[] = {
         {ui->AddResSpinEdit, &TMainForm::AddResSpinEditChange},

@@ -123,6 +123,10 @@ private:
     void MoveCardHolderUpUpdate(QObject *Sender);
     void MoveCardHolderDownUpdate(QObject *Sender);
     void EditUndoUpdate(QObject *Sender);
+    void EditCutUpdate(QObject *Sender);
+    void EditCopyUpdate(QObject *Sender);
+    void EditPasteUpdate(QObject *Sender);
+    void EditSelectAllUpdate(QObject *Sender);
     void EditRedoUpdate(QObject *Sender);
     void FileRecoverUpdate(QObject *Sender);
 
@@ -145,12 +149,29 @@ private:
     void MoveCardDownExecute(QObject *Sender);
     void MoveCardHolderUpExecute(QObject *Sender);
     void MoveCardHolderDownExecute(QObject *Sender);
+    // The selected cards move one place as a block.
     void MoveCurrentCard(int by);
     void MoveCurrentHolder(int by);
     // Undo and redo of the set's last step, shown as it was left (see FieldChanged, SetChanged).
     // An open rename takes the key for itself: it ends as cancelled and the set stays as it is.
     // Typing in an ability field ends first as leaving the field ends it.
     void EditUndoExecute(QObject *Sender);
+    // mainformclipboard.cpp: the clipboard, select all and bringing in another set's kinds.
+    // With the focus in a text field (the memo, an ability, a rename) cut, copy and paste
+    // work on its text; elsewhere on the selected cards, or, with the focus in the kind list,
+    // on the current kind with its cards. Paste takes what the clipboard holds: kinds go after
+    // the current kind, cards (or rows of a spreadsheet) after the current card.
+    void EditCutExecute(QObject *Sender);
+    void EditCopyExecute(QObject *Sender);
+    void EditPasteExecute(QObject *Sender);
+    void EditSelectAllExecute(QObject *Sender);
+    void FileImportAccept(QObject *Sender);
+    QWidget *FocusedInWindow() const;
+    // The text field of the window that has the focus, or none.
+    QWidget *FocusedTextField() const;
+    bool KindListFocused() const;
+    // Puts the selected cards, or the current kind, on the clipboard.
+    void CopySelection(bool kind);
     void EditRedoExecute(QObject *Sender);
     void FinishTyping();
     // Steps 2 to 4 of the picture command: loads the file into the card picture box, copies it
@@ -191,8 +212,17 @@ private:
     // A row dragged within its list moves its kind or card there; a card row dropped on a kind
     // row moves the card to the end of that kind.
     void HolderListViewMoveRow(QObject *Sender, int From, int To);
-    void CardListViewMoveRow(QObject *Sender, int From, int To);
-    void HolderListViewDropRow(QObject *Sender, TListView *Source, int Row, QTreeWidgetItem *Target);
+    void CardListViewMoveRows(QObject *Sender, const QList<int> &Rows, int To);
+    void HolderListViewDropRows(QObject *Sender, TListView *Source, const QList<int> &Rows, QTreeWidgetItem *Target);
+    // The current card follows the card list's selection: the keyboard's row while it is
+    // selected, else the current card while its row stays selected, else the first selected.
+    void FollowCardSelection();
+    // The indexes of the selected cards, ascending, and as a place of the listed kind whose
+    // Card is the current card (the selection itself always, also for one card).
+    std::vector<qsizetype> SelectedCards() const;
+    TSetPlace CardSelection() const;
+    // The rows of the card list made anew from CurrentHolder, none selected, no card current.
+    void RebuildCardRows();
 
     // mainformdetails.cpp: the details panel and the edits of the current card, one per
     // detail control.
@@ -221,10 +251,25 @@ private:
     // mainformhistory.cpp: the set's undo history, and the window brought up to date after
     // each step, done, undone or redone, from the history's report alone.
     void CreateHistory();
-    // Removes, inserts or moves the one row the step touched (a card row only when its kind is
-    // listed), keeps PreviewCard valid, selects the report's kind and card (unless
-    // KeepSelection), scrolls the selected rows into view and shows the current card.
+    // Brings the rows up to date (UpdateRows), keeps PreviewCard valid, restores the
+    // selection the report asks for (RestoreSelection), scrolls the selected rows into view
+    // and shows the current card.
     void SetChanged(const TSetChange &Change);
+    // Removes, inserts or moves the one row the step touched (a card row only when its kind
+    // is listed), or makes anew the rows of the kinds a step on several touched. Returns the
+    // row the current card had when its row left the card list, else -1.
+    int UpdateRows(const TSetChange &Change);
+    // The selection as the user had it (cards by their objects), taken before the rows change.
+    struct TKeptSelection
+    {
+        std::vector<const TCard *> Cards;
+        const TCard *Current = nullptr;
+    };
+    TKeptSelection KeepCardSelection() const;
+    // Selects what the step touched, or, for a step pushed with TSelectAfter::Kept, what is
+    // left of the selection kept: when none of its cards is listed any more, the row that took
+    // the place of the current card's.
+    void RestoreSelection(const TSetChange &Change, const TKeptSelection &kept, int lostCardRow);
     void UpdateRenamedRow(const TSetChange &Change);
     // A step that changed one value, no rows. Done by the user: the control shows the value
     // already, so only a renamed row's caption or the card's preview is brought up to date.
@@ -280,9 +325,6 @@ private:
     // Every change of the set's lists is a step of this history; created after Manager and
     // freed before it.
     std::unique_ptr<TSetHistory> History;
-    // While set, a step leaves the selection as the user had it: the current kind stays, and
-    // the current card, or, when its row left the list, the row that took its place.
-    bool KeepSelection = false;
     // While ShowCurrentCard fills the details panel: the change handlers it raises store back
     // instead of pushing steps.
     bool ShowingCard = false;

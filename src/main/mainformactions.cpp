@@ -19,6 +19,7 @@
 #include "spinedit.h"
 #include "ui_mainform.h"
 
+#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -136,6 +137,22 @@ void TMainForm::CreateActions()
         {.Name = u"EditRedo"_s, .Category = undo, .Caption = u"やり直し(&R)"_s, .Shortcut = Qt::CTRL | Qt::Key_Y,
          .SecondShortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Z, .Hint = u"やり直し|元に戻した変更をやり直す"_s,
          .OnExecute = &TMainForm::EditRedoExecute, .OnUpdate = &TMainForm::EditRedoUpdate},
+        // Ctrl+A is カード追加: select all takes Ctrl+Shift+A, beside it.
+        {.Name = u"EditCut"_s, .Category = undo, .Caption = u"切り取り(&T)"_s, .Shortcut = Qt::CTRL | Qt::Key_X,
+         .Hint = u"切り取り|選んだカード（種類の一覧では種類）をクリップボードへ移す"_s,
+         .OnExecute = &TMainForm::EditCutExecute, .OnUpdate = &TMainForm::EditCutUpdate},
+        {.Name = u"EditCopy"_s, .Category = undo, .Caption = u"コピー(&C)"_s, .Shortcut = Qt::CTRL | Qt::Key_C,
+         .Hint = u"コピー|選んだカード（種類の一覧では種類）をクリップボードへ写す"_s,
+         .OnExecute = &TMainForm::EditCopyExecute, .OnUpdate = &TMainForm::EditCopyUpdate},
+        {.Name = u"EditPaste"_s, .Category = undo, .Caption = u"貼り付け(&V)"_s, .Shortcut = Qt::CTRL | Qt::Key_V,
+         .Hint = u"貼り付け|クリップボードのカードや種類を貼り付ける"_s,
+         .OnExecute = &TMainForm::EditPasteExecute, .OnUpdate = &TMainForm::EditPasteUpdate},
+        {.Name = u"EditSelectAll"_s, .Category = undo, .Caption = u"すべて選択(&L)"_s,
+         .Shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_A, .Hint = u"すべて選択|一覧のカードをすべて選ぶ"_s,
+         .OnExecute = &TMainForm::EditSelectAllExecute, .OnUpdate = &TMainForm::EditSelectAllUpdate},
+        {.Name = u"FileImport"_s, .Kind = TActionKind::FileOpen, .Category = file,
+         .Caption = u"ほかのセットから取り込む(&I)..."_s,
+         .Hint = u"取り込み|ほかのセットの種類をこのセットの最後に足す"_s, .OnExecute = &TMainForm::FileImportAccept},
         {.Name = u"FileRecover"_s, .Category = file, .Caption = u"復元(&R)..."_s,
          .Hint = u"復元|保存してへん変更を戻す"_s, .OnExecute = &TMainForm::FileRecoverExecute,
          .OnUpdate = &TMainForm::FileRecoverUpdate},
@@ -195,14 +212,15 @@ void TMainForm::CreateMenus()
     QMenu *File1 = menuBar()->addMenu(u"ファイル(&F)"_s);
     File1->setObjectName(u"File1"_s);
     AddItems(File1,
-             {u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"-N10"_s, u"FileRecover"_s, u"-N1"_s,
-              u"FileExit"_s},
+             {u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"-N11"_s, u"FileImport"_s, u"-N10"_s,
+              u"FileRecover"_s, u"-N1"_s, u"FileExit"_s},
              action);
     // Whether copies are kept is looked up as the menu opens, before its items are updated.
     connect(File1, &QMenu::aboutToShow, this, &TMainForm::RefreshCopiesKept);
     QMenu *E1 = menuBar()->addMenu(u"編集(&E)"_s);
     E1->setObjectName(u"E1"_s);
-    AddItems(E1, {u"EditUndo"_s, u"EditRedo"_s}, action);
+    const QStringList clipboardItems = {u"EditCut"_s, u"EditCopy"_s, u"EditPaste"_s, u"EditSelectAll"_s};
+    AddItems(E1, QStringList{u"EditUndo"_s, u"EditRedo"_s, u"-N12"_s} + clipboardItems, action);
     QMenu *C1 = menuBar()->addMenu(u"カード(&C)"_s);
     C1->setObjectName(u"C1"_s);
     AddItems(C1, cardItems(u"N2"_s, u"N3"_s), action);
@@ -217,7 +235,7 @@ void TMainForm::CreateMenus()
 
     CardEditPopupMenu = new QMenu(this);
     CardEditPopupMenu->setObjectName(u"CardEditPopupMenu"_s);
-    AddItems(CardEditPopupMenu, cardItems(u"N4"_s, u"N5"_s), action);
+    AddItems(CardEditPopupMenu, cardItems(u"N4"_s, u"N5"_s) + QStringList{u"-N13"_s} + clipboardItems, action);
     for (TListView *list : {ui->HolderListView, ui->CardListView}) {
         connect(list, &QWidget::customContextMenuRequested, this,
                 [this, list](const QPoint &pos) { CardEditPopupMenu->popup(list->viewport()->mapToGlobal(pos)); });
@@ -273,6 +291,7 @@ void TMainForm::SaveCardBitmapUpdate(QObject *Sender)
     static_cast<TAction *>(Sender)->setEnabled(CurrentCard && !CurrentCard->Bitmap.Empty());
 }
 
+// The card commands work on the selected cards.
 void TMainForm::DeleteCardUpdate(QObject *Sender)
 {
     static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
@@ -288,15 +307,31 @@ void TMainForm::DuplicateCardUpdate(QObject *Sender)
     static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
 }
 
-// A move is available while the current card or kind has a neighbour on that side.
+// A move is available while the current kind, or the block of selected cards, has a
+// neighbour on that side. The selection's ends are its first and last ranges' ends, found
+// without listing every selected row.
 void TMainForm::MoveCardUpUpdate(QObject *Sender)
 {
-    static_cast<TAction *>(Sender)->setEnabled(CurrentCard && CurrentCardIndex() > 0);
+    bool available = CurrentCard != nullptr;
+    if (available) {
+        int top = INT_MAX;
+        for (const QItemSelectionRange &range : ui->CardListView->selectionModel()->selection())
+            top = std::min(top, range.top());
+        available = top > 0 && top != INT_MAX;
+    }
+    static_cast<TAction *>(Sender)->setEnabled(available);
 }
 
 void TMainForm::MoveCardDownUpdate(QObject *Sender)
 {
-    static_cast<TAction *>(Sender)->setEnabled(CurrentCard && CurrentCardIndex() < CurrentHolder->Count() - 1);
+    bool available = CurrentCard != nullptr;
+    if (available) {
+        int bottom = -1;
+        for (const QItemSelectionRange &range : ui->CardListView->selectionModel()->selection())
+            bottom = std::max(bottom, range.bottom());
+        available = bottom >= 0 && bottom < CurrentHolder->Count() - 1;
+    }
+    static_cast<TAction *>(Sender)->setEnabled(available);
 }
 
 void TMainForm::MoveCardHolderUpUpdate(QObject *Sender)

@@ -5,6 +5,7 @@
 
 #include "card.h"
 #include "cardmanager.h"
+#include "cardscommands.h"
 #include "editcommands.h"
 #include "filename.h"
 #include "fileopen.h"
@@ -25,7 +26,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
-#include <QScopedValueRollback>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -171,8 +171,7 @@ void TMainForm::AddCardHolderExecute(QObject *)
 void TMainForm::AddCardExecute(QObject *)
 {
     CancelRenames();
-    const QScopedValueRollback keep(KeepSelection, true);
-    History->Push<TAddCardCommand>(ListedHolder());
+    History->PushWith<TAddCardCommand>(TSetChange::TSelectAfter::Kept, ListedHolder());
 }
 
 void TMainForm::OpenCardBitmapExecute(QObject *)
@@ -238,11 +237,16 @@ void TMainForm::DeleteCardBitmapExecute(QObject *)
     History->Push<TEditFieldCommand>(CurrentPlace(), TSetField::Bitmap, TBitmap());
 }
 
-// The card goes at once, without a question; the row that takes its place becomes current.
+// The selected cards go at once, without a question; the row that takes the place of the
+// first of them becomes current.
 void TMainForm::DeleteCardExecute(QObject *)
 {
     CancelRenames();
-    History->Push<TDeleteCardCommand>(TSetPlace{ListedHolder(), CurrentCardIndex()});
+    const TSetPlace selection = CardSelection();
+    if (selection.Cards.size() == 1)
+        History->Push<TDeleteCardCommand>(TSetPlace{selection.Holder, selection.Cards.front()});
+    else
+        History->Push<TCardsCommand>(u"カード削除"_s, selection, TSetPlace{});
 }
 
 // A kind with cards goes only once the user says Yes (No is the default); an empty one goes
@@ -262,11 +266,25 @@ void TMainForm::DeleteCardHolderExecute(QObject *)
     History->Push<TDeleteHolderCommand>(ListedHolder());
 }
 
-// The copy goes right after the card and becomes current.
+// The copy goes right after the card and becomes current. Copies of several cards go, in
+// their order, after the last of them, selected; the current card's copy becomes current.
 void TMainForm::DuplicateCardExecute(QObject *)
 {
     CancelRenames();
-    History->Push<TDuplicateCardCommand>(TSetPlace{ListedHolder(), CurrentCardIndex()});
+    const TSetPlace selection = CardSelection();
+    if (selection.Cards.size() == 1) {
+        History->Push<TDuplicateCardCommand>(TSetPlace{selection.Holder, selection.Cards.front()});
+        return;
+    }
+    std::vector<std::unique_ptr<TCard>> copies;
+    TSetPlace to{selection.Holder, -1, {}};
+    for (const qsizetype index : selection.Cards) {
+        copies.push_back(CopyOfCard(*CurrentHolder->Items(index)));
+        to.Cards.push_back(selection.Cards.back() + qsizetype(to.Cards.size()) + 1);
+        if (index == selection.Card)
+            to.Card = to.Cards.back();
+    }
+    History->Push<TCardsCommand>(u"カード複製"_s, TSetPlace{}, to, std::move(copies), selection);
 }
 
 void TMainForm::MoveCardUpExecute(QObject *) { MoveCurrentCard(-1); }
@@ -274,12 +292,19 @@ void TMainForm::MoveCardDownExecute(QObject *) { MoveCurrentCard(+1); }
 void TMainForm::MoveCardHolderUpExecute(QObject *) { MoveCurrentHolder(-1); }
 void TMainForm::MoveCardHolderDownExecute(QObject *) { MoveCurrentHolder(+1); }
 
-// The current card or kind moves one place, and stays current.
+// The current card or kind moves one place, and stays current. Several cards selected move
+// as a block, each passing the card next to it, and stay selected.
 void TMainForm::MoveCurrentCard(int by)
 {
     CancelRenames();
-    const qsizetype from = CurrentCardIndex();
-    History->Push<TMoveCardCommand>(ListedHolder(), from, from + by);
+    const TSetPlace selection = CardSelection();
+    if (selection.Cards.size() == 1) {
+        const qsizetype from = selection.Cards.front();
+        History->Push<TMoveCardCommand>(selection.Holder, from, from + by);
+        return;
+    }
+    const TSetPlace to{selection.Holder, selection.Card + by, ShiftedCards(selection.Cards, by)};
+    History->Push<TCardsCommand>(u"カードの移動"_s, selection, to);
 }
 
 void TMainForm::MoveCurrentHolder(int by)

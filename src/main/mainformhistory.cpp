@@ -18,6 +18,8 @@
 #include <QMenuBar>
 #include <QTimer>
 
+#include <unordered_set>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
@@ -49,13 +51,17 @@ qsizetype TMainForm::ListedHolder() const { return CurrentHolder ? Manager->Inde
 // Asked on every keystroke and at every idle, in kinds of tens of thousands of cards: the row
 // selected in the card list is the card's index whenever that row holds it, which is checked;
 // the kind is searched only when it does not (while the list is being brought up to date).
+// Asked on every keystroke and at every idle, in kinds of tens of thousands of cards: the
+// card list's keyboard row is the current card's index whenever that row holds it, which is
+// checked; the kind is searched only when it does not (while the list is being brought up to
+// date).
 qsizetype TMainForm::CurrentCardIndex() const
 {
     if (!CurrentCard)
         return -1;
-    const QModelIndexList selected = ui->CardListView->selectionModel()->selectedRows();
-    if (!selected.isEmpty()) {
-        const qsizetype row = selected.first().row();
+    const QModelIndex current = ui->CardListView->currentIndex();
+    if (current.isValid()) {
+        const qsizetype row = current.row();
         if (row < CurrentHolder->Count() && CurrentHolder->Items(row) == CurrentCard)
             return row;
     }
@@ -64,15 +70,35 @@ qsizetype TMainForm::CurrentCardIndex() const
 
 void TMainForm::SetChanged(const TSetChange &Change)
 {
-    using TRows = TSetChange::TRows;
-    if (Change.Rows == TRows::None && Change.Field != TSetField::None) {
+    if (Change.Rows == TSetChange::TRows::None && Change.Field != TSetField::None) {
         FieldChanged(Change);
         return;
     }
     // An open rename names a row that may be about to go; a rename is never carried across a
     // change of the lists.
     CancelRenames();
+    const TKeptSelection kept = Change.After == TSetChange::TSelectAfter::Kept ? KeepCardSelection() : TKeptSelection{};
+    const int lostCardRow = UpdateRows(Change);
+    // A card the preview keeps that has left the set (alone, or with its kind) keeps nothing.
+    if (PreviewCard && (!PreviewCard->Holder || Manager->IndexOf(PreviewCard->Holder) < 0))
+        KeepPreviewOf(nullptr);
+    RestoreSelection(Change, kept, lostCardRow);
+    ScrollToSelected(ui->HolderListView, ui->CardListView);
+    ShowCurrentCard();
+}
 
+TMainForm::TKeptSelection TMainForm::KeepCardSelection() const
+{
+    TKeptSelection kept;
+    kept.Current = CurrentCard;
+    for (const qsizetype row : SelectedCards())
+        kept.Cards.push_back(CardOf(ui->CardListView->Item(int(row))));
+    return kept;
+}
+
+int TMainForm::UpdateRows(const TSetChange &Change)
+{
+    using TRows = TSetChange::TRows;
     TListView *holders = ui->HolderListView, *cards = ui->CardListView;
     // The row the current card had, when its row leaves the list.
     int lostCardRow = -1;
@@ -131,20 +157,65 @@ void TMainForm::SetChanged(const TSetChange &Change)
         if (Change.To.Holder == ListedHolder())
             RefreshCardList(); // the rows anew; the selection below shows the card again
         break;
+    case TRows::CardsChanged: {
+        const qsizetype listed = ListedHolder();
+        if (listed >= 0 && (Change.From.Holder == listed || Change.To.Holder == listed)) {
+            // The row the current card had, should the card have left the kind.
+            const int current = CurrentCard ? cards->currentIndex().row() : -1;
+            const bool stays = CurrentCard && CurrentCard->Holder == CurrentHolder;
+            RebuildCardRows();
+            if (!stays && current >= 0)
+                lostCardRow = current;
+        }
+        break;
     }
-
-    // A card the preview keeps that has left the set (alone, or with its kind) keeps nothing.
-    if (PreviewCard && (!PreviewCard->Holder || Manager->IndexOf(PreviewCard->Holder) < 0))
-        KeepPreviewOf(nullptr);
-
-    if (KeepSelection && CurrentHolder) {
-        if (!CurrentCard && lostCardRow >= 0 && cards->Count() > 0)
-            cards->Select(cards->Item(std::min(lostCardRow, cards->Count() - 1)));
-    } else if (Change.Field != TSetField::SetPictures) {
-        SelectPlace(Change.Select);
+    case TRows::HoldersChanged: {
+        // The current kind stays listed, and selected without an event, while it is in the set.
+        if (CurrentHolder && Manager->IndexOf(CurrentHolder) < 0) {
+            CurrentHolder = nullptr;
+            CurrentCard = nullptr;
+            cards->Clear();
+        }
+        holders->Clear();
+        holders->AddItems(int(Manager->Count()), [this](int i) {
+            TCardHolder *holder = Manager->Items(i);
+            return TListRow{holder->Name, holder};
+        });
+        if (CurrentHolder)
+            holders->SelectQuietly(holders->Item(int(Manager->IndexOf(CurrentHolder))));
+        break;
     }
-    ScrollToSelected(holders, cards);
-    ShowCurrentCard();
+    }
+    return lostCardRow;
+}
+
+void TMainForm::RestoreSelection(const TSetChange &Change, const TKeptSelection &kept, int lostCardRow)
+{
+    TListView *cards = ui->CardListView;
+    if (Change.After != TSetChange::TSelectAfter::Kept || !CurrentHolder) {
+        if (Change.Field != TSetField::SetPictures)
+            SelectPlace(Change.Select);
+        return;
+    }
+    if (Change.Rows == TSetChange::TRows::CardsChanged) {
+        // The rows were made anew: the cards kept that are still listed are selected again.
+        std::unordered_set<const TCard *> wanted(kept.Cards.begin(), kept.Cards.end());
+        std::vector<qsizetype> rows;
+        qsizetype current = -1;
+        for (int i = 0; i < cards->Count(); ++i) {
+            const TCard *card = CardOf(cards->Item(i));
+            if (wanted.contains(card))
+                rows.push_back(i);
+            if (card == kept.Current)
+                current = i;
+        }
+        if (!rows.empty()) {
+            cards->SelectRows(rows, current >= 0 ? current : rows.front());
+            return;
+        }
+    }
+    if (!CurrentCard && lostCardRow >= 0 && cards->Count() > 0)
+        cards->Select(cards->Item(std::min(lostCardRow, cards->Count() - 1)));
 }
 
 void TMainForm::FieldChanged(const TSetChange &Change)
@@ -233,9 +304,11 @@ void TMainForm::SelectPlace(const TSetPlace &place)
     QTreeWidgetItem *holderRow = holders->Item(int(place.Holder));
     if (holders->Selected() != holderRow)
         holders->Select(holderRow);
-    if (place.Card >= 0) {
+    if (!place.Cards.empty()) {
+        cards->SelectRows(place.Cards, place.Card >= 0 ? place.Card : place.Cards.front());
+    } else if (place.Card >= 0) {
         QTreeWidgetItem *cardRow = cards->Item(int(place.Card));
-        if (cards->Selected() != cardRow)
+        if (cards->Selected() != cardRow || cards->SelectedRows().size() > 1)
             cards->Select(cardRow);
     }
 }

@@ -3,6 +3,7 @@
 #include "mainform.h"
 
 #include "cardmanager.h"
+#include "cardscommands.h"
 #include "editcommands.h"
 #include "listcommands.h"
 #include "listview.h"
@@ -10,7 +11,9 @@
 #include "sethistory.h"
 #include "ui_mainform.h"
 
-#include <QScopedValueRollback>
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
@@ -44,6 +47,12 @@ void TMainForm::RefreshHolderList()
 // Rebuilds the card list from CurrentHolder, with no card selected, and blanks the panel.
 void TMainForm::RefreshCardList()
 {
+    RebuildCardRows();
+    ShowCurrentCard();
+}
+
+void TMainForm::RebuildCardRows()
+{
     ui->CardListView->BeginUpdate();
     ui->CardListView->Clear();
     CurrentCard = nullptr;
@@ -54,7 +63,6 @@ void TMainForm::RefreshCardList()
         });
     }
     ui->CardListView->EndUpdate();
-    ShowCurrentCard();
 }
 
 bool TMainForm::CancelRenames()
@@ -77,10 +85,52 @@ void TMainForm::HolderListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool 
     }
 }
 
+// Each row's change of state, and each move of the keyboard's row, brings the current card
+// up to date; the panel is filled again only when it changes. The current card's row losing
+// its selection blanks the panel first, as it always did when another row was clicked.
 void TMainForm::CardListViewSelectItem(QObject *, QTreeWidgetItem *Item, bool Selected)
 {
-    CurrentCard = Selected ? CardOf(Item) : nullptr;
+    if (!Selected && CurrentCard && CardOf(Item) == CurrentCard) {
+        CurrentCard = nullptr;
+        ShowCurrentCard();
+    }
+    FollowCardSelection();
+}
+
+void TMainForm::FollowCardSelection()
+{
+    TListView *cards = ui->CardListView;
+    TCard *now = nullptr;
+    QTreeWidgetItem *focused = cards->currentItem();
+    if (focused && focused->isSelected()) {
+        now = CardOf(focused);
+    } else if (CurrentCard && CurrentCard->Holder == CurrentHolder) {
+        const qsizetype row = CurrentCardIndex();
+        if (row >= 0 && row < cards->Count() && cards->Item(int(row))->isSelected())
+            now = CurrentCard;
+    }
+    if (!now)
+        if (QTreeWidgetItem *first = cards->Selected())
+            now = CardOf(first);
+    if (now == CurrentCard)
+        return;
+    CurrentCard = now;
     ShowCurrentCard();
+}
+
+std::vector<qsizetype> TMainForm::SelectedCards() const
+{
+    if (!CurrentHolder)
+        return {};
+    return ui->CardListView->SelectedRows();
+}
+
+TSetPlace TMainForm::CardSelection() const
+{
+    TSetPlace place{ListedHolder(), CurrentCardIndex(), SelectedCards()};
+    if (place.Card < 0 && !place.Cards.empty())
+        place.Card = place.Cards.front();
+    return place;
 }
 
 // A rename is a step; the row shows the accepted text as its caption.
@@ -103,23 +153,57 @@ void TMainForm::HolderListViewMoveRow(QObject *, int From, int To)
     History->Push<TMoveHolderCommand>(From, To);
 }
 
-// The card dragged becomes current where it lands.
-void TMainForm::CardListViewMoveRow(QObject *, int From, int To)
+// The card dragged becomes current where it lands; cards dragged together land together, in
+// their order, selected, the current one current.
+void TMainForm::CardListViewMoveRows(QObject *, const QList<int> &Rows, int To)
 {
     CancelRenames();
-    History->Push<TMoveCardCommand>(ListedHolder(), From, To);
+    if (Rows.size() == 1) {
+        History->Push<TMoveCardCommand>(ListedHolder(), Rows.first(), To);
+        return;
+    }
+    TSetPlace from{ListedHolder(), -1, std::vector<qsizetype>(Rows.begin(), Rows.end())};
+    const qsizetype current = CurrentCardIndex();
+    TSetPlace to{from.Holder, To, {}};
+    for (qsizetype i = 0; i < qsizetype(from.Cards.size()); ++i) {
+        to.Cards.push_back(To + i);
+        if (from.Cards[size_t(i)] == current) {
+            from.Card = current;
+            to.Card = To + i;
+        }
+    }
+    if (from.Card < 0)
+        from.Card = from.Cards.front();
+    History->Push<TCardsCommand>(u"カードの移動"_s, from, to);
 }
 
-// The card goes to the end of the kind it is dropped on. The listed kind stays listed, so
-// that card after card can be sorted out of it: when the card leaves it, the row that took
-// its place becomes current.
-void TMainForm::HolderListViewDropRow(QObject *, TListView *Source, int Row, QTreeWidgetItem *Target)
+// The cards go to the end of the kind they are dropped on. The listed kind stays listed, so
+// that card after card can be sorted out of it: when the cards leave it, the row that took
+// the current card's place becomes current.
+void TMainForm::HolderListViewDropRows(QObject *, TListView *Source, const QList<int> &Rows, QTreeWidgetItem *Target)
 {
     if (Source != ui->CardListView)
         return;
     CancelRenames();
-    const QScopedValueRollback keep(KeepSelection, true);
-    History->Push<TMoveCardToHolderCommand>(TSetPlace{ListedHolder(), Row}, Manager->IndexOf(HolderOf(Target)));
+    const qsizetype target = Manager->IndexOf(HolderOf(Target));
+    if (Rows.size() == 1) {
+        History->PushWith<TMoveCardToHolderCommand>(TSetChange::TSelectAfter::Kept,
+                                                    TSetPlace{ListedHolder(), Rows.first()}, target);
+        return;
+    }
+    TSetPlace from{ListedHolder(), -1, std::vector<qsizetype>(Rows.begin(), Rows.end())};
+    const qsizetype current = CurrentCardIndex();
+    from.Card =
+        std::find(from.Cards.begin(), from.Cards.end(), current) != from.Cards.end() ? current : from.Cards.front();
+    const qsizetype moving = qsizetype(from.Cards.size());
+    const qsizetype first = Manager->Items(target)->Count() - (target == from.Holder ? moving : 0);
+    TSetPlace to{target, -1, {}};
+    for (qsizetype i = 0; i < moving; ++i) {
+        to.Cards.push_back(first + i);
+        if (from.Cards[size_t(i)] == from.Card)
+            to.Card = first + i;
+    }
+    History->PushWith<TCardsCommand>(TSetChange::TSelectAfter::Kept, u"カードの移動"_s, from, to);
 }
 
 } // namespace kartelo

@@ -138,10 +138,10 @@ TSetChange TAddCardCommand::Do()
 
 TSetChange TAddCardCommand::Revert() { return RemoveCard(Manager(), place_, held_); }
 
-TDeleteHolderCommand::TDeleteHolderCommand(TSetHistory &history, qsizetype holder)
+TDeleteHolderCommand::TDeleteHolderCommand(TSetHistory &history, qsizetype holder, const QString &name)
     : TSetCommand(history), index_(holder)
 {
-    setText(u"種類削除"_s);
+    setText(name.isEmpty() ? u"種類削除"_s : name);
     history.Manager().Items(holder);
 }
 

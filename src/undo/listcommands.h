@@ -47,11 +47,11 @@ private:
     std::unique_ptr<TCard> held_;
 };
 
-// Delete kind, with its cards.
+// Delete kind, with its cards; named as the command that takes it (種類削除 unless given).
 class TDeleteHolderCommand : public TSetCommand
 {
 public:
-    TDeleteHolderCommand(TSetHistory &history, qsizetype holder);
+    TDeleteHolderCommand(TSetHistory &history, qsizetype holder, const QString &name = QString());
     ~TDeleteHolderCommand() override;
     void CollectPictures(TPictureSet &pictures) const override;
 

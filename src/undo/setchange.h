@@ -3,6 +3,7 @@
 #include <QtGlobal>
 
 #include <cstdint>
+#include <vector>
 
 namespace kartelo {
 
@@ -10,10 +11,23 @@ namespace kartelo {
 // Places are how the history names kinds and cards: a step stays valid however often the
 // objects it touched leave the set and come back, since every change of the set's lists
 // goes through the history in order.
+//
+// A place may name several cards of the kind at once (a selection): Cards holds their
+// indexes in ascending order, and Card is the current one among them. For one card or none
+// Cards is empty.
 struct TSetPlace
 {
     qsizetype Holder = -1;
     qsizetype Card = -1;
+    std::vector<qsizetype> Cards = {};
+
+    // The cards the place names: Cards, or Card alone, or none.
+    std::vector<qsizetype> CardList() const
+    {
+        if (!Cards.empty())
+            return Cards;
+        return Card >= 0 ? std::vector<qsizetype>{Card} : std::vector<qsizetype>{};
+    }
 
     friend bool operator==(const TSetPlace &, const TSetPlace &) = default;
 };
@@ -55,7 +69,14 @@ struct TSetChange
         CardRemoved,    // From
         CardMoved,      // From, To
         CardsReordered, // every card row of the kind To.Holder
+        CardsChanged,   // cards came, went or moved in the kinds From.Holder and To.Holder (either
+                        // may be -1): their card rows are made anew
+        HoldersChanged, // kinds came or went: every kind row is made anew
     };
+    // What the window selects after the step: what the step touched (Select), or, for a step
+    // pushed with TSelectAfter::Kept, the selection as the user had it (the rows still
+    // there; a current card whose row left gives its place to the row that took it).
+    enum class TSelectAfter : uint8_t { Touched, Kept };
 
     TCause Cause = TCause::Do;
     TRows Rows = TRows::None;
@@ -71,6 +92,8 @@ struct TSetChange
     // kind is left. With Field SetPictures nothing in the lists was touched, and the selection
     // stays as it is.
     TSetPlace Select;
+    // Undone and redone steps always select what they touched.
+    TSelectAfter After = TSelectAfter::Touched;
 };
 
 } // namespace kartelo

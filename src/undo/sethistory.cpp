@@ -16,7 +16,7 @@ TSetHistory::TSetHistory(TCardManager &manager) : manager_(manager) {}
 // The steps go first: they may hold kinds and cards out of the set.
 TSetHistory::~TSetHistory() { stack_.clear(); }
 
-bool TSetHistory::Push(std::unique_ptr<TSetCommand> command)
+bool TSetHistory::Push(std::unique_ptr<TSetCommand> command, TSetChange::TSelectAfter after)
 {
     KARTELO_ASSERT(&command->history_ == this, u"TSetHistory::Push ... 別の履歴の手順です"_s);
     if (ReportingUndoOrRedo() || command->ChangesNothing())
@@ -26,7 +26,7 @@ bool TSetHistory::Push(std::unique_ptr<TSetCommand> command)
     command->mergeEpoch_ = mergeEpoch_;
     recorded_.reset();
     stack_.push(command.release());
-    Report(TSetChange::TCause::Do);
+    Report(TSetChange::TCause::Do, after);
     return true;
 }
 
@@ -89,13 +89,14 @@ TPictureSet TSetHistory::HeldPictures() const
     return pictures;
 }
 
-void TSetHistory::Report(TSetChange::TCause cause)
+void TSetHistory::Report(TSetChange::TCause cause, TSetChange::TSelectAfter after)
 {
     if (!recorded_)
         return;
     TSetChange change = *recorded_;
     recorded_.reset();
     change.Cause = cause;
+    change.After = after;
     if (!OnChange)
         return;
     const std::optional<TSetChange::TCause> outer = reporting_;

@@ -58,7 +58,14 @@ public:
     {
         return Push(std::unique_ptr<TSetCommand>(new Command(*this, std::forward<Args>(args)...)));
     }
-    bool Push(std::unique_ptr<TSetCommand> command);
+    // The same, with what the report asks the window to select once the step is done; undone
+    // and redone, the step always selects what it touched.
+    template <typename Command, typename... Args>
+    bool PushWith(TSetChange::TSelectAfter after, Args &&...args)
+    {
+        return Push(std::unique_ptr<TSetCommand>(new Command(*this, std::forward<Args>(args)...)), after);
+    }
+    bool Push(std::unique_ptr<TSetCommand> command, TSetChange::TSelectAfter after = TSetChange::TSelectAfter::Touched);
 
     bool CanUndo() const { return stack_.canUndo(); }
     bool CanRedo() const { return stack_.canRedo(); }
@@ -105,7 +112,7 @@ private:
     // Takes back the store-backs not yet folded into a step.
     void RevertPending();
     bool ReportingUndoOrRedo() const { return reporting_ && *reporting_ != TSetChange::TCause::Do; }
-    void Report(TSetChange::TCause cause);
+    void Report(TSetChange::TCause cause, TSetChange::TSelectAfter after = TSetChange::TSelectAfter::Touched);
     TSetCommand *CommandAt(int index) const;
 
     TCardManager &manager_;

@@ -3,11 +3,14 @@
 #include "errors.h"
 #include "longtext.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QItemSelection>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -148,6 +151,10 @@ TListView::TListView(QWidget *parent) : QTreeWidget(parent)
     setPalette(pal);
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TListView::SelectionChanged);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
+        if (!removing_ && !quiet_)
+            emit OnCurrentRowChanged(current.isValid() ? itemFromIndex(current) : nullptr);
+    });
     // Made after the selection model's own connections, so it runs after them.
     connect(model(), &QAbstractItemModel::rowsRemoved, this, [this] { removing_ = false; });
 }
@@ -271,7 +278,51 @@ void TListView::Select(QTreeWidgetItem *item)
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
+void TListView::SelectQuietly(QTreeWidgetItem *item)
+{
+    QScopedValueRollback<bool> quiet(quiet_, true);
+    Select(item);
+}
+
 void TListView::ClearSelection() { selectionModel()->clearSelection(); }
+
+void TListView::SetMultiSelect(bool multi)
+{
+    setSelectionMode(multi ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+std::vector<qsizetype> TListView::SelectedRows() const
+{
+    std::vector<qsizetype> rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        if (!range.parent().isValid())
+            for (int row = range.top(); row <= range.bottom(); ++row)
+                rows.push_back(row);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void TListView::SelectRows(const std::vector<qsizetype> &rows, qsizetype current)
+{
+    for (const qsizetype row : rows)
+        CheckIndex(int(row), Count());
+    CheckIndex(int(current), Count());
+    QItemSelection selection;
+    for (size_t i = 0; i < rows.size();) {
+        size_t j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        selection.select(model()->index(int(rows[i]), 0), model()->index(int(rows[j]), 0));
+        i = j + 1;
+    }
+    {
+        QScopedValueRollback<bool> quiet(quiet_, true);
+        selectionModel()->setCurrentIndex(model()->index(int(current), 0), QItemSelectionModel::NoUpdate);
+        selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    emit OnSelectItem(Item(int(current)), true);
+}
 
 void TListView::EditCaption(QTreeWidgetItem *item) { editItem(item, 0); }
 
@@ -392,23 +443,38 @@ void TListView::UpdateDragging()
 
 QStringList TListView::mimeTypes() const { return {RowMimeType()}; }
 
+// "<process id> <list> <row>[,<row>...]", the rows ascending.
 QMimeData *TListView::mimeData(const QList<QTreeWidgetItem *> &items) const
 {
-    if (items.size() != 1 || IndexOf(items.first()) < 0)
+    QList<int> rows;
+    for (QTreeWidgetItem *item : items) {
+        const int row = IndexOf(item);
+        if (row < 0)
+            return nullptr;
+        rows << row;
+    }
+    if (rows.isEmpty())
         return nullptr;
+    std::sort(rows.begin(), rows.end());
+    QByteArrayList numbers;
+    for (const int row : rows)
+        numbers << QByteArray::number(row);
     auto *data = new QMimeData;
     data->setData(RowMimeType(),
                   QByteArray::number(QCoreApplication::applicationPid()) + ' ' + QByteArray::number(quintptr(this))
-                      + ' ' + QByteArray::number(IndexOf(items.first())));
+                      + ' ' + numbers.join(','));
     return data;
 }
 
 void TListView::startDrag(Qt::DropActions)
 {
-    // The row under the press is the selected one by now. The drop's handler moves what it
-    // moves; nothing is removed here whatever the drop answers.
-    QTreeWidgetItem *item = Selected();
-    QMimeData *data = item ? mimeData({item}) : nullptr;
+    // The rows under the press are selected by now. The drop's handler moves what it moves;
+    // nothing is removed here whatever the drop answers.
+    QList<QTreeWidgetItem *> items;
+    for (const qsizetype row : SelectedRows())
+        items << Item(int(row));
+    QTreeWidgetItem *item = currentItem() && currentItem()->isSelected() ? currentItem() : Selected();
+    QMimeData *data = item ? mimeData(items) : nullptr;
     if (!data)
         return;
     auto *drag = new QDrag(this);
@@ -430,23 +496,30 @@ TListView::TDropPlace TListView::DropPlace(const QDropEvent *event) const
     const QList<QByteArray> fields = data->data(RowMimeType()).split(' ');
     if (fields.size() != 3)
         return place;
-    bool pidOk = false, listOk = false, rowOk = false;
+    bool pidOk = false, listOk = false, rowsOk = true;
     const qint64 pid = fields[0].toLongLong(&pidOk);
     const quintptr list = fields[1].toULongLong(&listOk);
-    const int row = fields[2].toInt(&rowOk);
-    if (!pidOk || !listOk || !rowOk || pid != QCoreApplication::applicationPid())
+    QList<int> rows;
+    for (const QByteArray &number : fields[2].split(',')) {
+        bool ok = false;
+        rows << number.toInt(&ok);
+        rowsOk = rowsOk && ok && (rows.size() == 1 || rows.last() > rows[rows.size() - 2]);
+    }
+    if (!pidOk || !listOk || !rowsOk || pid != QCoreApplication::applicationPid())
         return place;
+    const int row = rows.first();
     TListView *source = nullptr;
     if (rowsMovable_ && list == quintptr(this))
         source = const_cast<TListView *>(this);
     for (const QPointer<TListView> &other : rowSources_)
         if (other && list == quintptr(other.data()))
             source = other;
-    if (!source || row < 0 || row >= source->Count())
+    if (!source || row < 0 || rows.last() >= source->Count())
         return place;
 
     place.source = source;
     place.row = row;
+    place.rows = rows;
     QTreeWidgetItem *over = itemAt(pos);
     if (source != this) {
         place.target = over;
@@ -455,8 +528,10 @@ TListView::TDropPlace TListView::DropPlace(const QDropEvent *event) const
     // Over the upper half of a row, the row goes before it; over the lower half, after it;
     // below the last row, at the end.
     place.gap = over ? IndexOf(over) + (pos.y() < visualItemRect(over).center().y() ? 0 : 1) : Count();
-    const int to = place.gap > row ? place.gap - 1 : place.gap;
-    if (to != row)
+    // The rows end together from the gap on, counted once they are out of the list.
+    const int to = place.gap - int(std::count_if(rows.begin(), rows.end(), [&](int r) { return r < place.gap; }));
+    const bool together = rows.last() - rows.first() == rows.size() - 1;
+    if (!together || to != row)
         place.to = to;
     return place;
 }
@@ -522,10 +597,17 @@ void TListView::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    if (place.target)
-        emit OnDropRow(place.source, place.row, place.target);
-    else
-        emit OnMoveRow(place.row, place.to);
+    if (place.target) {
+        const QPersistentModelIndex target(indexFromItem(place.target));
+        if (place.rows.size() == 1)
+            emit OnDropRow(place.source, place.row, place.target);
+        if (target.isValid())
+            emit OnDropRows(place.source, place.rows, itemFromIndex(target));
+    } else {
+        if (place.rows.size() == 1)
+            emit OnMoveRow(place.row, place.to);
+        emit OnMoveRows(place.rows, place.to);
+    }
 }
 
 void TListView::paintEvent(QPaintEvent *event)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace kartelo {
 
@@ -19,8 +20,10 @@ struct TListRow
     void *Data = nullptr;
 };
 
-// A list of named rows in report style: one column with a header, single selection, the
-// selected row highlighted also while the list has no focus, every caption editable in place.
+// A list of named rows in report style: one column with a header, single selection (or, with
+// SetMultiSelect, the extended selection of desktop lists: Shift extends it, Ctrl adds or
+// takes away a row), the selected rows highlighted also while the list has no focus, every
+// caption editable in place.
 //
 // Each row holds a caption (code page 932 bytes, shown converted) and a non-owning data
 // pointer. A caption that nobody edits keeps its exact bytes. A caption is converted for
@@ -43,8 +46,13 @@ struct TListRow
 // - OnMoveRow(from, to) when the user drops a row of this list, dragged within it, where it
 //   would end at index `to`; only while rows are movable (SetRowsMovable), and only when the
 //   place differs. The list moves nothing itself: the handler calls MoveItem if it agrees.
+//   OnMoveRows(rows, to) comes after it, and alone for a drag of several rows: the rows
+//   dragged (ascending) would end together, in their order, from index `to` on (counted
+//   once they are out of the list); raised only when that changes the order.
 // - OnDropRow(source, row, target) when the user drops row `row` of a list this one accepts
 //   rows from (AcceptRowsFrom) onto the row `target` of this list. Nothing moves by itself.
+//   OnDropRows(source, rows, target) likewise, for one row or several.
+// - OnCurrentRowChanged(item) when the keyboard's row changes (none: nullptr).
 //
 // Indexes outside the list raise the list error naming them.
 class TListView : public QTreeWidget
@@ -88,6 +96,16 @@ public:
     QTreeWidgetItem *Selected() const;
     // Makes the row the only selected row (and the row the keyboard works from).
     void Select(QTreeWidgetItem *item);
+    // The same without any event (the row's object is already the one the owner has current).
+    void SelectQuietly(QTreeWidgetItem *item);
+    // Lets the user select several rows at once.
+    void SetMultiSelect(bool multi);
+    // The indexes of the selected rows, ascending.
+    std::vector<qsizetype> SelectedRows() const;
+    // Selects exactly the rows (ascending), the row `current` among them the keyboard's. The
+    // rows whose state changes raise no OnSelectItem of their own: one OnSelectItem(current
+    // row, true) tells that the selection was set.
+    void SelectRows(const std::vector<qsizetype> &rows, qsizetype current);
     // Leaves no row selected.
     void ClearSelection();
 
@@ -108,7 +126,10 @@ signals:
     void OnSelectItem(QTreeWidgetItem *item, bool selected);
     void OnEdited(QTreeWidgetItem *item, kartelo::AnsiString &text);
     void OnMoveRow(int from, int to);
+    void OnMoveRows(const QList<int> &rows, int to);
     void OnDropRow(kartelo::TListView *source, int row, QTreeWidgetItem *target);
+    void OnDropRows(kartelo::TListView *source, const QList<int> &rows, QTreeWidgetItem *target);
+    void OnCurrentRowChanged(QTreeWidgetItem *item);
 
 protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
@@ -134,7 +155,8 @@ private:
     struct TDropPlace
     {
         TListView *source = nullptr;       // null: not a drag this list takes
-        int row = -1;                      // the dragged row, in its list
+        int row = -1;                      // the dragged row (the first of them), in its list
+        QList<int> rows;                   // every dragged row, ascending
         int gap = -1;                      // within this list: the place between rows it is over
         int to = -1;                       // within this list: the row's new index
         QTreeWidgetItem *target = nullptr; // from another list: the row it is dropped on

@@ -1,0 +1,227 @@
+#include "cardscommands.h"
+
+#include "cardmanager.h"
+#include "errors.h"
+#include "picturepool.h"
+#include "sethistory.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace kartelo {
+
+namespace {
+
+bool Names(const TSetPlace &place) { return place.Holder >= 0; }
+
+// Checks that the indexes ascend and lie within 0..count-1; throws the list error otherwise.
+void CheckIndexes(const std::vector<qsizetype> &indexes, qsizetype count)
+{
+    qsizetype last = -1;
+    for (const qsizetype index : indexes) {
+        if (index <= last || index >= count)
+            throw EListError(index);
+        last = index;
+    }
+}
+
+// Takes the cards at the indexes (ascending) out of the kind, in their order, in one pass
+// over the kind. Out of the set a card belongs to no kind and keeps nothing of its last render.
+std::vector<std::unique_ptr<TCard>> TakeCards(TCardHolder &holder, const std::vector<qsizetype> &indexes)
+{
+    const qsizetype count = holder.Count();
+    std::vector<bool> taken(size_t(count), false);
+    for (const qsizetype index : indexes)
+        taken[size_t(index)] = true;
+    std::vector<qsizetype> order;
+    order.reserve(size_t(count));
+    for (qsizetype i = 0; i < count; ++i)
+        if (!taken[size_t(i)])
+            order.push_back(i);
+    order.insert(order.end(), indexes.begin(), indexes.end());
+    holder.Reorder(order);
+    std::vector<std::unique_ptr<TCard>> cards(indexes.size());
+    for (auto card = cards.rbegin(); card != cards.rend(); ++card) {
+        *card = holder.Extract(holder.Count() - 1);
+        (*card)->Holder = nullptr;
+        (*card)->ReleasePreview();
+    }
+    return cards;
+}
+
+// Puts the cards into the kind so that they end at the indexes (ascending), the kind's own
+// cards keeping their order around them, in one pass over the kind.
+void PutCards(TCardHolder &holder, std::vector<std::unique_ptr<TCard>> &cards, const std::vector<qsizetype> &indexes)
+{
+    const qsizetype before = holder.Count();
+    for (std::unique_ptr<TCard> &card : cards) {
+        card->Holder = &holder;
+        holder.Add(card.release());
+    }
+    cards.clear();
+    const qsizetype count = holder.Count();
+    std::vector<qsizetype> order(static_cast<size_t>(count));
+    qsizetype own = 0;
+    size_t next = 0;
+    for (qsizetype place = 0; place < count; ++place) {
+        if (next < indexes.size() && indexes[next] == place)
+            order[size_t(place)] = before + qsizetype(next++);
+        else
+            order[size_t(place)] = own++;
+    }
+    holder.Reorder(order);
+}
+
+TSetChange CardsChanged(qsizetype from, qsizetype to, const TSetPlace &select)
+{
+    TSetChange change;
+    change.Rows = TSetChange::TRows::CardsChanged;
+    change.From.Holder = from;
+    change.To.Holder = to;
+    change.Select = select;
+    return change;
+}
+
+// The row to select once the row at the index is gone: the one that took its place, or the
+// new last one.
+qsizetype Neighbour(qsizetype index, qsizetype count) { return count == 0 ? -1 : std::min(index, count - 1); }
+
+// The place's cards and current card as a selection: one card alone is a plain place.
+TSetPlace Selection(const TSetPlace &place)
+{
+    if (place.Cards.size() == 1)
+        return {place.Holder, place.Cards.front()};
+    return place;
+}
+
+} // namespace
+
+std::vector<qsizetype> ShiftedCards(const std::vector<qsizetype> &selected, int by)
+{
+    std::vector<qsizetype> shifted = selected;
+    for (qsizetype &index : shifted)
+        index += by;
+    return shifted;
+}
+
+std::unique_ptr<TCard> CopyOfCard(const TCard &card)
+{
+    TCardManager scratch;
+    auto *kind = new TCardHolder(&scratch);
+    (new TCard(kind))->Assign(&card);
+    std::unique_ptr<TCard> copy = kind->Extract(0);
+    copy->Holder = nullptr;
+    return copy;
+}
+
+TCardsCommand::TCardsCommand(TSetHistory &history, const QString &name, const TSetPlace &from, const TSetPlace &to,
+                             std::vector<std::unique_ptr<TCard>> incoming, const TSetPlace &back)
+    : TSetCommand(history), from_(from), to_(to), back_(back), held_(std::move(incoming))
+{
+    setText(name);
+    const TCardManager &set = history.Manager();
+    const qsizetype moving = Names(from) ? qsizetype(from.Cards.size()) : qsizetype(held_.size());
+    KARTELO_ASSERT(moving > 0 && (Names(from) || Names(to)) && (!Names(from) || held_.empty()),
+                   u"TCardsCommand ... 動かすカードがありません"_s);
+    qsizetype left = 0; // the cards of the target kind once the cards are out
+    if (Names(from)) {
+        CheckIndexes(from.Cards, set.Items(from.Holder)->Count());
+        if (Names(to) && to.Holder == from.Holder)
+            left = set.Items(to.Holder)->Count() - moving;
+    }
+    if (Names(to)) {
+        if (!Names(from) || to.Holder != from.Holder)
+            left = set.Items(to.Holder)->Count();
+        if (qsizetype(to.Cards.size()) != moving)
+            throw EListError(qsizetype(to.Cards.size()));
+        CheckIndexes(to.Cards, left + moving);
+    }
+}
+
+TCardsCommand::~TCardsCommand() = default;
+
+bool TCardsCommand::ChangesNothing() const
+{
+    return Names(from_) && from_.Holder == to_.Holder && from_.Cards == to_.Cards;
+}
+
+void TCardsCommand::CollectPictures(TPictureSet &pictures) const
+{
+    for (const std::unique_ptr<TCard> &card : held_)
+        pictures.Add(card->Bitmap);
+}
+
+TSetChange TCardsCommand::Do()
+{
+    TCardManager &set = Manager();
+    std::vector<std::unique_ptr<TCard>> cards =
+        Names(from_) ? TakeCards(*set.Items(from_.Holder), from_.Cards) : std::move(held_);
+    if (Names(to_)) {
+        PutCards(*set.Items(to_.Holder), cards, to_.Cards);
+        return CardsChanged(from_.Holder, to_.Holder, Selection(to_));
+    }
+    held_ = std::move(cards);
+    const TCardHolder *holder = set.Items(from_.Holder);
+    return CardsChanged(from_.Holder, -1, {from_.Holder, Neighbour(from_.Cards.front(), holder->Count())});
+}
+
+TSetChange TCardsCommand::Revert()
+{
+    TCardManager &set = Manager();
+    std::vector<std::unique_ptr<TCard>> cards =
+        Names(to_) ? TakeCards(*set.Items(to_.Holder), to_.Cards) : std::move(held_);
+    if (Names(from_)) {
+        PutCards(*set.Items(from_.Holder), cards, from_.Cards);
+        return CardsChanged(from_.Holder, to_.Holder, Selection(from_));
+    }
+    held_ = std::move(cards);
+    return CardsChanged(-1, to_.Holder, Selection(back_));
+}
+
+TInsertHoldersCommand::TInsertHoldersCommand(TSetHistory &history, const QString &name, qsizetype at,
+                                             std::vector<std::unique_ptr<TCardHolder>> incoming, qsizetype back)
+    : TSetCommand(history), at_(at), count_(qsizetype(incoming.size())), back_(back), held_(std::move(incoming))
+{
+    setText(name);
+    KARTELO_ASSERT(count_ > 0, u"TInsertHoldersCommand ... 種類がありません"_s);
+    if (at < 0 || at > history.Manager().Count())
+        throw EListError(at);
+    for (std::unique_ptr<TCardHolder> &holder : held_)
+        holder->Manager = &history.Manager();
+}
+
+TInsertHoldersCommand::~TInsertHoldersCommand() = default;
+
+void TInsertHoldersCommand::CollectPictures(TPictureSet &pictures) const
+{
+    for (const std::unique_ptr<TCardHolder> &holder : held_)
+        for (qsizetype i = 0; i < holder->Count(); ++i)
+            pictures.Add(holder->Items(i)->Bitmap);
+}
+
+TSetChange TInsertHoldersCommand::Do()
+{
+    TCardManager &set = Manager();
+    for (std::unique_ptr<TCardHolder> &holder : held_) {
+        set.Add(holder.release());
+        set.Move(set.Count() - 1, at_ + (&holder - held_.data()));
+    }
+    held_.clear();
+    TSetChange change;
+    change.Rows = TSetChange::TRows::HoldersChanged;
+    change.Select = {at_, -1};
+    return change;
+}
+
+TSetChange TInsertHoldersCommand::Revert()
+{
+    TCardManager &set = Manager();
+    held_.resize(size_t(count_));
+    for (qsizetype i = count_ - 1; i >= 0; --i)
+        held_[size_t(i)] = set.Extract(at_ + i);
+    TSetChange change;
+    change.Rows = TSetChange::TRows::HoldersChanged;
+    change.Select = {set.Count() == 0 ? -1 : std::min(back_, set.Count() - 1), -1};
+    return change;
+}
+
+} // namespace kartelo

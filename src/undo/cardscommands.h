@@ -1,0 +1,75 @@
+#pragma once
+
+#include "setcommand.h"
+
+#include <memory>
+#include <vector>
+
+namespace kartelo {
+
+class TCard;
+class TCardHolder;
+
+// Steps on several cards or kinds at once: a selection deleted, moved, copied, cut or pasted,
+// kinds pasted or brought in from another set. Each is one step however many it touches. The
+// cards and kinds out of the set are held (and owned) by the step while they are out, and the
+// same objects come back, so every field, picture and byte comes back as it was.
+//
+// Within a kind of n cards each is done in time of order n, whatever the number of cards.
+
+// Cards out of one kind and into another (or the same), or only out, or only in.
+//
+// `from` names the cards taken out (Holder -1: none, the cards are `incoming`); `to` names
+// the places the cards end at, in the kind as it is once they are out, in the same order
+// (Holder -1: none, the cards leave the set). In both, Card is the current card among them.
+// `back` is what undoing selects when `from` names nothing (the card current before a paste,
+// or the cards copied).
+//
+// Done, the step selects the cards at `to` (or, when they left the set, the row that took the
+// first one's place); undone, the cards at `from` (or `back`).
+class TCardsCommand : public TSetCommand
+{
+public:
+    TCardsCommand(TSetHistory &history, const QString &name, const TSetPlace &from, const TSetPlace &to,
+                  std::vector<std::unique_ptr<TCard>> incoming = {}, const TSetPlace &back = {});
+    ~TCardsCommand() override;
+    bool ChangesNothing() const override;
+    void CollectPictures(TPictureSet &pictures) const override;
+
+protected:
+    TSetChange Do() override;
+    TSetChange Revert() override;
+
+private:
+    TSetPlace from_, to_, back_;
+    std::vector<std::unique_ptr<TCard>> held_;
+};
+
+// Kinds put into the set at an index, the kinds from there moving down; selected done, and
+// `back` selected undone.
+class TInsertHoldersCommand : public TSetCommand
+{
+public:
+    TInsertHoldersCommand(TSetHistory &history, const QString &name, qsizetype at,
+                          std::vector<std::unique_ptr<TCardHolder>> incoming, qsizetype back);
+    ~TInsertHoldersCommand() override;
+    void CollectPictures(TPictureSet &pictures) const override;
+
+protected:
+    TSetChange Do() override;
+    TSetChange Revert() override;
+
+private:
+    qsizetype at_, count_, back_;
+    std::vector<std::unique_ptr<TCardHolder>> held_;
+};
+
+// The places of the cards, as they end when the cards at `selected` (ascending) of a kind of
+// `count` cards move one place up (by -1) or down (by +1) as a block: each selected card
+// passes the unselected card next to it. The selected cards must not touch that end.
+std::vector<qsizetype> ShiftedCards(const std::vector<qsizetype> &selected, int by);
+
+// A copy of the card, every field and the picture's pixels (shared), belonging to no kind.
+std::unique_ptr<TCard> CopyOfCard(const TCard &card);
+
+} // namespace kartelo
