@@ -225,6 +225,16 @@ void TestMainFormCards::menus()
         if (!card->actions().at(i)->isSeparator())
             QCOMPARE(card->actions().at(i), popup->actions().at(i));
     }
+    // Within a menu, each item's underlined letter chooses it alone.
+    for (QMenu *menu : {file, edit, card, picture, Menu(u"V1"_s), popup, picturePopup}) {
+        QStringList letters;
+        for (QAction *action : menu->actions()) {
+            const qsizetype amp = action->text().indexOf(u'&');
+            if (!action->isSeparator() && amp >= 0)
+                letters << action->text().mid(amp + 1, 1);
+        }
+        QCOMPARE(QSet<QString>(letters.begin(), letters.end()).size(), letters.size());
+    }
     QCOMPARE(Control<QPushButton>(u"LoadImageButton"_s)->text(), u"画像読み込み(&B)"_s);
     QCOMPARE(Control<QPushButton>(u"Button1"_s)->text(), u"消すぜごるあ"_s);
     QVERIFY(!Action(u"ManagerProperty"_s)->menu());

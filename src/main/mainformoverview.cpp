@@ -53,7 +53,7 @@ void TMainForm::CreateOverviewCommands()
                                member(&TMainForm::EditFindExecute));
     TAction *findNext = NewCommand(ActionList, u"EditFindNext"_s, u"次を検索(&N)"_s, Qt::Key_F3,
                                    member(&TMainForm::EditFindNextExecute));
-    TAction *findPrevious = NewCommand(ActionList, u"EditFindPrevious"_s, u"前を検索(&V)"_s, Qt::SHIFT | Qt::Key_F3,
+    TAction *findPrevious = NewCommand(ActionList, u"EditFindPrevious"_s, u"前を検索(&P)"_s, Qt::SHIFT | Qt::Key_F3,
                                        member(&TMainForm::EditFindPreviousExecute));
     if (auto *E1 = menuBar()->findChild<QMenu *>(u"E1"_s)) {
         E1->addSeparator()->setObjectName(u"N6"_s);
