@@ -4,6 +4,7 @@
 #include "csvcodec.h"
 #include "csvset.h"
 #include "errors.h"
+#include "sheetfuzz.h"
 #include "stream.h"
 
 #include <cstdio>
@@ -12,27 +13,10 @@
 using namespace Qt::Literals::StringLiterals;
 
 using namespace kartelo;
+using namespace kartelo::fuzz;
 using namespace kartelo::cli::csv;
 
 namespace {
-
-QByteArray Save(const TCardManager &m)
-{
-    TMemoryStream out;
-    m.SaveToStream(out);
-    return out.Bytes();
-}
-
-// Every picture cell stands for the same small picture.
-TBitmap AnyPicture(const QString &)
-{
-    static const TBitmap picture = [] {
-        QImage image(3, 2, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        return TBitmap::FromImage(image);
-    }();
-    return picture;
-}
 
 void RoundTrip(const TCardManager &set, Encoding encoding)
 {

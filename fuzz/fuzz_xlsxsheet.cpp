@@ -2,6 +2,7 @@
 // that builds the same set again.
 #include "cardmanager.h"
 #include "errors.h"
+#include "sheetfuzz.h"
 #include "stream.h"
 #include "xlsxset.h"
 
@@ -11,29 +12,8 @@
 using namespace Qt::Literals::StringLiterals;
 
 using namespace kartelo;
+using namespace kartelo::fuzz;
 using namespace kartelo::cli;
-
-namespace {
-
-QByteArray Save(const TCardManager &m)
-{
-    TMemoryStream out;
-    m.SaveToStream(out);
-    return out.Bytes();
-}
-
-// Every picture cell stands for the same small picture.
-TBitmap AnyPicture(const QString &)
-{
-    static const TBitmap picture = [] {
-        QImage image(3, 2, QImage::Format_RGB32);
-        image.fill(Qt::blue);
-        return TBitmap::FromImage(image);
-    }();
-    return picture;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
