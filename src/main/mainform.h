@@ -8,10 +8,13 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
+class QLineEdit;
 class QMenu;
+class QPlainTextEdit;
 class QTreeWidgetItem;
 
 namespace kartelo {
@@ -169,6 +172,9 @@ private:
     QWidget *FocusedInWindow() const;
     // The text field of the window that has the focus, or none.
     QWidget *FocusedTextField() const;
+    // Cuts, copies or pastes in the focused text field; false when no text field has the focus.
+    bool EditInTextField(const std::function<void(QLineEdit *)> &line,
+                         const std::function<void(QPlainTextEdit *)> &text) const;
     bool KindListFocused() const;
     // Puts the selected cards, or the current kind, on the clipboard.
     void CopySelection(bool kind);

@@ -50,6 +50,19 @@ QWidget *TMainForm::FocusedTextField() const
     return nullptr;
 }
 
+bool TMainForm::EditInTextField(const std::function<void(QLineEdit *)> &line,
+                                const std::function<void(QPlainTextEdit *)> &text) const
+{
+    QWidget *field = FocusedTextField();
+    if (!field)
+        return false;
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        line(edit);
+    else
+        text(static_cast<QPlainTextEdit *>(field));
+    return true;
+}
+
 bool TMainForm::KindListFocused() const
 {
     QWidget *focus = FocusedInWindow();
@@ -95,26 +108,16 @@ void TMainForm::CopySelection(bool kind)
 
 void TMainForm::EditCopyExecute(QObject *)
 {
-    if (QWidget *field = FocusedTextField()) {
-        if (auto *line = qobject_cast<QLineEdit *>(field))
-            line->copy();
-        else
-            static_cast<QPlainTextEdit *>(field)->copy();
+    if (EditInTextField(&QLineEdit::copy, &QPlainTextEdit::copy))
         return;
-    }
     CopySelection(KindListFocused());
 }
 
 // The cards or the kind go onto the clipboard and out of the set, in one step.
 void TMainForm::EditCutExecute(QObject *)
 {
-    if (QWidget *field = FocusedTextField()) {
-        if (auto *line = qobject_cast<QLineEdit *>(field))
-            line->cut();
-        else
-            static_cast<QPlainTextEdit *>(field)->cut();
+    if (EditInTextField(&QLineEdit::cut, &QPlainTextEdit::cut))
         return;
-    }
     CancelRenames();
     const bool kind = KindListFocused();
     CopySelection(kind);
@@ -129,13 +132,8 @@ void TMainForm::EditCutExecute(QObject *)
 // not fit add nothing: the box names the first cell that does not.
 void TMainForm::EditPasteExecute(QObject *)
 {
-    if (QWidget *field = FocusedTextField()) {
-        if (auto *line = qobject_cast<QLineEdit *>(field))
-            line->paste();
-        else
-            static_cast<QPlainTextEdit *>(field)->paste();
+    if (EditInTextField(&QLineEdit::paste, &QPlainTextEdit::paste))
         return;
-    }
     CancelRenames();
     cardclipboard::TPasted pasted;
     try {

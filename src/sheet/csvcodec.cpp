@@ -342,16 +342,7 @@ QString Decode(const QByteArray &bytes, Encoding encoding)
     const QString text = whole.decode(view);
     if (!whole.hasError())
         return text;
-    // Find the first byte that does not decode: feed the bytes one at a time.
-    QStringDecoder step = decoder(QStringConverter::Flag::Default);
-    qsizetype decoded = 0;
-    for (qsizetype i = 0; i < view.size(); ++i) {
-        const QString part = step.decode(view.sliced(i, 1));
-        if (step.hasError())
-            break;
-        decoded += part.size();
-    }
-    const auto [row, column] = Locate(text, decoded);
+    const auto [row, column] = Locate(text, FirstUndecoded(view, encoding));
     throw ECsvError(row, column, QString(),
                     encoding == Encoding::Utf8 ? u"the bytes are not UTF-8; a sheet saved in Shift-JIS is read with "
                                                  u"--encoding cp932"_s
