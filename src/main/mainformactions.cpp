@@ -307,31 +307,17 @@ void TMainForm::DuplicateCardUpdate(QObject *Sender)
     static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
 }
 
-// A move is available while the current kind, or the block of selected cards, has a
-// neighbour on that side. The selection's ends are its first and last ranges' ends, found
-// without listing every selected row.
+// A move is available while the current card's block of selected cards has a neighbour on
+// that side.
 void TMainForm::MoveCardUpUpdate(QObject *Sender)
 {
-    bool available = CurrentCard != nullptr;
-    if (available) {
-        int top = INT_MAX;
-        for (const QItemSelectionRange &range : ui->CardListView->selectionModel()->selection())
-            top = std::min(top, range.top());
-        available = top > 0 && top != INT_MAX;
-    }
-    static_cast<TAction *>(Sender)->setEnabled(available);
+    static_cast<TAction *>(Sender)->setEnabled(CurrentCard && ui->CardListView->SelectedSpan().first > 0);
 }
 
 void TMainForm::MoveCardDownUpdate(QObject *Sender)
 {
-    bool available = CurrentCard != nullptr;
-    if (available) {
-        int bottom = -1;
-        for (const QItemSelectionRange &range : ui->CardListView->selectionModel()->selection())
-            bottom = std::max(bottom, range.bottom());
-        available = bottom >= 0 && bottom < CurrentHolder->Count() - 1;
-    }
-    static_cast<TAction *>(Sender)->setEnabled(available);
+    const int last = ui->CardListView->SelectedSpan().second;
+    static_cast<TAction *>(Sender)->setEnabled(CurrentCard && last >= 0 && last < CurrentHolder->Count() - 1);
 }
 
 void TMainForm::MoveCardHolderUpUpdate(QObject *Sender)

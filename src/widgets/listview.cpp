@@ -4,6 +4,7 @@
 #include "longtext.h"
 
 #include <algorithm>
+#include <climits>
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -301,6 +302,16 @@ std::vector<qsizetype> TListView::SelectedRows() const
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     return rows;
+}
+
+std::pair<int, int> TListView::SelectedSpan() const
+{
+    int first = INT_MAX, last = -1;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        first = std::min(first, range.top());
+        last = std::max(last, range.bottom());
+    }
+    return last < 0 ? std::pair(-1, -1) : std::pair(first, last);
 }
 
 void TListView::SelectRows(const std::vector<qsizetype> &rows, qsizetype current)

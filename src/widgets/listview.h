@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kartelo {
@@ -102,6 +103,9 @@ public:
     void SetMultiSelect(bool multi);
     // The indexes of the selected rows, ascending.
     std::vector<qsizetype> SelectedRows() const;
+    // The first and the last selected row, found from the selection's ranges without listing
+    // every row; {-1, -1} with nothing selected.
+    std::pair<int, int> SelectedSpan() const;
     // Selects exactly the rows (ascending), the row `current` among them the keyboard's. The
     // rows whose state changes raise no OnSelectItem of their own: one OnSelectItem(current
     // row, true) tells that the selection was set.
