@@ -3,7 +3,7 @@
 //   saving a set       vs writing the same bytes to a new file and syncing it
 //   rendering a preview vs one fill, one copy of a ready 120 x 170 image and the two lines
 //   memory of a set    vs the file's size (goal: 1.1 x size + 1 KB per card)
-//   kartelo-cli render of 30,000 cards, peak memory
+//   kartelo-cli render of 30,000 cards (10,000 with --short), peak memory
 //                      vs check of the same set (loading alone) plus what rendering a set of
 //                      300 cards takes beyond checking it: flat in the number of cards rendered
 //   kartelo-cli on the first set, run as a program: the sheet (CSV) forms of dump and build
@@ -58,7 +58,7 @@ using namespace kartelo;
 namespace {
 
 int g_cards = 3000;
-int g_renderCards = 30000;
+int g_renderCards = 0; // --render-cards, else 30,000 (10,000 with --short)
 QString g_setPath;
 QString g_outPath;
 QByteArray g_setBytes;
@@ -485,6 +485,8 @@ int main(int argc, char **argv)
         *value = std::atoi(argv[++i]);
         return true;
     });
+    if (g_renderCards <= 0)
+        g_renderCards = quick ? 10000 : 30000;
     int count = int(args.size());
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(count, args.data());
