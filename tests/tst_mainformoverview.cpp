@@ -201,6 +201,21 @@ void TestMainFormOverview::findKeys()
     testutil::Idle();
     QVERIFY(!box->isVisible());
     QCOMPARE(Shown(), qMakePair(0, 0));
+
+    // With the box closed, F3 goes on with its query; the box comes back when it has
+    // something to say, and a changed option clears what it said.
+    form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), form.get());
+    Shortcut(Qt::Key_F3);
+    QCOMPARE(Shown(), qMakePair(2, 1));
+    QVERIFY(!box->isVisible());
+    Shortcut(Qt::Key_F3);
+    QCOMPARE(Shown(), qMakePair(0, 0));
+    QVERIFY(box->isVisible());
+    auto *status = testutil::Child<QLabel>(box, u"FindStatusLabel"_s);
+    QCOMPARE(status->text(), u"末尾まで検索したので、先頭から検索しました。"_s);
+    testutil::Child<QCheckBox>(box, u"MatchCaseCheckBox"_s)->setChecked(true);
+    QCOMPARE(status->text(), QString());
 }
 
 void TestMainFormOverview::sortByKey_data()
