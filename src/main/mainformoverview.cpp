@@ -215,6 +215,8 @@ void TMainForm::StatisticsExecute(QObject *)
         StatsForm->CurrentHolder = [this] { return ListedHolder(); };
         StatsForm->OnShowCard = [this](qsizetype holder, qsizetype card) {
             ShowCardAt(holder, card);
+            // In front of the statistics window, which may cover it.
+            raise();
             activateWindow();
         };
         // Every step, done, undone or redone, changes the figures.
