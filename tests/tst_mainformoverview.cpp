@@ -201,6 +201,21 @@ void TestMainFormOverview::findKeys()
     testutil::Idle();
     QVERIFY(!box->isVisible());
     QCOMPARE(Shown(), qMakePair(0, 0));
+
+    // With the box closed, F3 goes on with its query; the box comes back when it has
+    // something to say, and a changed option clears what it said.
+    form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), form.get());
+    Shortcut(Qt::Key_F3);
+    QCOMPARE(Shown(), qMakePair(2, 1));
+    QVERIFY(!box->isVisible());
+    Shortcut(Qt::Key_F3);
+    QCOMPARE(Shown(), qMakePair(0, 0));
+    QVERIFY(box->isVisible());
+    auto *status = testutil::Child<QLabel>(box, u"FindStatusLabel"_s);
+    QCOMPARE(status->text(), u"末尾まで検索したので、先頭から検索しました。"_s);
+    testutil::Child<QCheckBox>(box, u"MatchCaseCheckBox"_s)->setChecked(true);
+    QCOMPARE(status->text(), QString());
 }
 
 void TestMainFormOverview::sortByKey_data()
@@ -444,10 +459,23 @@ void TestMainFormOverview::statisticsCharts()
     auto *list = testutil::Child<QListWidget>(stats, u"BinCardsList"_s);
     QCOMPARE(list->count(), 3);
     QCOMPARE(list->item(2)->text(), u"abc (5)"_s);
+    list->setCurrentRow(2);
     list->itemDoubleClicked(list->item(2));
     testutil::Idle();
     QCOMPARE(Shown(), qMakePair(2, 1));
     VerifyPanel();
+    // The card shown changed the current kind: the refresh that follows keeps the list, the
+    // card chosen still chosen, so that the user can go on down it.
+    stats->Refresh();
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->currentRow(), 2);
+    // A bar no longer there empties the list.
+    testutil::Child<QComboBox>(stats, u"ScopeComboBox"_s)->setCurrentIndex(1);
+    stats->ShowBinCards(0, 0); // abc alone, of the kind 厨
+    QCOMPARE(list->count(), 1);
+    ClickRow(HolderListView(), 1); // a kind without cards
+    stats->Refresh();
+    QCOMPARE(list->count(), 0);
 }
 
 } // namespace kartelo

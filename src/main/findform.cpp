@@ -87,6 +87,9 @@ TFindForm::TFindForm(QWidget *parent) : QDialog(parent)
     connect(previous, &QShortcut::activated, this, [this] { FindNext(true); });
     // A changed query or option has found nothing yet.
     connect(FindEdit, &QLineEdit::textChanged, this, [this] { SetStatus({}); });
+    connect(FindTargetComboBox, &QComboBox::currentIndexChanged, this, [this] { SetStatus({}); });
+    for (QCheckBox *option : {MatchCaseCheckBox, KanaCheckBox})
+        connect(option, &QCheckBox::toggled, this, [this] { SetStatus({}); });
 }
 
 CardQuery TFindForm::Query() const
@@ -108,5 +111,7 @@ void TFindForm::FindNext(bool backward)
 }
 
 void TFindForm::SetStatus(const QString &text) { FindStatusLabel->setText(text); }
+
+QString TFindForm::Status() const { return FindStatusLabel->text(); }
 
 } // namespace kartelo

@@ -20,7 +20,7 @@ namespace kartelo {
 // query finds the next card), FindPreviousButton ("前を検索"), CloseButton, and
 // FindStatusLabel, which says when nothing was found or the search went round the set.
 // F3 and Shift+F3 find the next and previous card here as in the main window; Escape hides
-// the box.
+// the box. A changed query or option clears the line under it.
 class TFindForm : public QDialog
 {
     Q_OBJECT
@@ -39,6 +39,7 @@ public:
     void FindNext(bool backward);
     // Shows the line under the query.
     void SetStatus(const QString &text);
+    QString Status() const;
 
 private:
     QLineEdit *FindEdit;

@@ -39,6 +39,19 @@ TAction *NewCommand(TActionList *list, const QString &name, const QString &capti
     return action;
 }
 
+// F3 and Shift+F3 go on with the box's query also when the box is closed; a closed box comes
+// back, leaving the focus where it was, when it has something to say (nothing found, or the
+// search went round the set).
+void FindAgain(TFindForm *box, bool backward)
+{
+    box->FindNext(backward);
+    if (!box->isVisible() && !box->Status().isEmpty()) {
+        box->setAttribute(Qt::WA_ShowWithoutActivating);
+        box->show();
+        box->setAttribute(Qt::WA_ShowWithoutActivating, false);
+    }
+}
+
 } // namespace
 
 // The find commands at the end of the 編集 menu, the sort commands in a submenu of the カード
@@ -123,7 +136,7 @@ void TMainForm::EditFindNextExecute(QObject *Sender)
     if (!FindForm || FindForm->QueryText().isEmpty())
         EditFindExecute(Sender);
     else
-        FindForm->FindNext(false);
+        FindAgain(FindForm, false);
 }
 
 void TMainForm::EditFindPreviousExecute(QObject *Sender)
@@ -131,7 +144,7 @@ void TMainForm::EditFindPreviousExecute(QObject *Sender)
     if (!FindForm || FindForm->QueryText().isEmpty())
         EditFindExecute(Sender);
     else
-        FindForm->FindNext(true);
+        FindAgain(FindForm, true);
 }
 
 QString TMainForm::FindAndShow(bool backward)
@@ -202,6 +215,8 @@ void TMainForm::StatisticsExecute(QObject *)
         StatsForm->CurrentHolder = [this] { return ListedHolder(); };
         StatsForm->OnShowCard = [this](qsizetype holder, qsizetype card) {
             ShowCardAt(holder, card);
+            // In front of the statistics window, which may cover it.
+            raise();
             activateWindow();
         };
         // Every step, done, undone or redone, changes the figures.

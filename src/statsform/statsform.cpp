@@ -214,6 +214,28 @@ void TStatsForm::Refresh()
     UpdateKindChart();
     for (int a = 0; a < 6; ++a)
         UpdateAbilityChart(a);
+    RelistBinCards();
+}
+
+void TStatsForm::RelistBinCards()
+{
+    if (binAbility_ >= 0) {
+        if (const std::optional<AbilityFigures> &f = shown_.Abilities[size_t(binAbility_)]) {
+            for (size_t bin = 0; bin < f->Histogram.size(); ++bin) {
+                if (f->Histogram[bin].From != binRange_.From || f->Histogram[bin].To != binRange_.To)
+                    continue;
+                // The card chosen stays chosen when it is still there.
+                const QListWidgetItem *chosen = binCards_->currentItem();
+                const QVariant place = chosen ? chosen->data(Qt::UserRole) : QVariant();
+                ShowBinCards(binAbility_, int(bin));
+                for (int row = 0; place.isValid() && row < binCards_->count(); ++row)
+                    if (binCards_->item(row)->data(Qt::UserRole) == place)
+                        binCards_->setCurrentRow(row);
+                return;
+            }
+        }
+    }
+    binAbility_ = -1;
     binCards_->clear();
     binLabel_->setText(u"棒をクリックすると、そのカードが並びます"_s);
 }
@@ -268,6 +290,8 @@ void TStatsForm::ShowBinCards(int ability, int bin)
     if (!f || bin < 0 || size_t(bin) >= f->Histogram.size())
         return;
     const HistogramBin &range = f->Histogram[size_t(bin)];
+    binAbility_ = ability;
+    binRange_ = range;
     binCards_->clear();
     const auto field = kAbilityFields[size_t(ability)].Field;
     for (const auto &[k, c] : ScopeCards()) {

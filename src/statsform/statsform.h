@@ -22,7 +22,9 @@ class TCardManager;
 // It shows the counts (kinds, cards, cards with a picture, attributes ticked), a bar chart of
 // the cards of each kind, and for each of the six abilities, over the set or the current kind
 // (ScopeComboBox), its minimum, maximum, mean and median above a histogram. Clicking a bar
-// lists its cards (BinCardsList); a double click on one shows it in the main window.
+// lists its cards (BinCardsList); a double click on one shows it in the main window. The list
+// stays through a refresh while the scope still has a bar over the same values, listing the
+// cards that lie there then.
 // "画像として保存" (SaveImageButton) writes the charts as a PNG file.
 //
 // SetChanged only starts a short timer: the figures are worked out again once the set has
@@ -62,6 +64,8 @@ private:
     std::vector<std::pair<qsizetype, qsizetype>> ScopeCards() const;
     void UpdateKindChart();
     void UpdateAbilityChart(int ability);
+    // Lists the cards of the bar again after a refresh, or empties the list when it is gone.
+    void RelistBinCards();
 
     const TCardManager &set_;
     SetFigures figures_;
@@ -73,6 +77,8 @@ private:
     QWidget *charts_;
     QChart *kindChart_;
     std::array<QChart *, 6> abilityCharts_{};
+    int binAbility_ = -1; // the ability and values of the bar listed, while one is
+    HistogramBin binRange_;
     QLabel *binLabel_;
     QListWidget *binCards_;
     QPushButton *saveButton_;
