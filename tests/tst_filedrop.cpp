@@ -414,13 +414,20 @@ void TestFileDrop::setPropertiesBoxes()
 
             QVERIFY(Drop(masks, DataPath(u"picture/icon16.ico"_s), &error).accepted);
             QVERIFY(std::as_const(*masks).Picture().Icon());
+
+            // Pictures of today's formats as well, becoming bitmaps on "けてー".
+            error.clear();
+            QVERIFY(Drop(back, Path(u"alpha.webp"_s), &error).accepted);
+            QVERIFY(error.isEmpty());
+            QVERIFY(std::as_const(*back).Picture().Raster());
             checked = true;
         }();
         Child<QPushButton>(dialog, checked ? u"Button3"_s : u"Button4"_s)->click();
     });
     ClickMenuBar(Action(u"ManagerProperty"_s));
     QVERIFY(checked);
-    QCOMPARE(Set().BackBitmap.Width(), 150);
+    QCOMPARE(Set().BackBitmap.BitsPerPixel(), 24);
+    QVERIFY(Difference(Set().BackBitmap.ToImage(), ReferenceOverWhite(Path(u"alpha.webp"_s))) <= 1);
     // An icon taken as a bitmap is empty, as with "げとー".
     QVERIFY(Set().MaskBitmap.Empty());
     QCOMPARE(Set().Count(), 0);
