@@ -177,6 +177,57 @@ private slots:
         }
     }
 
+    // A workbook names pictures of today's formats as the editor loads them, and so does
+    // --back: each becomes the uncompressed 24-bit bitmap of the pixels Qt's reader reads, any
+    // alpha laid over white. A PNG named .jpg stops the build with the invalid-picture error.
+    void workbookTakesPngJpegGifAndWebp()
+    {
+        QImage alpha(20, 10, QImage::Format_ARGB32);
+        for (int y = 0; y < alpha.height(); ++y)
+            for (int x = 0; x < alpha.width(); ++x)
+                alpha.setPixel(x, y, qRgba(x * 12, y * 25, 90, x * 13));
+        QVERIFY(alpha.save(Path(u"x-alpha.png"_s), "PNG"));
+        QVERIFY(testutil::Gradient(20, 30).save(Path(u"x-photo.jpg"_s), "JPEG"));
+        QVERIFY(alpha.save(Path(u"x-alpha.webp"_s), "WEBP"));
+        QVERIFY(QFile::copy(testutil::DataPath(u"picture/frames.gif"_s), Path(u"x-frames.gif"_s)));
+        QVERIFY(testutil::Gradient(7, 5).save(Path(u"x-back.jpeg"_s), "JPEG"));
+        QVERIFY(QFile::copy(Path(u"x-alpha.png"_s), Path(u"x-png.jpg"_s)));
+        const QStringList names = {u"x-alpha.png"_s, u"x-photo.jpg"_s, u"x-alpha.webp"_s, u"x-frames.gif"_s};
+        const auto workbook = [this](const QString &path, const QStringList &pictures) {
+            Book book(path);
+            worksheet_write_string(book.Sheet(), 0, 5, "Bitmap", nullptr);
+            for (int row = 0; row < pictures.size(); ++row) {
+                worksheet_write_string(book.Sheet(), lxw_row_t(row + 1), 0, "k", nullptr);
+                worksheet_write_string(book.Sheet(), lxw_row_t(row + 1), 5,
+                                       QFile::encodeName(Path(pictures[row])).constData(), nullptr);
+            }
+            book.Close();
+        };
+        const QString xlsx = Path(u"pictures.xlsx"_s), out = Path(u"pictures.kar"_s);
+        workbook(xlsx, names);
+        Result r = Run({u"build"_s, xlsx, out, u"--back"_s, Path(u"x-back.jpeg"_s)});
+        QVERIFY2(r.code == 0, r.err.constData());
+        TCardManager set;
+        QVERIFY(set.LoadFromFile(out));
+        QCOMPARE(set.Count(), 1);
+        QCOMPARE(set.Items(0)->Count(), names.size());
+        for (int i = 0; i <= names.size(); ++i) {
+            const TBitmap &bitmap = i < names.size() ? set.Items(0)->Items(i)->Bitmap : set.BackBitmap;
+            const QString name = i < names.size() ? names[i] : u"x-back.jpeg"_s;
+            QCOMPARE(bitmap.BitsPerPixel(), 24);
+            QVERIFY2(testutil::Difference(bitmap.ToImage(), testutil::ReferenceOverWhite(Path(name))) <= 1,
+                     qPrintable(name));
+        }
+
+        const QString wrong = Path(u"wrong.xlsx"_s), wrongOut = Path(u"wrong.kar"_s);
+        workbook(wrong, {u"x-png.jpg"_s});
+        r = Run({u"build"_s, wrong, wrongOut});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(QString::fromUtf8(r.err).contains(u"column F (Bitmap): ビットマップイメージが不正です"_s),
+                 r.err.constData());
+        QVERIFY(!QFile::exists(wrongOut));
+    }
+
     void faultsNameTheirCell()
     {
         const QString formula = Path(u"formula.xlsx"_s);

@@ -114,6 +114,12 @@ private slots:
         QVERIFY(Gradient(150, 200).save(Path(u"photo.jpg"_s), "JPEG"));
         QVERIFY(Gradient(150, 200).save(Path(u"photo.webp"_s), "WEBP"));
         QVERIFY(Gradient(1, 1).save(Path(u"dot.png"_s), "PNG"));
+        QImage alpha(150, 200, QImage::Format_ARGB32);
+        for (int y = 0; y < alpha.height(); ++y)
+            for (int x = 0; x < alpha.width(); ++x)
+                alpha.setPixel(x, y, qRgba(x, 0x30, y, (x + y) % 256));
+        QVERIFY(alpha.save(Path(u"alpha.png"_s), "PNG"));
+        QVERIFY(alpha.save(Path(u"alpha.webp"_s), "WEBP"));
         QVERIFY(QFile::copy(Path(u"photo.png"_s), Path(u"png.jpg"_s)));
         WriteFile(Path(u"cut.png"_s), ReadFile(Path(u"photo.png"_s)).left(100));
         QVERIFY(QFile::copy(Path(u"picture.bmp"_s), Path(u"UPPER.BMP"_s)));
@@ -218,6 +224,8 @@ void TestFileDrop::dropOnMainWindow_data()
         {"webp on picture box", u"photo.webp", u"CardBitmapImage", true, u"picture 150", u""},
         {"gif of two frames", u"../data/picture/frames.gif", u"CardBitmapImage", true, u"picture 6", u""},
         {"1 x 1 png", u"dot.png", u"CardBitmapImage", true, u"picture 1", u""},
+        {"png with alpha", u"alpha.png", u"CardBitmapImage", true, u"picture 150", u""},
+        {"webp with alpha", u"alpha.webp", u"CardPreviewImage", true, u"picture 150", u""},
         {"png named jpg", u"png.jpg", u"CardBitmapImage", true, u"picture 30", u"ビットマップイメージが不正です."},
         {"png cut short", u"cut.png", u"CardPreviewImage", true, u"picture 30", u"ビットマップイメージが不正です."},
         // Pictures on the two boxes while a card is current, by the extension rule of loading.
@@ -406,13 +414,20 @@ void TestFileDrop::setPropertiesBoxes()
 
             QVERIFY(Drop(masks, DataPath(u"picture/icon16.ico"_s), &error).accepted);
             QVERIFY(std::as_const(*masks).Picture().Icon());
+
+            // Pictures of today's formats as well, becoming bitmaps on "けてー".
+            error.clear();
+            QVERIFY(Drop(back, Path(u"alpha.webp"_s), &error).accepted);
+            QVERIFY(error.isEmpty());
+            QVERIFY(std::as_const(*back).Picture().Raster());
             checked = true;
         }();
         Child<QPushButton>(dialog, checked ? u"Button3"_s : u"Button4"_s)->click();
     });
     ClickMenuBar(Action(u"ManagerProperty"_s));
     QVERIFY(checked);
-    QCOMPARE(Set().BackBitmap.Width(), 150);
+    QCOMPARE(Set().BackBitmap.BitsPerPixel(), 24);
+    QVERIFY(Difference(Set().BackBitmap.ToImage(), ReferenceOverWhite(Path(u"alpha.webp"_s))) <= 1);
     // An icon taken as a bitmap is empty, as with "げとー".
     QVERIFY(Set().MaskBitmap.Empty());
     QCOMPARE(Set().Count(), 0);

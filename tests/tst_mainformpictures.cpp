@@ -152,17 +152,22 @@ void TestMainFormPictures::largePictureAsks_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("answer"); // QMessageBox's button, or 0 for no box
     QTest::addColumn<QSize>("loaded");
-    const QSize large(1300, 1100), card(kCardWidth, kCardHeight); // 4.1 MB at 24 bits a pixel
-    QTest::newRow("yes fits") << large << int(QMessageBox::Yes) << card;
-    QTest::newRow("no loads whole") << large << int(QMessageBox::No) << large;
-    QTest::newRow("cancel loads nothing") << large << int(QMessageBox::Cancel) << QSize(30, 20);
-    QTest::newRow("under the limit") << QSize(1000, 1000) << 0 << QSize(1000, 1000);
+    QTest::addColumn<QString>("told");                            // the size the box tells
+    const QSize large(1300, 1100), card(kCardWidth, kCardHeight); // 4,290,054 bytes at 24 bits a pixel
+    QTest::newRow("yes fits") << large << int(QMessageBox::Yes) << card << u"4.3 MB"_s;
+    QTest::newRow("no loads whole") << large << int(QMessageBox::No) << large << u"4.3 MB"_s;
+    QTest::newRow("cancel loads nothing") << large << int(QMessageBox::Cancel) << QSize(30, 20) << u"4.3 MB"_s;
+    // 4,140,054 bytes: more than 4 MB of a million bytes each.
+    QTest::newRow("just over the limit") << QSize(1200, 1150) << int(QMessageBox::Yes) << card << u"4.1 MB"_s;
+    QTest::newRow("a photo of 36 MB") << QSize(4000, 3000) << int(QMessageBox::Yes) << card << u"36.0 MB"_s;
+    QTest::newRow("under the limit") << QSize(1000, 1000) << 0 << QSize(1000, 1000) << QString();
 }
 void TestMainFormPictures::largePictureAsks()
 {
     QFETCH(QSize, size);
     QFETCH(int, answer);
     QFETCH(QSize, loaded);
+    QFETCH(QString, told);
     OpenSampleSet();
     ClickRow(CardListView(), 0);
     const TCard *card = Card();
@@ -190,7 +195,7 @@ void TestMainFormPictures::largePictureAsks()
     ChooseFromMenu(u"G1"_s, u"OpenCardBitmap"_s);
     QCOMPARE(boxes, answer ? 1 : 0);
     if (answer)
-        QVERIFY2(text.contains(u"「large.png」"_s) && text.contains(u"4.1 MB"_s), qPrintable(text));
+        QVERIFY2(text.contains(u"「large.png」"_s) && text.contains(u" %1 "_s.arg(told)), qPrintable(text));
     QCOMPARE(QSize(card->Bitmap.Width(), card->Bitmap.Height()), loaded);
     if (loaded == size)
         QCOMPARE(card->Bitmap.ToImage().pixel(size.width() - 1, size.height() - 1), qRgb(0x10, 0x20, 0x30));

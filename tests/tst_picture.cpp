@@ -612,6 +612,24 @@ private slots:
         QVERIFY2(Difference(card, expected) <= 1, qPrintable(u"differs by %1"_s.arg(Difference(card, expected))));
     }
 
+    // Scaled down smoothly: each card pixel weighs the pixels it stands for, so a checkerboard
+    // of single black and white pixels becomes an even grey. Taking one pixel of each block
+    // would give black or white.
+    void fittedImportResamples()
+    {
+        QImage board(240, 340, QImage::Format_RGB32);
+        for (int y = 0; y < board.height(); ++y)
+            for (int x = 0; x < board.width(); ++x)
+                board.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+        const QString path = dir_.filePath(u"board.png"_s);
+        QVERIFY(board.save(path, "png"));
+        const QImage card = ImportFittedPictureFile(path).ToImage();
+        QCOMPARE(card.size(), QSize(kCardWidth, kCardHeight));
+        for (int y = 1; y < kCardHeight - 1; ++y)
+            for (int x = 1; x < kCardWidth - 1; ++x)
+                QVERIFY2(qAbs(qGray(card.pixel(x, y)) - 128) <= 24, qPrintable(u"(%1, %2)"_s.arg(x).arg(y)));
+    }
+
     // Saved as BMP, a picture is the bytes the card set file stores; as PNG, its pixels.
     void savePictureRoundTrips_data()
     {

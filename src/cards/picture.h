@@ -58,8 +58,9 @@ private:
 };
 
 // A picture that would add more than this to one card, uncompressed as the card set file
-// stores it, is large: the editor offers to fit it to the card instead.
-inline constexpr qint64 kLargePictureBytes = qint64(4) * 1024 * 1024;
+// stores it, is large: the editor offers to fit it to the card instead. Sizes are told in
+// megabytes of a million bytes, so a 4,000 x 3,000 photo is the 36 MB it takes.
+inline constexpr qint64 kLargePictureBytes = 4'000'000;
 
 // Imports a picture file as the editor does: loads it into a picture and takes that picture
 // as a bitmap, so an icon or metafile gives an empty bitmap. Throws what LoadFromFile throws.

@@ -39,7 +39,7 @@ int Check(const Arguments &arguments)
     QList<TLargePicture> large;
     const auto note = [&large](const TBitmap &bitmap, const QString &place) {
         if (bitmap.Width() > kCardWidth || bitmap.Height() > kCardHeight)
-            large.append({bitmap.ToBytes().size(), bitmap.Width(), bitmap.Height(), place});
+            large.append({bitmap.StoredSize(), bitmap.Width(), bitmap.Height(), place});
     };
     note(set.BackBitmap, u"card back"_s);
     note(set.MaskBitmap, u"card mask"_s);

@@ -195,11 +195,11 @@ void TMainForm::OpenCardBitmapFittedExecute(QObject *)
 void TMainForm::LoadCardBitmap(const QString &path)
 {
     if (const qint64 bytes = PlainImportSize(path); bytes > kLargePictureBytes) {
-        const QString text = u"「%1」をこのまま読み込むと、カード1枚で %2 MB になります。\n"
-                             "カードに合わせて縮小して読み込みますか？\n\n"
-                             "はい: カードに合わせて読み込み\nいいえ: このまま読み込み"_s.arg(
-                                 ShownFileName(path.mid(path.lastIndexOf(u'/') + 1)),
-                                 QString::number(double(bytes) / (1024 * 1024), 'f', 1));
+        const QString text =
+            u"「%1」をこのまま読み込むと、カード1枚で %2 MB になります。\n"
+            "カードに合わせて縮小して読み込みますか？\n\n"
+            "はい: カードに合わせて読み込み\nいいえ: このまま読み込み"_s.arg(
+                ShownFileName(path.mid(path.lastIndexOf(u'/') + 1)), QString::number(double(bytes) / 1e6, 'f', 1));
         QMessageBox box(QMessageBox::Question, u"確認"_s, text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
         box.setDefaultButton(QMessageBox::Yes);
