@@ -14,6 +14,9 @@ add_custom_command(OUTPUT ${changelog}
   VERBATIM)
 add_custom_target(kartelo_changelog ALL DEPENDS ${changelog})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog} DESTINATION ${KARTELO_DOCDIR})
+# What lintian reports of the package that is no fault of it.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME kartelo)
 
 # A stripped install (the package's) also drops the compiler's notes, as Debian's own
 # packages do.
