@@ -14,6 +14,9 @@ add_custom_command(OUTPUT ${changelog}
   VERBATIM)
 add_custom_target(kartelo_changelog ALL DEPENDS ${changelog})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog} DESTINATION ${KARTELO_DOCDIR})
+# What lintian reports of the package that is no fault of it.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME kartelo)
 
 # A stripped install (the package's) also drops the compiler's notes, as Debian's own
 # packages do.
@@ -32,15 +35,18 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "card set editor for a message board card game")
 set(CPACK_PACKAGE_DESCRIPTION "Kartelo builds and changes the card sets of a card game whose cards
 caricature the posters of anonymous Japanese message boards: card kinds,
-the cards of each kind with their names, pictures, six ability values,
-three attributes and a message, and the set's card back and card mask
-pictures, with a live preview of the current card and undo of every
-change.
+the cards of each kind with their names, pictures (BMP, PNG, JPEG, GIF or
+WebP), six ability values, three attributes and a message, and the set's
+card back and card mask pictures. It shows a live preview of the current
+card, edits several cards at once, cuts, copies and pastes cards and kinds
+between sets, finds and sorts cards, charts the set's statistics, undoes
+every change and keeps a recovery copy of unsaved changes.
 .
 kartelo-cli works on card set files without a display: it checks them,
-dumps them to JSON, CSV sheets or workbooks and builds them back, renders their
-cards, lays them out in deck sheets, prints them to print-and-play PDF
-files, compares and merges sets and draws the file manager's thumbnails.
+dumps them to JSON, CSV sheets or workbooks and builds them back, renders
+their cards, lays them out in deck sheets, prints them to print-and-play
+PDF files, counts their statistics, compares and merges sets and draws the
+file manager's thumbnails.
 .
 Example sets are in /usr/share/kartelo/examples.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "")

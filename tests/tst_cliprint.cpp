@@ -469,6 +469,18 @@ private slots:
         QVERIFY(icon.hasAlphaChannel());
         QCOMPARE(qAlpha(icon.pixel(0, 63)), 0);    // around the sheet of paper
         QCOMPARE(qAlpha(icon.pixel(32, 40)), 255); // the cards on it
+        // At the largest size the icon's edges are drawn smooth, not as squares of blown-up
+        // pixels: some 4 x 4 block on a 4-pixel grid holds more than one colour.
+        r = Run({u"thumbnail"_s, Path(u"kinds-only.kar"_s), png, u"1024"_s});
+        QVERIFY2(r.code == 0, r.err.constData());
+        const QImage large = QImage(png).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(large.size(), QSize(1024, 1024));
+        bool smooth = false;
+        for (int y = 0; y < large.height() && !smooth; y += 4)
+            for (int x = 0; x < large.width() && !smooth; x += 4)
+                for (int i = 1; i < 16 && !smooth; ++i)
+                    smooth = large.pixel(x + i % 4, y + i / 4) != large.pixel(x, y);
+        QVERIFY(smooth);
 
         // A back picture record cut short: loading stops with a read error.
         const QString text = Path(u"broken.kar"_s);
