@@ -7,13 +7,13 @@
 #include "action.h"
 #include "cardmanager.h"
 #include "errorbox.h"
+#include "filename.h"
 #include "recoverydialog.h"
 #include "recoverykeeper.h"
 #include "recoverylock.h"
 #include "sethistory.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -74,7 +74,7 @@ void TMainForm::OfferRecovery()
         const TRecoveryInfo &info = entry.Info;
         QString text = u"前に Kartelo が途中で終わってしもて、保存してへん変更が残ってるで。\n\n"_s;
         text += info.FileName.isEmpty() ? u"ファイル: （一度も保存してへんセット）\n"_s
-                                        : u"ファイル: %1\n"_s.arg(info.FileName);
+                                        : u"ファイル: %1\n"_s.arg(ShownFileName(info.FileName));
         text += u"最後の書き込み: %1\n"_s.arg(TRecoveryDialog::TimeText(entry.Time));
         text += u"種類 %1、カード %2 枚\n"_s.arg(info.Kinds).arg(info.Cards);
         if (!info.FileName.isEmpty()) {
@@ -162,7 +162,7 @@ bool TMainForm::ConfirmOverwrite()
 {
     QMessageBox box(QMessageBox::Warning, u"確認"_s,
                     u"「%1」は、開いたあとでほかで書き換えられてるで。上書きして、ほんまにいいの？"_s.arg(
-                        QFileInfo(FileName).fileName()),
+                        ShownFileName(FileName.mid(FileName.lastIndexOf(u'/') + 1))),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
