@@ -17,9 +17,11 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -354,8 +356,23 @@ private slots:
         bool unsaved = true;
         auto keeper = Keeper(set, unsaved, blocked + u"/kartelo"_s);
         QSignalSpy finished(keeper.get(), &TRecoveryKeeper::Finished);
+        // Tried again and again, it says so in one line on standard error, no more.
+        QTemporaryFile said;
+        QVERIFY(said.open());
+        std::fflush(stderr);
+        const int stderrWas = ::dup(STDERR_FILENO);
+        ::dup2(said.handle(), STDERR_FILENO);
         keeper->Changed();
-        QVERIFY(finished.wait());
+        QTRY_VERIFY(finished.size() >= 3);
+        std::fflush(stderr);
+        ::dup2(stderrWas, STDERR_FILENO);
+        ::close(stderrWas);
+        QByteArrayList told;
+        for (const QByteArray &line : testutil::ReadFile(said.fileName()).split('\n'))
+            if (line.startsWith("kartelo: "))
+                told << line;
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told[0].startsWith("kartelo: the recovery copy cannot be written: "));
         QVERIFY(!QFileInfo::exists(blocked + u"/kartelo"_s));
         QFile::remove(blocked);
         QTRY_VERIFY(QFileInfo::exists(keeper->Folder().CopyPath(keeper->CopyId())));

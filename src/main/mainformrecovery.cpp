@@ -71,6 +71,12 @@ void TMainForm::OfferRecovery()
     for (const TRecoveryFolder::TEntry &entry : folder.List()) {
         if (entry.Status != TRecoveryFolder::TEntry::TStatus::Crashed)
             continue;
+        // Held while it is asked about, so that an editor started at the same time neither
+        // offers it as well nor marks or removes it under this one; skipped when that one
+        // holds it already.
+        std::unique_ptr<TRecoveryLock> lock = folder.TakeLock(entry.Id);
+        if (!lock)
+            continue;
         const TRecoveryInfo &info = entry.Info;
         QString text = u"前に Kartelo が途中で終わってしもて、保存してへん変更が残ってるで。\n\n"_s;
         text += info.FileName.isEmpty() ? u"ファイル: （一度も保存してへんセット）\n"_s
@@ -95,10 +101,10 @@ void TMainForm::OfferRecovery()
         box.setEscapeButton(QMessageBox::No);
         const int answer = box.exec();
         if (answer == QMessageBox::Yes) {
-            if (RestoreCopy(entry))
+            if (RestoreCopy(entry, std::move(lock)))
                 break;
         } else if (answer == QMessageBox::Discard) {
-            folder.Remove(entry.Id);
+            folder.RemoveOwned(entry.Id, *lock);
         } else {
             // Kept for 復元, and not asked about again.
             TRecoveryInfo kept = info;
@@ -113,10 +119,11 @@ void TMainForm::OfferRecovery()
     RefreshCopiesKept();
 }
 
-bool TMainForm::RestoreCopy(const TRecoveryFolder::TEntry &entry)
+bool TMainForm::RestoreCopy(const TRecoveryFolder::TEntry &entry, std::unique_ptr<TRecoveryLock> lock)
 {
     const TRecoveryFolder &folder = Recovery->Folder();
-    std::unique_ptr<TRecoveryLock> lock = folder.TakeLock(entry.Id);
+    if (!lock)
+        lock = folder.TakeLock(entry.Id);
     if (!lock) {
         QMessageBox::warning(this, u"復元"_s, u"その復元データは、ほかの Kartelo が使ってるで。"_s);
         return false;
