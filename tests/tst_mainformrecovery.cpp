@@ -240,12 +240,17 @@ private slots:
         QTest::qWait(5);
         const QString thrown = LeaveCrashedCopy(set, QString(), std::nullopt);
         QStringList asked;
-        // Newest first: thrown away, then kept.
-        testutil::WhenModal<QMessageBox>([&asked](QMessageBox *box) {
+        // Newest first: thrown away, then kept. While a copy is asked about it is held, so
+        // that an editor started at the same time leaves it alone.
+        testutil::WhenModal<QMessageBox>([&](QMessageBox *box) {
             asked << box->text();
+            QVERIFY(TRecoveryLock::IsHeld(Folder().LockPath(thrown)));
+            QCOMPARE(Folder().List().size(), 1);
             box->button(QMessageBox::Discard)->click();
-            testutil::WhenModal<QMessageBox>([&asked](QMessageBox *next) {
+            testutil::WhenModal<QMessageBox>([&](QMessageBox *next) {
                 asked << next->text();
+                QVERIFY(TRecoveryLock::IsHeld(Folder().LockPath(kept)));
+                QVERIFY(Folder().List().isEmpty());
                 next->button(QMessageBox::No)->click();
             });
         });

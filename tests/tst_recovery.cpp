@@ -2,6 +2,7 @@
 // their faults, and copies left by a program killed while writing.
 
 #include "cardmanager.h"
+#include "filename.h"
 #include "fulldisk.h"
 #include "recoveryfolder.h"
 #include "recoverykeeper.h"
@@ -16,9 +17,14 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 using namespace kartelo;
@@ -118,6 +124,36 @@ private slots:
         info.FileName.clear();
         info.Original.reset();
         QCOMPARE(TRecoveryInfo::FromJson(info.ToJson())->ToJson(), info.ToJson());
+    }
+
+    // A file name that is not UTF-8 (Shift-JIS from an archive) comes back as the very same
+    // bytes, and its file is stamped, so that Save after a restore goes to that file.
+    void foreignFileNameReadsBack()
+    {
+        const QByteArray bytes = QFile::encodeName(dir.path()) + "/\x83\x66\x83\x62\x83\x4c.kar";
+        const QString name = FileNameFromBytes(bytes);
+        QVERIFY(HasForeignBytes(name));
+        const int fd = ::open(bytes.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "12345", 5), 5);
+        ::close(fd);
+        const auto unlink = qScopeGuard([&] { ::unlink(bytes.constData()); });
+
+        TRecoveryInfo info;
+        info.FileName = name;
+        info.Written = QDateTime::currentDateTimeUtc();
+        info.Original = TFileStamp::Of(name);
+        QVERIFY(info.Original);
+        QCOMPARE(info.Original->Size, 5);
+        const std::optional<TRecoveryInfo> back = TRecoveryInfo::FromJson(info.ToJson());
+        QVERIFY(back);
+        QCOMPARE(FileNameToBytes(back->FileName), bytes);
+        QCOMPARE(TFileStamp::Of(back->FileName), info.Original);
+
+        QByteArray damaged = info.ToJson();
+        const qsizetype at = damaged.indexOf("\"file-bytes\": \"") + 15;
+        damaged.insert(at, "*");
+        QVERIFY(!TRecoveryInfo::FromJson(damaged));
     }
 
     void damagedSideFileIsRefused_data()
@@ -320,8 +356,23 @@ private slots:
         bool unsaved = true;
         auto keeper = Keeper(set, unsaved, blocked + u"/kartelo"_s);
         QSignalSpy finished(keeper.get(), &TRecoveryKeeper::Finished);
+        // Tried again and again, it says so in one line on standard error, no more.
+        QTemporaryFile said;
+        QVERIFY(said.open());
+        std::fflush(stderr);
+        const int stderrWas = ::dup(STDERR_FILENO);
+        ::dup2(said.handle(), STDERR_FILENO);
         keeper->Changed();
-        QVERIFY(finished.wait());
+        QTRY_VERIFY(finished.size() >= 3);
+        std::fflush(stderr);
+        ::dup2(stderrWas, STDERR_FILENO);
+        ::close(stderrWas);
+        QByteArrayList told;
+        for (const QByteArray &line : testutil::ReadFile(said.fileName()).split('\n'))
+            if (line.startsWith("kartelo: "))
+                told << line;
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told[0].startsWith("kartelo: the recovery copy cannot be written: "));
         QVERIFY(!QFileInfo::exists(blocked + u"/kartelo"_s));
         QFile::remove(blocked);
         QTRY_VERIFY(QFileInfo::exists(keeper->Folder().CopyPath(keeper->CopyId())));
@@ -429,6 +480,63 @@ private slots:
             expected << u"dropped-%1"_s.arg(i, 2, 10, QChar(u'0'));
         left.sort();
         QCOMPARE(left, expected);
+    }
+
+    // Dropped copies go once more than fourteen days have passed, however many midnights.
+    void pruneByAge_data()
+    {
+        QTest::addColumn<qint64>("minutesAgo");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("13 days 23 hours") << qint64((13 * 24 + 23) * 60) << true;
+        QTest::newRow("14 days less a minute") << qint64(14 * 24 * 60 - 1) << true;
+        QTest::newRow("14 days 1 hour, 14 midnights") << qint64((14 * 24 + 1) * 60) << false;
+        QTest::newRow("15 days") << qint64(15 * 24 * 60) << false;
+    }
+    void pruneByAge()
+    {
+        QFETCH(qint64, minutesAgo);
+        QFETCH(bool, kept);
+        TCardManager set;
+        Fill(set, 1, 1);
+        TRecoveryFolder store(folder);
+        const QDateTime now(QDate(2026, 12, 16), QTime(23, 0), Qt::UTC);
+        TRecoveryInfo info;
+        info.Written = now.addSecs(-minutesAgo * 60);
+        info.State = TRecoveryInfo::TState::Dropped;
+        store.Write(u"x"_s, set, info);
+        store.Prune(now);
+        QCOMPARE(store.List().size(), kept ? 1 : 0);
+    }
+
+    // The session ends (logout): the latest changes are written and marked dropped before
+    // RecordEnd returns. Should the editor go on, its next write makes the copy its own again.
+    void recordEndWritesAtOnce()
+    {
+        TCardManager set;
+        Fill(set, 2, 3);
+        bool unsaved = true;
+        auto keeper = Keeper(set, unsaved);
+        keeper->Changed();
+        keeper->Flush();
+        keeper->WaitForWrites();
+        const QString id = keeper->CopyId();
+        set.Items(1)->Items(2)->SetMsg("typed just before logging out");
+        keeper->Changed();
+        keeper->RecordEnd();
+        QCOMPARE(testutil::ReadFile(keeper->Folder().CopyPath(id)), BytesOf(set));
+        QCOMPARE(TRecoveryInfo::FromJson(testutil::ReadFile(keeper->Folder().InfoPath(id)))->State,
+                 TRecoveryInfo::TState::Dropped);
+        QVERIFY(!TRecoveryLock::IsHeld(keeper->Folder().LockPath(id)));
+
+        new TCard(set.Items(0));
+        keeper->Changed();
+        keeper->Flush();
+        keeper->WaitForWrites();
+        QCOMPARE(keeper->CopyId(), id);
+        QCOMPARE(testutil::ReadFile(keeper->Folder().CopyPath(id)), BytesOf(set));
+        QCOMPARE(TRecoveryInfo::FromJson(testutil::ReadFile(keeper->Folder().InfoPath(id)))->State,
+                 TRecoveryInfo::TState::Open);
+        QVERIFY(keeper->Folder().List().isEmpty());
     }
 
     // A program killed at any moment while it writes leaves a copy that reads as a whole set.

@@ -32,6 +32,7 @@ class TListView;
 class TOpenPictureDialog;
 class TSavePictureDialog;
 class TRecoveryKeeper;
+class TRecoveryLock;
 class TSetHistory;
 class TFindForm;
 class TStatsForm;
@@ -199,8 +200,9 @@ private:
     // The command 復元: the list of copies, and the chosen one restored.
     void FileRecoverExecute(QObject *Sender);
     // Replaces the set with the copy, as unsaved changes of the file it belongs to; false,
-    // with nothing changed, when it cannot be read or another editor has taken it.
-    bool RestoreCopy(const TRecoveryFolder::TEntry &entry);
+    // with nothing changed, when it cannot be read or another editor has taken it. The copy's
+    // lock is taken here unless the caller holds it already.
+    bool RestoreCopy(const TRecoveryFolder::TEntry &entry, std::unique_ptr<TRecoveryLock> lock = nullptr);
     // Save over a file changed on disk since the set was read from it asks first.
     bool ConfirmOverwrite();
     void RefreshCopiesKept();

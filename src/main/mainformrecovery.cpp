@@ -7,13 +7,13 @@
 #include "action.h"
 #include "cardmanager.h"
 #include "errorbox.h"
+#include "filename.h"
 #include "recoverydialog.h"
 #include "recoverykeeper.h"
 #include "recoverylock.h"
 #include "sethistory.h"
 
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -71,10 +71,16 @@ void TMainForm::OfferRecovery()
     for (const TRecoveryFolder::TEntry &entry : folder.List()) {
         if (entry.Status != TRecoveryFolder::TEntry::TStatus::Crashed)
             continue;
+        // Held while it is asked about, so that an editor started at the same time neither
+        // offers it as well nor marks or removes it under this one; skipped when that one
+        // holds it already.
+        std::unique_ptr<TRecoveryLock> lock = folder.TakeLock(entry.Id);
+        if (!lock)
+            continue;
         const TRecoveryInfo &info = entry.Info;
         QString text = u"前に Kartelo が途中で終わってしもて、保存してへん変更が残ってるで。\n\n"_s;
         text += info.FileName.isEmpty() ? u"ファイル: （一度も保存してへんセット）\n"_s
-                                        : u"ファイル: %1\n"_s.arg(info.FileName);
+                                        : u"ファイル: %1\n"_s.arg(ShownFileName(info.FileName));
         text += u"最後の書き込み: %1\n"_s.arg(TRecoveryDialog::TimeText(entry.Time));
         text += u"種類 %1、カード %2 枚\n"_s.arg(info.Kinds).arg(info.Cards);
         if (!info.FileName.isEmpty()) {
@@ -95,10 +101,10 @@ void TMainForm::OfferRecovery()
         box.setEscapeButton(QMessageBox::No);
         const int answer = box.exec();
         if (answer == QMessageBox::Yes) {
-            if (RestoreCopy(entry))
+            if (RestoreCopy(entry, std::move(lock)))
                 break;
         } else if (answer == QMessageBox::Discard) {
-            folder.Remove(entry.Id);
+            folder.RemoveOwned(entry.Id, *lock);
         } else {
             // Kept for 復元, and not asked about again.
             TRecoveryInfo kept = info;
@@ -113,10 +119,11 @@ void TMainForm::OfferRecovery()
     RefreshCopiesKept();
 }
 
-bool TMainForm::RestoreCopy(const TRecoveryFolder::TEntry &entry)
+bool TMainForm::RestoreCopy(const TRecoveryFolder::TEntry &entry, std::unique_ptr<TRecoveryLock> lock)
 {
     const TRecoveryFolder &folder = Recovery->Folder();
-    std::unique_ptr<TRecoveryLock> lock = folder.TakeLock(entry.Id);
+    if (!lock)
+        lock = folder.TakeLock(entry.Id);
     if (!lock) {
         QMessageBox::warning(this, u"復元"_s, u"その復元データは、ほかの Kartelo が使ってるで。"_s);
         return false;
@@ -162,7 +169,7 @@ bool TMainForm::ConfirmOverwrite()
 {
     QMessageBox box(QMessageBox::Warning, u"確認"_s,
                     u"「%1」は、開いたあとでほかで書き換えられてるで。上書きして、ほんまにいいの？"_s.arg(
-                        QFileInfo(FileName).fileName()),
+                        ShownFileName(FileName.mid(FileName.lastIndexOf(u'/') + 1))),
                     QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;

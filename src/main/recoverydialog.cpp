@@ -1,7 +1,8 @@
 #include "recoverydialog.h"
 
+#include "filename.h"
+
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -58,7 +59,7 @@ TRecoveryDialog::TRecoveryDialog(const TRecoveryFolder &folder, QWidget *parent)
 
 QString TRecoveryDialog::FileText(const TRecoveryInfo &info)
 {
-    return info.FileName.isEmpty() ? u"（一度も保存してへんセット）"_s : info.FileName;
+    return info.FileName.isEmpty() ? u"（一度も保存してへんセット）"_s : ShownFileName(info.FileName);
 }
 
 QString TRecoveryDialog::TimeText(const QDateTime &time)
@@ -90,8 +91,9 @@ void TRecoveryDialog::Fill()
         const TRecoveryFolder::TEntry &entry = entries_.at(i);
         const bool readable = entry.Status != TRecoveryFolder::TEntry::TStatus::Unreadable;
         auto *row = new QTreeWidgetItem(list_);
-        const QString file = entry.Info.FileName.isEmpty() || !readable ? FileText(entry.Info)
-                                                                        : QFileInfo(entry.Info.FileName).fileName();
+        const QString file = entry.Info.FileName.isEmpty() || !readable
+            ? FileText(entry.Info)
+            : ShownFileName(entry.Info.FileName.mid(entry.Info.FileName.lastIndexOf(u'/') + 1));
         row->setText(kFile, readable ? file : entry.Id);
         row->setToolTip(kFile, readable ? FileText(entry.Info) : folder_.CopyPath(entry.Id));
         row->setText(kTime, TimeText(entry.Time));

@@ -150,7 +150,8 @@ void TRecoveryFolder::Prune(const QDateTime &now) const
     for (const TEntry &entry : List()) {
         if (entry.Status == TEntry::TStatus::Crashed)
             continue;
-        if (++kept > kKeepCount || entry.Time.daysTo(now) > kKeepDays)
+        // By the time passed: daysTo counts midnights, and would keep some copies a day more.
+        if (++kept > kKeepCount || entry.Time.secsTo(now) > qint64(kKeepDays) * 24 * 60 * 60)
             Remove(entry.Id);
     }
 }

@@ -1,8 +1,11 @@
 #include "recoveryinfo.h"
 
-#include <QFileInfo>
+#include "filename.h"
+
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <sys/stat.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,18 +23,24 @@ QString Time(const QDateTime &time) { return time.toUTC().toString(Qt::ISODateWi
 
 } // namespace
 
+// By the name's bytes, so that a name that is not UTF-8 is stamped too.
 std::optional<TFileStamp> TFileStamp::Of(const QString &path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile())
+    struct stat status;
+    if (path.isEmpty() || ::stat(FileNameToBytes(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
-    return TFileStamp{info.size(), info.lastModified().toUTC()};
+    const qint64 ms = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return TFileStamp{qint64(status.st_size), QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC)};
 }
 
 QByteArray TRecoveryInfo::ToJson() const
 {
     QJsonObject object{
         {u"file"_s, FileName.isEmpty() ? QJsonValue() : QJsonValue(FileName)},
+        // A name that is not UTF-8 would come back from "file" as another name: its bytes.
+        {u"file-bytes"_s,
+         HasForeignBytes(FileName) ? QJsonValue(QString::fromLatin1(FileNameToBytes(FileName).toBase64()))
+                                   : QJsonValue()},
         {u"written"_s, Time(Written)},
         {u"kinds"_s, double(Kinds)},
         {u"cards"_s, double(Cards)},
@@ -66,6 +75,15 @@ std::optional<TRecoveryInfo> TRecoveryInfo::FromJson(const QByteArray &json)
     if (!file.isNull() && !file.isString())
         return std::nullopt;
     info.FileName = file.toString();
+    if (const QJsonValue bytes = object.value(u"file-bytes"_s); bytes.isString()) {
+        const QByteArray::FromBase64Result decoded =
+            QByteArray::fromBase64Encoding(bytes.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        if (!decoded || decoded.decoded.isEmpty())
+            return std::nullopt;
+        info.FileName = FileNameFromBytes(decoded.decoded);
+    } else if (!bytes.isNull() && !bytes.isUndefined()) {
+        return std::nullopt;
+    }
     info.Written = QDateTime::fromString(object.value(u"written"_s).toString(), Qt::ISODateWithMs);
     const auto kinds = whole(u"kinds"_s), cards = whole(u"cards"_s), pid = whole(u"pid"_s), bytes = whole(u"bytes"_s);
     if (!info.Written.isValid() || !kinds || !cards || !pid || !bytes)
