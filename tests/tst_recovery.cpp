@@ -201,6 +201,7 @@ private slots:
         QCOMPARE(info->Original->Size, 77);
         QCOMPARE(info->State, TRecoveryInfo::TState::Open);
         QVERIFY(store.List().isEmpty());
+        QVERIFY(!store.HoldsAny());
         QCOMPARE(QFile::permissions(folder) & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
 
         // A later change is written over it.
@@ -320,6 +321,7 @@ private slots:
         std::unique_ptr<TRecoveryLock> lock = TRecoveryFolder(folder).TakeLock(id);
         QVERIFY(lock);
         QVERIFY(TRecoveryFolder(folder).List().isEmpty());
+        QVERIFY(!TRecoveryFolder(folder).HoldsAny());
         QVERIFY(!TRecoveryFolder(folder).TakeLock(id));
     }
 
@@ -433,6 +435,7 @@ private slots:
         QCOMPARE(entries.size(), 1);
         QCOMPARE(entries[0].Status, TStatus::Unreadable);
         QVERIFY(entries[0].Time.isValid());
+        QVERIFY(store.HoldsAny()); // the window's 復元 stays available for it
     }
 
     // Killed between replacing the copy and replacing its side file: the copy is whole, and
@@ -508,6 +511,28 @@ private slots:
         QCOMPARE(store.List().size(), kept ? 1 : 0);
     }
 
+    // What writes cut off by a kill left in the folder goes once it is a day old; a write
+    // under way, and a file that is none of the folder's, stay.
+    void pruneRemovesUnfinishedWrites()
+    {
+        QVERIFY(QDir().mkpath(folder));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        auto make = [&](const QString &name, qint64 hoursAgo) {
+            QFile file(folder + u'/' + name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.write("partial") == 7 && file.flush()); // written before the time is set
+            QVERIFY(file.setFileTime(now.addSecs(-hoursAgo * 3600), QFileDevice::FileModificationTime));
+        };
+        make(u".kartelo-a1B2c3"_s, 25);
+        make(u"20261217T000000000-1-1.kar.Ab12Cd"_s, 25);
+        make(u"20261217T000000000-1-1.json.Ab12Cd"_s, 25);
+        make(u".kartelo-x9Y8z7"_s, 1);
+        make(u"notes.txt"_s, 25);
+        TRecoveryFolder(folder).Prune(now);
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                 (QStringList{u".kartelo-x9Y8z7"_s, u"notes.txt"_s}));
+    }
+
     // The session ends (logout): the latest changes are written and marked dropped before
     // RecordEnd returns. Should the editor go on, its next write makes the copy its own again.
     void recordEndWritesAtOnce()
@@ -537,6 +562,7 @@ private slots:
         QCOMPARE(TRecoveryInfo::FromJson(testutil::ReadFile(keeper->Folder().InfoPath(id)))->State,
                  TRecoveryInfo::TState::Open);
         QVERIFY(keeper->Folder().List().isEmpty());
+        QVERIFY(!keeper->Folder().HoldsAny());
     }
 
     // A program killed at any moment while it writes leaves a copy that reads as a whole set.

@@ -50,7 +50,7 @@ void TMainForm::FileSaved()
     Recovery->Saved();
 }
 
-void TMainForm::RefreshCopiesKept() { CopiesKept = Recovery && !Recovery->Folder().List().isEmpty(); }
+void TMainForm::RefreshCopiesKept() { CopiesKept = Recovery && Recovery->Folder().HoldsAny(); }
 
 void TMainForm::FileRecoverExecute(QObject *) { ShowRecoveryList(); }
 

@@ -91,14 +91,25 @@ QString TRecoveryFolder::NewId()
         .arg(++counter);
 }
 
+QSet<QString> TRecoveryFolder::Ids() const
+{
+    QSet<QString> ids;
+    for (const QString &name : QDir(path_).entryList({u"*"_s + kCopySuffix, u"*"_s + kInfoSuffix}, QDir::Files))
+        ids.insert(QFileInfo(name).completeBaseName());
+    return ids;
+}
+
+bool TRecoveryFolder::HoldsAny() const
+{
+    const QSet<QString> ids = Ids();
+    return std::any_of(ids.begin(), ids.end(), [this](const QString &id) { return Entry(id, false).has_value(); });
+}
+
 QList<TRecoveryFolder::TEntry> TRecoveryFolder::List() const
 {
-    const QDir folder(path_);
-    QSet<QString> ids;
-    for (const QString &name : folder.entryList({u"*"_s + kCopySuffix, u"*"_s + kInfoSuffix}, QDir::Files))
-        ids.insert(QFileInfo(name).completeBaseName());
+    const QSet<QString> ids = Ids();
     QList<TEntry> entries;
-    for (const QString &id : std::as_const(ids)) {
+    for (const QString &id : ids) {
         if (std::optional<TEntry> entry = Find(id))
             entries.append(*entry);
     }
@@ -107,7 +118,9 @@ QList<TRecoveryFolder::TEntry> TRecoveryFolder::List() const
     return entries;
 }
 
-std::optional<TRecoveryFolder::TEntry> TRecoveryFolder::Find(const QString &id) const
+std::optional<TRecoveryFolder::TEntry> TRecoveryFolder::Find(const QString &id) const { return Entry(id, true); }
+
+std::optional<TRecoveryFolder::TEntry> TRecoveryFolder::Entry(const QString &id, bool readThrough) const
 {
     const QFileInfo copy(CopyPath(id)), side(InfoPath(id));
     if (!copy.exists() && !side.exists())
@@ -126,7 +139,8 @@ std::optional<TRecoveryFolder::TEntry> TRecoveryFolder::Find(const QString &id) 
         return std::nullopt; // the first write of a copy, cut off before the copy was there
     // A copy whose size is not the one its side file gives was cut short, or replaced by a
     // newer one just before the program ended, with the side file not yet: read through.
-    if (!info || !copy.isFile() || (copy.size() != info->Bytes && !IsCompleteCopy(copy.filePath(), entry.Info))) {
+    if (!info || !copy.isFile()
+        || (copy.size() != info->Bytes && (!readThrough || !IsCompleteCopy(copy.filePath(), entry.Info)))) {
         entry.Status = TEntry::TStatus::Unreadable;
         return entry;
     }
@@ -146,6 +160,14 @@ std::optional<TRecoveryFolder::TEntry> TRecoveryFolder::Find(const QString &id) 
 
 void TRecoveryFolder::Prune(const QDateTime &now) const
 {
+    // A write cut off by a kill or a power cut leaves its unfinished file beside the copy (the
+    // one that would have been renamed into place); a write under way is far younger than a day.
+    const QDir folder(path_);
+    const QStringList unfinished{u".kartelo-*"_s, u"*"_s + kCopySuffix + u".*"_s, u"*"_s + kInfoSuffix + u".*"_s};
+    for (const QFileInfo &file : folder.entryInfoList(unfinished, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (file.lastModified().secsTo(now) > 24 * 60 * 60)
+            QFile::remove(file.filePath());
+    }
     int kept = 0;
     for (const TEntry &entry : List()) {
         if (entry.Status == TEntry::TStatus::Crashed)

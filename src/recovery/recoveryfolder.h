@@ -3,6 +3,7 @@
 #include "recoveryinfo.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -53,6 +54,9 @@ public:
     // out: they are theirs.
     QList<TEntry> List() const;
     std::optional<TEntry> Find(const QString &id) const;
+    // Whether List() would give any copy, found from the side files alone: no copy is read
+    // through, however large or damaged, so the window can ask after every write.
+    bool HoldsAny() const;
 
     // Removes dropped, kept and unreadable copies older than kKeepDays, and beyond the
     // kKeepCount newest of them. Copies whose editor ended abnormally stay until offered.
@@ -76,6 +80,10 @@ public:
 
 private:
     void MakeFolder() const;
+    QSet<QString> Ids() const;
+    // Find, reading a copy whose size is not its side file's through only when readThrough
+    // is set; otherwise such a copy is taken as unreadable.
+    std::optional<TEntry> Entry(const QString &id, bool readThrough) const;
 
     QString path_;
 };
