@@ -95,6 +95,14 @@ class TestRecovery : public QObject
         return keeper;
     }
 
+    // Marks a change and has it written at once.
+    static void WriteNow(TRecoveryKeeper &keeper)
+    {
+        keeper.Changed();
+        keeper.Flush();
+        keeper.WaitForWrites();
+    }
+
 private slots:
     void init()
     {
@@ -231,14 +239,10 @@ private slots:
 
         // Written once, then undone to the saved state: the copy goes when next due.
         unsaved = true;
-        keeper->Changed();
-        keeper->Flush();
-        keeper->WaitForWrites();
+        WriteNow(*keeper);
         QCOMPARE(FilesIn(folder).size(), 3);
         unsaved = false;
-        keeper->Changed();
-        keeper->Flush();
-        keeper->WaitForWrites();
+        WriteNow(*keeper);
         QCOMPARE(FilesIn(folder), QStringList());
     }
 
@@ -268,9 +272,7 @@ private slots:
         Fill(set, 2, 2);
         bool unsaved = true;
         auto keeper = Keeper(set, unsaved);
-        keeper->Changed();
-        keeper->Flush();
-        keeper->WaitForWrites();
+        WriteNow(*keeper);
         const QString id = keeper->CopyId();
         set.Items(0)->Items(0)->SetMsg("typed just before closing");
         keeper->Changed();
@@ -290,9 +292,7 @@ private slots:
         QCOMPARE(keeper->Folder().List().size(), 1);
 
         // The next set's changes go to a copy of their own.
-        keeper->Changed();
-        keeper->Flush();
-        keeper->WaitForWrites();
+        WriteNow(*keeper);
         QVERIFY(!keeper->CopyId().isEmpty() && keeper->CopyId() != id);
     }
 
@@ -305,9 +305,7 @@ private slots:
         bool unsaved = true;
         auto keeper = Keeper(set, unsaved);
         keeper->SetFile(u"/home/u/deck.kar"_s, std::nullopt);
-        keeper->Changed();
-        keeper->Flush();
-        keeper->WaitForWrites();
+        WriteNow(*keeper);
         const QString id = keeper->CopyId();
         keeper.reset();
         const QList<TRecoveryFolder::TEntry> entries = TRecoveryFolder(folder).List();
@@ -541,9 +539,7 @@ private slots:
         Fill(set, 2, 3);
         bool unsaved = true;
         auto keeper = Keeper(set, unsaved);
-        keeper->Changed();
-        keeper->Flush();
-        keeper->WaitForWrites();
+        WriteNow(*keeper);
         const QString id = keeper->CopyId();
         set.Items(1)->Items(2)->SetMsg("typed just before logging out");
         keeper->Changed();
@@ -554,9 +550,7 @@ private slots:
         QVERIFY(!TRecoveryLock::IsHeld(keeper->Folder().LockPath(id)));
 
         new TCard(set.Items(0));
-        keeper->Changed();
-        keeper->Flush();
-        keeper->WaitForWrites();
+        WriteNow(*keeper);
         QCOMPARE(keeper->CopyId(), id);
         QCOMPARE(testutil::ReadFile(keeper->Folder().CopyPath(id)), BytesOf(set));
         QCOMPARE(TRecoveryInfo::FromJson(testutil::ReadFile(keeper->Folder().InfoPath(id)))->State,
