@@ -151,6 +151,8 @@ QString FileNameFromDialog(const QString &chosen)
 
 QString ShownFileName(const QString &name) { return Escaped(name, false); }
 
+QString ShownBaseName(const QString &name) { return ShownFileName(name.mid(name.lastIndexOf(u'/') + 1)); }
+
 QString ShownText(const QString &text) { return Escaped(text, false); }
 
 QString SafeForTerminal(const QString &text) { return Escaped(text, true); }

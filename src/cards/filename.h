@@ -34,6 +34,8 @@ QString FileNameFromDialog(const QString &chosen);
 // The name as it may be shown in a message: every byte that is not UTF-8 and every control
 // character written \xNN (so that no name can move the cursor or clear a terminal).
 QString ShownFileName(const QString &name);
+// The last step of the name (the file without its folder), shown the same way.
+QString ShownBaseName(const QString &name);
 // The same for any other text a message quotes (a cell, a key, a file name's extension).
 QString ShownText(const QString &text);
 // A whole message (of one or more lines) as it may be written to a terminal: the same, but its

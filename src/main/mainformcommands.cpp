@@ -125,10 +125,10 @@ void TMainForm::FileOpenAccept(QObject *Sender)
 void TMainForm::FileSaveExecute(QObject *)
 {
     if (FileIsNoSet) {
-        QMessageBox box(QMessageBox::Warning, u"確認"_s,
-                        u"「%1」はカードのファイルとちゃうみたいやけど、上書きしてほんまにいいの？"_s.arg(
-                            ShownFileName(FileName.mid(FileName.lastIndexOf(u'/') + 1))),
-                        QMessageBox::Yes | QMessageBox::No, this);
+        QMessageBox box(
+            QMessageBox::Warning, u"確認"_s,
+            u"「%1」はカードのファイルとちゃうみたいやけど、上書きしてほんまにいいの？"_s.arg(ShownBaseName(FileName)),
+            QMessageBox::Yes | QMessageBox::No, this);
         box.setDefaultButton(QMessageBox::No);
         if (box.exec() != QMessageBox::Yes)
             return;
@@ -195,11 +195,10 @@ void TMainForm::OpenCardBitmapFittedExecute(QObject *)
 void TMainForm::LoadCardBitmap(const QString &path)
 {
     if (const qint64 bytes = PlainImportSize(path); bytes > kLargePictureBytes) {
-        const QString text =
-            u"「%1」をこのまま読み込むと、カード1枚で %2 MB になります。\n"
-            "カードに合わせて縮小して読み込みますか？\n\n"
-            "はい: カードに合わせて読み込み\nいいえ: このまま読み込み"_s.arg(
-                ShownFileName(path.mid(path.lastIndexOf(u'/') + 1)), QString::number(double(bytes) / 1e6, 'f', 1));
+        const QString text = u"「%1」をこのまま読み込むと、カード1枚で %2 MB になります。\n"
+                             "カードに合わせて縮小して読み込みますか？\n\n"
+                             "はい: カードに合わせて読み込み\nいいえ: このまま読み込み"_s.arg(
+                                 ShownBaseName(path), QString::number(double(bytes) / 1e6, 'f', 1));
         QMessageBox box(QMessageBox::Question, u"確認"_s, text,
                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
         box.setDefaultButton(QMessageBox::Yes);

@@ -167,10 +167,10 @@ bool TMainForm::RestoreCopy(const TRecoveryFolder::TEntry &entry, std::unique_pt
 
 bool TMainForm::ConfirmOverwrite()
 {
-    QMessageBox box(QMessageBox::Warning, u"確認"_s,
-                    u"「%1」は、開いたあとでほかで書き換えられてるで。上書きして、ほんまにいいの？"_s.arg(
-                        ShownFileName(FileName.mid(FileName.lastIndexOf(u'/') + 1))),
-                    QMessageBox::Yes | QMessageBox::No, this);
+    QMessageBox box(
+        QMessageBox::Warning, u"確認"_s,
+        u"「%1」は、開いたあとでほかで書き換えられてるで。上書きして、ほんまにいいの？"_s.arg(ShownBaseName(FileName)),
+        QMessageBox::Yes | QMessageBox::No, this);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -91,9 +91,8 @@ void TRecoveryDialog::Fill()
         const TRecoveryFolder::TEntry &entry = entries_.at(i);
         const bool readable = entry.Status != TRecoveryFolder::TEntry::TStatus::Unreadable;
         auto *row = new QTreeWidgetItem(list_);
-        const QString file = entry.Info.FileName.isEmpty() || !readable
-            ? FileText(entry.Info)
-            : ShownFileName(entry.Info.FileName.mid(entry.Info.FileName.lastIndexOf(u'/') + 1));
+        const QString file =
+            entry.Info.FileName.isEmpty() || !readable ? FileText(entry.Info) : ShownBaseName(entry.Info.FileName);
         row->setText(kFile, readable ? file : entry.Id);
         row->setToolTip(kFile, readable ? FileText(entry.Info) : folder_.CopyPath(entry.Id));
         row->setText(kTime, TimeText(entry.Time));
