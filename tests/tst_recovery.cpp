@@ -7,6 +7,7 @@
 #include "recoveryfolder.h"
 #include "recoverykeeper.h"
 #include "recoverylock.h"
+#include "setsnapshot.h"
 #include "stream.h"
 #include "testutil.h"
 #include "text.h"
@@ -687,7 +688,7 @@ private slots:
             QCOMPARE(BytesOf(back), BytesOf(set));
             return;
         }
-        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.size() == 1, told.join('\n').constData());
         QVERIFY2(told[0].startsWith("kartelo: the recovery folder " + QFile::encodeName(where) + " is not used"),
                  told[0].constData());
         QVERIFY2(told[0].contains(why.toUtf8()), told[0].constData());
@@ -725,7 +726,7 @@ private slots:
         const QByteArray victimBytes = "the user's own file, not a set";
         testutil::WriteFile(victim, victimBytes);
         const auto plantLink = [&](const QString &path) {
-            QVERIFY(QFile::remove(path));
+            QFile::remove(path);
             QVERIFY(QFile::link(victim, path));
         };
         std::unique_ptr<TLockHolder> holder;
@@ -840,7 +841,7 @@ private slots:
     // under way, and a file that is none of the folder's, stay.
     void pruneRemovesUnfinishedWrites()
     {
-        QVERIFY(QDir().mkpath(folder));
+        TRecoveryFolder(folder).Make();
         const QDateTime now = QDateTime::currentDateTimeUtc();
         auto make = [&](const QString &name, qint64 hoursAgo) {
             QFile file(folder + u'/' + name);
@@ -861,9 +862,10 @@ private slots:
             info.NextBytes = 1234;
             make(id + u".lock"_s, hoursAgo);
             if (side) {
-                testutil::WriteFile(folder + u'/' + id + u".json"_s, info.ToJson());
-                QVERIFY(QFile(folder + u'/' + id + u".json"_s)
-                            .setFileTime(info.Written, QFileDevice::FileModificationTime));
+                QFile json(folder + u'/' + id + u".json"_s);
+                QVERIFY(json.open(QIODevice::WriteOnly));
+                QVERIFY(json.write(info.ToJson()) > 0 && json.flush());
+                QVERIFY(json.setFileTime(info.Written, QFileDevice::FileModificationTime));
             }
         };
         firstWrite(u"20261215T000000000-1-1"_s, 25, true);
