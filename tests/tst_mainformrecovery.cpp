@@ -7,6 +7,8 @@
 #include "recoverykeeper.h"
 #include "recoverylock.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTreeWidget>
 
 namespace kartelo {
@@ -291,19 +293,98 @@ private slots:
         QCOMPARE(Set().Count(), 0);
     }
 
-    // A copy another running editor holds is neither offered nor listed.
-    void anotherEditorsCopyIsLeftAlone()
+    // A copy another running editor holds is not offered at start; 復元 lists it as held by
+    // that editor, and neither restores it nor throws it away while that editor runs.
+    void anotherEditorsCopyIsListedAsHeld()
     {
         TCardManager set;
         AddKind(set, u"雑談", {{u"名無し"}});
         const QString id = LeaveCrashedCopy(set, QString(), std::nullopt);
-        std::unique_ptr<TRecoveryLock> running = Folder().TakeLock(id);
-        QVERIFY(running);
+        if (QStandardPaths::findExecutable(u"flock"_s).isEmpty())
+            QSKIP("needs flock to hold a lock in another process");
+        QProcess running; // holds the lock; cat holds none (--close), and ends with its input
+        running.start(u"flock"_s, {u"--exclusive"_s, u"--close"_s, Folder().LockPath(id), u"cat"_s});
+        const auto stop = qScopeGuard([&running] {
+            running.closeWriteChannel();
+            if (!running.waitForFinished(10000))
+                running.kill();
+            running.waitForFinished();
+        });
+        QTRY_VERIFY(TRecoveryLock::IsHeld(Folder().LockPath(id)));
         form->OfferRecovery();
         QVERIFY(!QApplication::activeModalWidget());
         OpenMenu(Menu(u"File1"_s));
-        QVERIFY(!Action(u"FileRecover"_s)->isEnabled());
+        QVERIFY(Action(u"FileRecover"_s)->isEnabled());
         Menu(u"File1"_s)->close();
+        bool shown = false;
+        testutil::WhenModal<TRecoveryDialog>([&](TRecoveryDialog *dialog) {
+            auto *list = dialog->findChild<QTreeWidget *>(u"RecoveryListView"_s);
+            QCOMPARE(list->topLevelItemCount(), 1);
+            QCOMPARE(list->topLevelItem(0)->text(0), u"（一度も保存してへんセット）"_s);
+            QCOMPARE(list->topLevelItem(0)->text(4), u"ほかの Kartelo が使用中"_s);
+            QVERIFY(!dialog->findChild<QPushButton *>(u"RestoreButton"_s)->isEnabled());
+            QTest::keyClick(list, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            shown = true;
+            dialog->reject();
+        });
+        ChooseFromMenu(u"File1"_s, u"FileRecover"_s);
+        QVERIFY(shown);
+        QCOMPARE(Set().Count(), 0);
+        QVERIFY(Folder().Remove(id) == false);
+        QVERIFY(QFileInfo::exists(Folder().CopyPath(id)));
+    }
+
+    // What a side file says is a claim: a copy restored over a file that does not begin as a
+    // card set file (one the side file names, or one opened as such) asks before Save
+    // replaces it, as after Open; No is the default.
+    void restoredOverAFileThatIsNoSet_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("a side file naming the user's text file") << u"claimed"_s;
+        QTest::newRow("a file that was no set, opened and closed unsaved") << u"opened"_s;
+    }
+    void restoredOverAFileThatIsNoSet()
+    {
+        QFETCH(QString, how);
+        const QString path = Path(u"notes.file");
+        const QByteArray contents = how == u"claimed"_s ? "買い物: 牛乳と卵\n"_ba : QByteArray(4096, '\0');
+        testutil::WriteFile(path, contents);
+        if (how == u"claimed"_s) {
+            TCardManager set;
+            AddKind(set, u"雑談", {{u"名無し"}});
+            LeaveCrashedCopy(set, path, TFileStamp::Of(path));
+            testutil::WhenModal<QMessageBox>([](QMessageBox *box) { QTest::keyClick(box, Qt::Key_Return); });
+            form->OfferRecovery();
+        } else {
+            Open(path);
+            AddKindFromMenu();
+            CloseAndStartAgain();
+            RestoreFromMenu();
+        }
+        QCOMPARE(FileName(), path);
+        QCOMPARE(Set().Count(), 1);
+        const QByteArray restored = SetBytes();
+
+        QStringList asked;
+        const auto answer = [&asked](QMessageBox::StandardButton button) {
+            testutil::WhenModal<QMessageBox>([&asked, button](QMessageBox *box) {
+                asked << box->text();
+                QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+                box->button(button)->click();
+            });
+        };
+        answer(QMessageBox::No);
+        Shortcut(Qt::CTRL | Qt::Key_S);
+        Reactivate();
+        QCOMPARE(asked,
+                 QStringList{u"「notes.file」はカードのファイルとちゃうみたいやけど、上書きしてほんまにいいの？"_s});
+        QCOMPARE(testutil::ReadFile(path), contents);
+        answer(QMessageBox::Yes);
+        Shortcut(Qt::CTRL | Qt::Key_S);
+        Reactivate();
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(testutil::ReadFile(path), restored);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "recoveryfolder.h"
 #include "recoverykeeper.h"
 #include "recoverylock.h"
+#include "setsnapshot.h"
 #include "stream.h"
 #include "testutil.h"
 #include "text.h"
@@ -16,14 +17,18 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 
 #include <csignal>
 #include <cstdio>
+#include <functional>
 
 #include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
@@ -56,6 +61,101 @@ void Fill(TCardManager &set, int kinds, int cards, int round = 0)
 
 QStringList FilesIn(const QString &folder) { return QDir(folder).entryList(QDir::Files, QDir::Name); }
 
+// Every name in the folder, links, hidden and unfinished files too.
+QStringList AllIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : mode_t(-1);
+}
+
+// The lines `run` says on standard error that begin "kartelo: ".
+QByteArrayList SaidOnStderr(const std::function<void()> &run)
+{
+    QTemporaryFile said;
+    if (!said.open())
+        return {"cannot capture standard error"};
+    std::fflush(stderr);
+    const int stderrWas = ::dup(STDERR_FILENO);
+    ::dup2(said.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    ::dup2(stderrWas, STDERR_FILENO);
+    ::close(stderrWas);
+    QByteArrayList told;
+    for (const QByteArray &line : testutil::ReadFile(said.fileName()).split('\n'))
+        if (line.startsWith("kartelo: "))
+            told << line;
+    return told;
+}
+
+// The bytes this process has read so far (through any call that reads).
+qint64 BytesRead()
+{
+    for (const QByteArray &line : testutil::ReadFile(u"/proc/self/io"_s).split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
+}
+
+// Runs the shell script as the user nobody (setpriv), its arguments after it; why it cannot,
+// or empty when it ran and succeeded.
+QString AsNobody(const QString &script, const QStringList &arguments = {})
+{
+    if (::geteuid() != 0)
+        return u"needs root to act as a second user"_s;
+    if (QStandardPaths::findExecutable(u"setpriv"_s).isEmpty())
+        return u"needs setpriv to act as a second user"_s;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(
+        u"setpriv"_s,
+        QStringList{u"--reuid=nobody"_s, u"--regid=nogroup"_s, u"--clear-groups"_s, u"sh"_s, u"-c"_s, script, u"sh"_s}
+            + arguments);
+    if (!child.waitForFinished(20000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        return u"the script run as nobody failed"_s;
+    return {};
+}
+
+// Holds the lock at the path in another process (flock) until it is destroyed.
+class TLockHolder
+{
+public:
+    explicit TLockHolder(const QString &path)
+    {
+        if (QStandardPaths::findExecutable(u"flock"_s).isEmpty())
+            return;
+        // cat holds no lock (--close), and ends with its input.
+        process_.start(u"flock"_s, {u"--exclusive"_s, u"--close"_s, path, u"cat"_s});
+        if (!process_.waitForStarted())
+            return;
+        QElapsedTimer waited;
+        waited.start();
+        while (!TRecoveryLock::IsHeld(path) && waited.elapsed() < 10000)
+            QTest::qWait(10);
+        holds_ = TRecoveryLock::IsHeld(path);
+    }
+    ~TLockHolder()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.closeWriteChannel();
+            if (!process_.waitForFinished(10000)) {
+                process_.kill();
+                process_.waitForFinished();
+            }
+        }
+    }
+    bool Holds() const { return holds_; }
+
+private:
+    QProcess process_;
+    bool holds_ = false;
+};
+
 // The child of killedWhileWriting: rewrites its copy without a pause until it is killed.
 int WriteForever(const QString &folder)
 {
@@ -77,6 +177,8 @@ int WriteForever(const QString &folder)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TStatus)
 
 class TestRecovery : public QObject
 {
@@ -436,22 +538,248 @@ private slots:
         QVERIFY(store.HoldsAny()); // the window's 復元 stays available for it
     }
 
-    // Killed between replacing the copy and replacing its side file: the copy is whole, and
-    // read through for its counts.
-    void copyNewerThanItsSideFile()
+    // Killed while a copy is replaced: before its rename the side file gives the new size as
+    // the next one, so that the old copy and the new are whole either way. A copy of a size
+    // its side file does not give is not read at all.
+    void copyBeingReplaced_data()
     {
+        QTest::addColumn<QString>("left");
+        QTest::addColumn<int>("cards"); // restored; 0: unreadable
+        QTest::newRow("killed before the rename") << u"old copy"_s << 10;
+        QTest::newRow("killed after the rename") << u"new copy"_s << 11;
+        QTest::newRow("replaced behind the side file's back") << u"unknown size"_s << 0;
+    }
+    void copyBeingReplaced()
+    {
+        QFETCH(QString, left);
+        QFETCH(int, cards);
         TCardManager set;
         Fill(set, 2, 5);
         TRecoveryFolder store(folder);
         TRecoveryInfo info;
         info.Written = QDateTime::currentDateTimeUtc();
         store.Write(u"x"_s, set, info);
+        const qint64 oldBytes = info.Bytes;
         new TCard(set.Items(0));
-        QVERIFY(set.SaveToFile(store.CopyPath(u"x"_s)));
+        const QByteArray newer = BytesOf(set);
+        if (left != u"unknown size"_s) {
+            TRecoveryInfo next = info;
+            next.NextBytes = newer.size();
+            next.Cards = 11;
+            testutil::WriteFile(store.InfoPath(u"x"_s), next.ToJson());
+            QCOMPARE(TRecoveryInfo::FromJson(next.ToJson())->NextBytes, newer.size());
+        }
+        if (left != u"old copy"_s)
+            testutil::WriteFile(store.CopyPath(u"x"_s), newer);
+        QCOMPARE(QFileInfo(store.CopyPath(u"x"_s)).size(), left == u"old copy"_s ? oldBytes : newer.size());
+
         const QList<TRecoveryFolder::TEntry> entries = store.List();
         QCOMPARE(entries.size(), 1);
-        QCOMPARE(entries[0].Status, TStatus::Crashed);
-        QCOMPARE(entries[0].Info.Cards, 11);
+        QCOMPARE(entries[0].Status, cards == 0 ? TStatus::Unreadable : TStatus::Crashed);
+        TCardManager restored;
+        if (cards == 0) {
+            QVERIFY_THROWS_EXCEPTION(KarteloError, store.LoadCopy(u"x"_s, restored));
+            return;
+        }
+        store.LoadCopy(u"x"_s, restored);
+        QCOMPARE(CountCards(restored), cards);
+        // The next write makes it whole again, of one size.
+        store.Write(u"x"_s, set, info);
+        QVERIFY(!TRecoveryInfo::FromJson(testutil::ReadFile(store.InfoPath(u"x"_s)))->NextBytes);
+        QCOMPARE(testutil::ReadFile(store.CopyPath(u"x"_s)), newer);
+    }
+
+    // The state folder is the user's alone: made 0700 with its files 0600 whatever the umask.
+    // One that is there already and is not private is refused: one line on standard error
+    // naming it and why, nothing written to it or read from it, the keeper goes on. Another
+    // user's rows run as root, that user being nobody.
+    void folderIsPrivate_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("why"); // empty: used
+        QTest::newRow("missing: made private") << u"missing"_s << QString();
+        QTest::newRow("private already") << u"0700"_s << QString();
+        QTest::newRow("readable by others") << u"0755"_s << u"others may open it (mode 0755"_s;
+        QTest::newRow("open to the group") << u"0770"_s << u"others may open it (mode 0770"_s;
+        QTest::newRow("a symbolic link to a private folder") << u"link"_s << u"it is a symbolic link"_s;
+        QTest::newRow("a file") << u"file"_s << u"it is not a folder"_s;
+        QTest::newRow("another user's, private") << u"chown"_s << u"another user owns it"_s;
+        QTest::newRow("made by another user for all, a link planted") << u"planted"_s << u"another user owns it"_s;
+    }
+    void folderIsPrivate()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, why);
+        QTemporaryDir home;
+        QVERIFY(home.isValid());
+        const QString state = home.filePath(u"state"_s), where = state + u"/kartelo"_s;
+        QVERIFY(QDir().mkpath(state));
+        const QString victim = home.filePath(u"deck.kar"_s);
+        testutil::WriteFile(victim, "the user's own set");
+        QFile::setPermissions(victim, QFile::ReadOwner | QFile::WriteOwner);
+        if (setup == u"0700"_s || setup == u"0755"_s || setup == u"0770"_s || setup == u"chown"_s) {
+            QVERIFY(QDir().mkdir(where));
+            QCOMPARE(
+                ::chmod(QFile::encodeName(where).constData(), setup == u"chown"_s ? 0700 : setup.toUInt(nullptr, 8)),
+                0);
+        } else if (setup == u"link"_s) {
+            QVERIFY(QDir().mkdir(home.filePath(u"elsewhere"_s)));
+            QCOMPARE(::chmod(QFile::encodeName(home.filePath(u"elsewhere"_s)).constData(), 0700), 0);
+            QVERIFY(QFile::link(home.filePath(u"elsewhere"_s), where));
+        } else if (setup == u"file"_s) {
+            testutil::WriteFile(where, "not a folder");
+        }
+        if (setup == u"chown"_s) {
+            if (::geteuid() != 0)
+                QSKIP("needs root to give the folder to another user");
+            const struct passwd *nobody = ::getpwnam("nobody");
+            QVERIFY(nobody);
+            QCOMPARE(::chown(QFile::encodeName(where).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        } else if (setup == u"planted"_s) {
+            // The state home is shared (as /tmp is): the other user makes the folder first.
+            QCOMPARE(::chmod(QFile::encodeName(home.path()).constData(), 0755), 0);
+            QCOMPARE(::chmod(QFile::encodeName(state).constData(), 01777), 0);
+            TRecoveryInfo claim;
+            claim.FileName = victim;
+            claim.Written = QDateTime::currentDateTimeUtc();
+            claim.Bytes = QFileInfo(victim).size();
+            const QString cannot =
+                AsNobody(uR"(umask 000; mkdir -m 777 "$1" && ln -s "$2" "$1/x.kar" && printf %s "$3" > "$1/x.json")"_s,
+                         {where, victim, QString::fromUtf8(claim.ToJson())});
+            if (!cannot.isEmpty())
+                QSKIP(qPrintable(cannot));
+        }
+        const QStringList before = AllIn(where);
+
+        TCardManager set;
+        Fill(set, 2, 3);
+        bool unsaved = true;
+        auto keeper = Keeper(set, unsaved, where);
+        const mode_t umaskWas = ::umask(0);
+        QList<TRecoveryFolder::TEntry> listed;
+        bool holds = true;
+        const QByteArrayList told = SaidOnStderr([&] {
+            TRecoveryFolder(where).Prune(QDateTime::currentDateTimeUtc());
+            listed = TRecoveryFolder(where).List();
+            holds = TRecoveryFolder(where).HoldsAny();
+            WriteNow(*keeper);
+            new TCard(set.Items(0));
+            WriteNow(*keeper); // tried again: said no more
+        });
+        keeper.reset();
+        ::umask(umaskWas);
+        QCOMPARE(QFileInfo(victim).size(), qint64(18));
+        QCOMPARE(testutil::ReadFile(victim), QByteArray("the user's own set"));
+        QVERIFY(listed.isEmpty());
+        QVERIFY(!holds);
+
+        if (why.isEmpty()) {
+            QCOMPARE(told, QByteArrayList());
+            QCOMPARE(ModeOf(where), mode_t(0700));
+            const QStringList files = AllIn(where);
+            QCOMPARE(files.size(), 3); // the copy, its side file, its lock
+            for (const QString &name : files)
+                QCOMPARE(ModeOf(where + u'/' + name), mode_t(0600));
+            // Left by an editor that ended: found, and read back whole.
+            const QList<TRecoveryFolder::TEntry> entries = TRecoveryFolder(where).List();
+            QCOMPARE(entries.size(), 1);
+            TCardManager back;
+            TRecoveryFolder(where).LoadCopy(entries[0].Id, back);
+            QCOMPARE(BytesOf(back), BytesOf(set));
+            return;
+        }
+        QVERIFY2(told.size() == 1, told.join('\n').constData());
+        QVERIFY2(told[0].startsWith("kartelo: the recovery folder " + QFile::encodeName(where) + " is not used"),
+                 told[0].constData());
+        QVERIFY2(told[0].contains(why.toUtf8()), told[0].constData());
+        QCOMPARE(AllIn(where), before);
+        if (setup == u"link"_s)
+            QCOMPARE(AllIn(home.filePath(u"elsewhere"_s)), QStringList());
+        QVERIFY(!TRecoveryFolder(where).TakeLock(u"x"_s));
+    }
+
+    // Files planted in the folder (or left by anything but the editor) are never followed:
+    // a link is never read or written through, a lock no one can take or another process
+    // holds lists its copy as held, and a copy is read no further than its side file says.
+    void plantedFilesAreNotFollowed_data()
+    {
+        QTest::addColumn<QString>("plant");
+        QTest::addColumn<TStatus>("status");
+        QTest::newRow("copy a link to the user's file") << u"copy link"_s << TStatus::Unreadable;
+        QTest::newRow("side file a link to the user's file") << u"side link"_s << TStatus::Unreadable;
+        QTest::newRow("lock a link to the user's file") << u"lock link"_s << TStatus::Held;
+        QTest::newRow("lock held by another process") << u"lock held"_s << TStatus::Held;
+        QTest::newRow("copy far larger than its side file says") << u"large"_s << TStatus::Unreadable;
+    }
+    void plantedFilesAreNotFollowed()
+    {
+        QFETCH(QString, plant);
+        QFETCH(TStatus, status);
+        const QString id = u"20261201T000000000-1-1"_s;
+        TRecoveryFolder store(folder);
+        TCardManager set;
+        Fill(set, 2, 4);
+        TRecoveryInfo info;
+        info.Written = QDateTime::currentDateTimeUtc();
+        store.Write(id, set, info);
+        const QString victim = dir.filePath(u"victim.txt"_s);
+        const QByteArray victimBytes = "the user's own file, not a set";
+        testutil::WriteFile(victim, victimBytes);
+        const auto plantLink = [&](const QString &path) {
+            QFile::remove(path);
+            QVERIFY(QFile::link(victim, path));
+        };
+        std::unique_ptr<TLockHolder> holder;
+        if (plant == u"copy link"_s) {
+            plantLink(store.CopyPath(id));
+            info.Bytes = victimBytes.size(); // the side file claims the target's size
+            testutil::WriteFile(store.InfoPath(id), info.ToJson());
+        } else if (plant == u"side link"_s) {
+            plantLink(store.InfoPath(id));
+        } else if (plant == u"lock link"_s) {
+            plantLink(store.LockPath(id));
+        } else if (plant == u"lock held"_s) {
+            holder = std::make_unique<TLockHolder>(store.LockPath(id));
+            if (!holder->Holds())
+                QSKIP("needs flock to hold a lock in another process");
+        } else if (plant == u"large"_s) {
+            QFile copy(store.CopyPath(id));
+            QVERIFY(copy.open(QIODevice::ReadWrite));
+            QVERIFY(copy.resize(qint64(64) << 20)); // sparse: no disk taken
+        }
+
+        const qint64 readBefore = BytesRead();
+        const QList<TRecoveryFolder::TEntry> entries = store.List();
+        QVERIFY(store.HoldsAny());
+        store.Prune(QDateTime::currentDateTimeUtc());
+        QCOMPARE(entries.size(), 1);
+        QCOMPARE(entries[0].Id, id);
+        QCOMPARE(entries[0].Status, status);
+        TCardManager restored;
+        if (status == TStatus::Unreadable)
+            QVERIFY_THROWS_EXCEPTION(KarteloError, store.LoadCopy(id, restored));
+        // Nothing of a copy is read to list it, nor to refuse it.
+        QVERIFY2(BytesRead() - readBefore < (qint64(1) << 20), qPrintable(QString::number(BytesRead() - readBefore)));
+
+        if (status == TStatus::Held) {
+            QVERIFY(!store.TakeLock(id));
+            if (plant == u"lock held"_s) {
+                QVERIFY(!store.Remove(id)); // its editor's
+                QVERIFY(QFileInfo::exists(store.CopyPath(id)));
+            }
+        }
+        // Written again (as an adopted copy is), the links are replaced, never followed.
+        if (plant != u"lock held"_s) {
+            store.Write(id, set, info);
+            QCOMPARE(testutil::ReadFile(victim), victimBytes);
+            QVERIFY(!QFileInfo(store.CopyPath(id)).isSymLink());
+            QVERIFY(!QFileInfo(store.InfoPath(id)).isSymLink());
+            QCOMPARE(testutil::ReadFile(store.CopyPath(id)), BytesOf(set));
+        }
+        holder.reset();
+        QVERIFY(store.Remove(id));
+        QCOMPARE(testutil::ReadFile(victim), victimBytes);
+        QCOMPARE(AllIn(folder), QStringList());
     }
 
     // Dropped copies older than two weeks, and beyond the twenty newest, go at start; copies
@@ -513,7 +841,7 @@ private slots:
     // under way, and a file that is none of the folder's, stay.
     void pruneRemovesUnfinishedWrites()
     {
-        QVERIFY(QDir().mkpath(folder));
+        TRecoveryFolder(folder).Make();
         const QDateTime now = QDateTime::currentDateTimeUtc();
         auto make = [&](const QString &name, qint64 hoursAgo) {
             QFile file(folder + u'/' + name);
@@ -526,9 +854,29 @@ private slots:
         make(u"20261217T000000000-1-1.json.Ab12Cd"_s, 25);
         make(u".kartelo-x9Y8z7"_s, 1);
         make(u"notes.txt"_s, 25);
+        // A first write killed before its copy was in place: its side file, saying there is
+        // no copy yet, and its lock; or its lock alone.
+        auto firstWrite = [&](const QString &id, qint64 hoursAgo, bool side) {
+            TRecoveryInfo info;
+            info.Written = now.addSecs(-hoursAgo * 3600);
+            info.NextBytes = 1234;
+            make(id + u".lock"_s, hoursAgo);
+            if (side) {
+                QFile json(folder + u'/' + id + u".json"_s);
+                QVERIFY(json.open(QIODevice::WriteOnly));
+                QVERIFY(json.write(info.ToJson()) > 0 && json.flush());
+                QVERIFY(json.setFileTime(info.Written, QFileDevice::FileModificationTime));
+            }
+        };
+        firstWrite(u"20261215T000000000-1-1"_s, 25, true);
+        firstWrite(u"20261215T000000000-1-2"_s, 25, false);
+        firstWrite(u"20261217T000000000-1-3"_s, 1, true);
+        firstWrite(u"20261217T000000000-1-4"_s, 1, false);
+        QVERIFY(TRecoveryFolder(folder).List().isEmpty());
         TRecoveryFolder(folder).Prune(now);
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-                 (QStringList{u".kartelo-x9Y8z7"_s, u"notes.txt"_s}));
+                 (QStringList{u".kartelo-x9Y8z7"_s, u"20261217T000000000-1-3.json"_s, u"20261217T000000000-1-3.lock"_s,
+                              u"20261217T000000000-1-4.lock"_s, u"notes.txt"_s}));
     }
 
     // The session ends (logout): the latest changes are written and marked dropped before

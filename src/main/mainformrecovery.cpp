@@ -11,6 +11,7 @@
 #include "recoverydialog.h"
 #include "recoverykeeper.h"
 #include "recoverylock.h"
+#include "setfilestart.h"
 #include "sethistory.h"
 
 #include <QCloseEvent>
@@ -130,9 +131,8 @@ bool TMainForm::RestoreCopy(const TRecoveryFolder::TEntry &entry, std::unique_pt
     }
     TCardManager copy;
     QString failure;
-    copy.OnOpenFailure = [&failure](const QString &, const QString &text) { failure = text; };
     try {
-        copy.LoadFromFile(folder.CopyPath(entry.Id));
+        folder.LoadCopy(entry.Id, copy);
     } catch (const KarteloError &error) {
         failure = error.Message();
     }
@@ -155,6 +155,9 @@ bool TMainForm::RestoreCopy(const TRecoveryFolder::TEntry &entry, std::unique_pt
         Manager->Add(holder.release());
     }
     FileName = entry.Info.FileName;
+    // The file the side file names is a claim: one that is there and does not begin as a card
+    // set file is replaced only once the user says so, as after Open.
+    FileIsNoSet = FileExists(FileName) && !StartsAsCardSetFile(FileName);
     // Unsaved changes of that file from the start: no point of the history is clean.
     History->ResetClean();
     const std::optional<TFileStamp> now = TFileStamp::Of(FileName);

@@ -77,6 +77,8 @@ QString TRecoveryDialog::StatusText(TRecoveryFolder::TEntry::TStatus status)
         return u"保存せずに閉じた"_s;
     case TStatus::Kept:
         return u"あとで復元"_s;
+    case TStatus::Held:
+        return u"ほかの Kartelo が使用中"_s;
     case TStatus::Unreadable:
         break;
     }
@@ -89,7 +91,9 @@ void TRecoveryDialog::Fill()
     entries_ = folder_.List();
     for (qsizetype i = 0; i < entries_.size(); ++i) {
         const TRecoveryFolder::TEntry &entry = entries_.at(i);
-        const bool readable = entry.Status != TRecoveryFolder::TEntry::TStatus::Unreadable;
+        // Described by its side file (a held copy may have none that reads).
+        const bool readable =
+            entry.Status != TRecoveryFolder::TEntry::TStatus::Unreadable && entry.Info.Written.isValid();
         auto *row = new QTreeWidgetItem(list_);
         const QString file =
             entry.Info.FileName.isEmpty() || !readable ? FileText(entry.Info) : ShownBaseName(entry.Info.FileName);
@@ -110,6 +114,12 @@ void TRecoveryDialog::Fill()
     UpdateButtons();
 }
 
+bool TRecoveryDialog::Restorable(const TRecoveryFolder::TEntry &entry)
+{
+    using TStatus = TRecoveryFolder::TEntry::TStatus;
+    return entry.Status != TStatus::Unreadable && entry.Status != TStatus::Held;
+}
+
 const TRecoveryFolder::TEntry *TRecoveryDialog::Selected() const
 {
     const QTreeWidgetItem *row = list_->currentItem();
@@ -121,14 +131,14 @@ const TRecoveryFolder::TEntry *TRecoveryDialog::Selected() const
 void TRecoveryDialog::UpdateButtons()
 {
     const TRecoveryFolder::TEntry *entry = Selected();
-    restore_->setEnabled(entry && entry->Status != TRecoveryFolder::TEntry::TStatus::Unreadable);
+    restore_->setEnabled(entry && Restorable(*entry));
     remove_->setEnabled(entry != nullptr);
 }
 
 void TRecoveryDialog::Restore()
 {
     const TRecoveryFolder::TEntry *entry = Selected();
-    if (!entry || entry->Status == TRecoveryFolder::TEntry::TStatus::Unreadable)
+    if (!entry || !Restorable(*entry))
         return;
     chosen_ = *entry;
     accept();
@@ -146,7 +156,8 @@ void TRecoveryDialog::Remove()
     box.setDefaultButton(QMessageBox::No);
     if (box.exec() != QMessageBox::Yes)
         return;
-    folder_.Remove(entry->Id);
+    if (!folder_.Remove(entry->Id))
+        QMessageBox::warning(this, u"復元"_s, u"その復元データは、ほかの Kartelo が使ってるで。"_s);
     Fill();
 }
 

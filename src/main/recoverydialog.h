@@ -13,7 +13,9 @@ namespace kartelo {
 
 // The list of the recovery copies kept (after an abnormal end, or of sets closed or replaced
 // unsaved), newest first, each with its file, when it was written, and its kinds and cards.
-// 復元 (or a double click) chooses the selected copy; 削除 throws the selected copy away.
+// 復元 (or a double click) chooses the selected copy; 削除 throws the selected copy away. A
+// copy another editor holds is listed but not restored, and 削除 leaves it while that editor
+// runs.
 class TRecoveryDialog : public QDialog
 {
     Q_OBJECT
@@ -28,6 +30,8 @@ public:
     static QString FileText(const TRecoveryInfo &info);
     static QString TimeText(const QDateTime &time);
     static QString StatusText(TRecoveryFolder::TEntry::TStatus status);
+    // Neither damaged nor held by another editor.
+    static bool Restorable(const TRecoveryFolder::TEntry &entry);
 
 private:
     void Fill();

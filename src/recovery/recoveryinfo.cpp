@@ -46,6 +46,7 @@ QByteArray TRecoveryInfo::ToJson() const
         {u"cards"_s, double(Cards)},
         {u"pid"_s, double(ProcessId)},
         {u"bytes"_s, double(Bytes)},
+        {u"next-bytes"_s, NextBytes ? QJsonValue(double(*NextBytes)) : QJsonValue()},
         {u"original"_s,
          Original
              ? QJsonValue(QJsonObject{{u"size"_s, double(Original->Size)}, {u"modified"_s, Time(Original->Modified)}})
@@ -64,12 +65,14 @@ std::optional<TRecoveryInfo> TRecoveryInfo::FromJson(const QByteArray &json)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject object = document.object();
-    const auto whole = [&object](const QString &key) -> std::optional<qint64> {
-        const QJsonValue value = object.value(key);
-        if (!value.isDouble() || value.toDouble() < 0 || value.toDouble() != double(qint64(value.toDouble())))
+    const auto wholeValue = [](const QJsonValue &value) -> std::optional<qint64> {
+        // Within the doubles that hold whole numbers exactly, so that the cast is defined.
+        if (!value.isDouble() || value.toDouble() < 0 || value.toDouble() > 9007199254740992.0
+            || value.toDouble() != double(qint64(value.toDouble())))
             return std::nullopt;
         return qint64(value.toDouble());
     };
+    const auto whole = [&](const QString &key) { return wholeValue(object.value(key)); };
     TRecoveryInfo info;
     const QJsonValue file = object.value(u"file"_s);
     if (!file.isNull() && !file.isString())
@@ -92,12 +95,19 @@ std::optional<TRecoveryInfo> TRecoveryInfo::FromJson(const QByteArray &json)
     info.Cards = *cards;
     info.ProcessId = *pid;
     info.Bytes = *bytes;
+    if (const QJsonValue next = object.value(u"next-bytes"_s); !next.isNull() && !next.isUndefined()) {
+        const std::optional<qint64> size = whole(u"next-bytes"_s);
+        if (!size)
+            return std::nullopt;
+        info.NextBytes = size;
+    }
     if (const QJsonValue original = object.value(u"original"_s); original.isObject()) {
         const QJsonObject stamp = original.toObject();
         const QDateTime modified = QDateTime::fromString(stamp.value(u"modified"_s).toString(), Qt::ISODateWithMs);
-        if (!stamp.value(u"size"_s).isDouble() || !modified.isValid())
+        const std::optional<qint64> size = wholeValue(stamp.value(u"size"_s));
+        if (!size || !modified.isValid())
             return std::nullopt;
-        info.Original = TFileStamp{qint64(stamp.value(u"size"_s).toDouble()), modified.toUTC()};
+        info.Original = TFileStamp{*size, modified.toUTC()};
     } else if (!original.isNull() && !original.isUndefined()) {
         return std::nullopt;
     }

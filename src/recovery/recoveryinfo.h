@@ -34,8 +34,11 @@ struct TRecoveryInfo
     qsizetype Kinds = 0;
     qsizetype Cards = 0;
     qint64 ProcessId = 0;
-    // The size of the copy as written, so that a copy cut short is known.
+    // The size of the copy as written, so that a copy cut short is known; 0 before the first
+    // copy is in place.
     qint64 Bytes = 0;
+    // While a new copy is put in place: its size. A copy of either size is whole.
+    std::optional<qint64> NextBytes;
     // FileName's stamp when the set was opened from it or saved to it.
     std::optional<TFileStamp> Original;
     TState State = TState::Open;

@@ -163,8 +163,10 @@ void TRecoveryKeeper::Enqueue(const std::shared_ptr<TSlot> &slot, TJob job, TRec
     const TRecoveryFolder folder = folder_;
     writer_.start([this, folder, slot, job, snapshot, info, regular]() mutable {
         QString error;
+        bool told = false;
         try {
             if (!slot->Lock && job == TJob::Write) {
+                folder.Make();
                 slot->Lock = folder.TakeLock(slot->Id);
                 if (!slot->Lock)
                     throw KarteloError(u"%1: the lock cannot be taken"_s.arg(folder.LockPath(slot->Id)));
@@ -203,6 +205,10 @@ void TRecoveryKeeper::Enqueue(const std::shared_ptr<TSlot> &slot, TJob job, TRec
                 slot->Lock->Remove();
                 slot->Lock.reset();
             }
+        } catch (const ERefusedFolder &e) {
+            // The folder said so on standard error already.
+            error = e.Message();
+            told = true;
         } catch (const KarteloError &e) {
             error = e.Message();
         } catch (const std::exception &e) {
@@ -210,16 +216,16 @@ void TRecoveryKeeper::Enqueue(const std::shared_ptr<TSlot> &slot, TJob job, TRec
         }
         snapshot.reset();
         QMetaObject::invokeMethod(
-            this, [this, regular, error] { JobDone(regular, error); }, Qt::QueuedConnection);
+            this, [this, regular, error, told] { JobDone(regular, error, told); }, Qt::QueuedConnection);
     });
 }
 
-void TRecoveryKeeper::JobDone(bool regular, const QString &error)
+void TRecoveryKeeper::JobDone(bool regular, const QString &error, bool told)
 {
     if (regular)
         busy_ = false;
     if (!error.isEmpty()) {
-        if (!lastFailed_) {
+        if (!lastFailed_ && !told) {
             const QByteArray line = (u"kartelo: the recovery copy cannot be written: "_s + error + u'\n').toLocal8Bit();
             std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
             std::fflush(stderr);

@@ -23,7 +23,7 @@ class TRecoveryLock;
 //   snapshot of the set (TakeSnapshot); the file is written on a thread of the keeper's own,
 //   one write at a time, in the order asked. A write that fails (a full disk, a folder that
 //   takes no file) is tried again RetryMs later, and said once on standard error until one
-//   succeeds.
+//   succeeds. A folder refused as not private (TRecoveryFolder) says so itself.
 // - Saved: the file holds it all; the copy goes. A set that is no longer unsaved when its
 //   copy is due (undone to the saved state) loses its copy too.
 // - Drop: the set is being replaced or the editor closes. An unsaved set's copy is brought up
@@ -75,7 +75,8 @@ private:
     struct TSlot;
     enum class TJob { Write, Mark, Remove };
     void Enqueue(const std::shared_ptr<TSlot> &slot, TJob job, TRecoveryInfo::TState state, bool regular);
-    void JobDone(bool regular, const QString &error);
+    // A failure `told` already on standard error is not said again.
+    void JobDone(bool regular, const QString &error, bool told);
     // Drop and RecordEnd: the copy brought up to date and marked dropped, or removed.
     void EndCopy();
 

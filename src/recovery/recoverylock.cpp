@@ -1,32 +1,88 @@
 #include "recoverylock.h"
 
-#include <QFile>
+#include "filename.h"
 
 #include <cerrno>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kartelo {
 
-TRecoveryLock::~TRecoveryLock()
+namespace {
+
+// The files this process holds locks on, by device and inode: a lock of this process is its
+// own copy, or one it is asking about, never another editor's.
+using TFileKey = std::pair<dev_t, ino_t>;
+std::mutex heldMutex;
+std::set<TFileKey> held;
+
+TFileKey KeyOf(int fd)
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return {};
+    return {status.st_dev, status.st_ino};
+}
+
+// The regular file at the path, never through a link; -1 with errno set otherwise.
+int OpenRegular(const QString &path, int flags, mode_t mode = 0)
+{
+    const int fd =
+        ::open(FileNameToBytes(path).constData(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, mode);
+    if (fd < 0)
+        return -1;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+int TryLock(int fd, int operation)
+{
+    int locked;
+    do
+        locked = ::flock(fd, operation | LOCK_NB);
+    while (locked != 0 && errno == EINTR);
+    return locked;
+}
+
+} // namespace
+
+TRecoveryLock::TRecoveryLock(QString path, int fd) : path_(std::move(path)), fd_(fd)
+{
+    const std::lock_guard guard(heldMutex);
+    held.insert(KeyOf(fd_));
+}
+
+TRecoveryLock::~TRecoveryLock() { Close(); }
+
+void TRecoveryLock::Close()
+{
+    if (fd_ < 0)
+        return;
+    {
+        const std::lock_guard guard(heldMutex);
+        held.erase(KeyOf(fd_));
+    }
+    ::close(fd_);
+    fd_ = -1;
 }
 
 std::unique_ptr<TRecoveryLock> TRecoveryLock::Take(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = OpenRegular(path, O_RDWR | O_CREAT, 0600);
     if (fd < 0)
         return nullptr;
-    int locked;
-    do
-        locked = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    if (locked != 0) {
+    if (TryLock(fd, LOCK_EX) != 0) {
         ::close(fd);
         return nullptr;
     }
@@ -35,17 +91,29 @@ std::unique_ptr<TRecoveryLock> TRecoveryLock::Take(const QString &path)
 
 bool TRecoveryLock::IsHeld(const QString &path)
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const int fd = OpenRegular(path, O_RDONLY);
     if (fd < 0)
         return false;
-    int locked;
-    do
-        locked = ::flock(fd, LOCK_SH | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    const bool held = locked != 0 && errno == EWOULDBLOCK;
+    const bool isHeld = TryLock(fd, LOCK_SH) != 0 && errno == EWOULDBLOCK;
     ::close(fd); // closing lets go of the shared lock taken for the test
-    return held;
+    return isHeld;
+}
+
+TRecoveryLock::THolder TRecoveryLock::HolderOf(const QString &path)
+{
+    const int fd = OpenRegular(path, O_RDONLY);
+    if (fd < 0)
+        return errno == ENOENT ? THolder::None : THolder::Elsewhere;
+    THolder holder = THolder::None;
+    {
+        const std::lock_guard guard(heldMutex);
+        if (held.count(KeyOf(fd)) > 0)
+            holder = THolder::This;
+    }
+    if (holder == THolder::None && TryLock(fd, LOCK_SH) != 0)
+        holder = errno == EWOULDBLOCK ? THolder::Elsewhere : THolder::None;
+    ::close(fd);
+    return holder;
 }
 
 // The file goes first, while the lock is still held, so that no one takes a lock on a file
@@ -54,9 +122,8 @@ void TRecoveryLock::Remove()
 {
     if (fd_ < 0)
         return;
-    QFile::remove(path_);
-    ::close(fd_);
-    fd_ = -1;
+    ::unlink(FileNameToBytes(path_).constData());
+    Close();
 }
 
 } // namespace kartelo

@@ -17,17 +17,27 @@ public:
     TRecoveryLock(const TRecoveryLock &) = delete;
     TRecoveryLock &operator=(const TRecoveryLock &) = delete;
 
-    // The lock on the file at the path, created when missing; none when another open file
-    // (of this process or another) holds it, or the file cannot be made.
+    // The lock on the file at the path, created (for the user alone) when missing; none when
+    // another open file (of this process or another) holds it, or the path is anything but a
+    // regular file of the user's: a symbolic link is never followed.
     static std::unique_ptr<TRecoveryLock> Take(const QString &path);
-    // Whether another holds the lock on the file at the path (a missing file is held by none).
+    // Whether another open file holds the lock on the regular file at the path (a missing
+    // file, or a link, is held by none).
     static bool IsHeld(const QString &path);
+
+    enum class THolder {
+        None,      // missing, or free to take
+        This,      // held by a lock of this process
+        Elsewhere, // held by another process, or no lock can ever be taken on it (a link)
+    };
+    static THolder HolderOf(const QString &path);
 
     // Lets go of the lock and removes its file.
     void Remove();
 
 private:
-    TRecoveryLock(QString path, int fd) : path_(std::move(path)), fd_(fd) {}
+    TRecoveryLock(QString path, int fd);
+    void Close();
 
     QString path_;
     int fd_ = -1;
