@@ -128,25 +128,32 @@ void Check(lxw_error error)
 // made to take all memory or time (a zip bomb, a sheet of millions of blank cells, a lone cell
 // at the last column of thousands of rows) is refused when it passes one.
 constexpr qint64 kMostUnpacked = qint64(256) << 20; // bytes of any member
-constexpr qint64 kMostRatio = 200;                  // unpacked bytes per packed byte, beyond the first MiB
+constexpr qint64 kMostRatio = 200;                  // unpacked bytes per packed byte read, past the first MiB
 constexpr qint64 kRatioGrace = qint64(1) << 20;
 constexpr qsizetype kMostRows = 1 << 20, kMostColumns = 1 << 14; // as spreadsheet programs have
 constexpr qint64 kMostArea = qint64(1) << 24;                    // rows × columns up to the last cell holding a value
-constexpr qint64 kMostCells = qint64(1) << 23;                   // cells, blank ones included, and shared strings
+constexpr qint64 kMostCells = qint64(1) << 22;                   // cells, blank ones included, and shared strings
 constexpr qsizetype kMostFormats = 1 << 16;                      // cell formats of the styles
 
-// The archive read through minizip from a device that can seek.
+// The archive read through minizip from a device that can seek, counting the bytes read.
+struct Source
+{
+    QIODevice *device;
+    qint64 read = 0;
+};
 voidpf OpenDevice(voidpf opaque, const void *, int) { return opaque; }
 uLong ReadDevice(voidpf, voidpf stream, void *buffer, uLong size)
 {
-    const qint64 count = static_cast<QIODevice *>(stream)->read(static_cast<char *>(buffer), qint64(size));
+    auto *source = static_cast<Source *>(stream);
+    const qint64 count = source->device->read(static_cast<char *>(buffer), qint64(size));
+    source->read += std::max<qint64>(count, 0);
     return count > 0 ? uLong(count) : 0;
 }
 uLong WriteDevice(voidpf, voidpf, const void *, uLong) { return 0; }
-ZPOS64_T TellDevice(voidpf, voidpf stream) { return ZPOS64_T(static_cast<QIODevice *>(stream)->pos()); }
+ZPOS64_T TellDevice(voidpf, voidpf stream) { return ZPOS64_T(static_cast<Source *>(stream)->device->pos()); }
 long SeekDevice(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
-    auto *device = static_cast<QIODevice *>(stream);
+    QIODevice *device = static_cast<Source *>(stream)->device;
     const qint64 base = origin == ZLIB_FILEFUNC_SEEK_CUR ? device->pos()
         : origin == ZLIB_FILEFUNC_SEEK_END               ? device->size()
                                                          : 0;
@@ -164,10 +171,10 @@ struct ZipCloser
 class Archive
 {
 public:
-    explicit Archive(QIODevice &device) : size_(device.size())
+    explicit Archive(QIODevice &device) : source_(std::make_unique<Source>(Source{&device}))
     {
         zlib_filefunc64_def functions = {OpenDevice, ReadDevice,  WriteDevice, TellDevice,
-                                         SeekDevice, CloseDevice, DeviceError, &device};
+                                         SeekDevice, CloseDevice, DeviceError, source_.get()};
         zip_.reset(unzOpen2_64("workbook", &functions));
         if (!zip_) {
             QString hint;
@@ -180,11 +187,12 @@ public:
         }
     }
     unzFile Get() const { return zip_.get(); }
-    qint64 Size() const { return size_; }
+    // The bytes of the archive read so far.
+    qint64 Read() const { return source_->read; }
 
 private:
+    std::unique_ptr<Source> source_;
     std::unique_ptr<void, ZipCloser> zip_;
-    qint64 size_;
 };
 
 // One member of the archive, unpacked as it is read. A read past a bound, or of damaged data,
@@ -192,7 +200,8 @@ private:
 class Member : public QIODevice
 {
 public:
-    Member(const Archive &archive, const char *name) : zip_(archive.Get()), name_(QString::fromUtf8(name))
+    Member(const Archive &archive, const char *name)
+        : archive_(archive), zip_(archive.Get()), name_(QString::fromUtf8(name))
     {
         if (unzLocateFile(zip_, name, 0) != UNZ_OK)
             return;
@@ -200,8 +209,7 @@ public:
         if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
             || unzOpenCurrentFile(zip_) != UNZ_OK)
             throw KarteloError(u"the workbook's %1 cannot be read"_s.arg(name_));
-        // The packed size the archive states is believed no further than the archive's size.
-        packed_ = qint64(std::min<ZPOS64_T>(info.compressed_size, ZPOS64_T(archive.Size())));
+        start_ = archive.Read();
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
     ~Member() override
@@ -240,19 +248,19 @@ protected:
         if (unpacked_ > kMostUnpacked)
             fault_ = u"the workbook's %1 unpacks to more than %2 MiB, the most a workbook is read to"_s.arg(name_).arg(
                 kMostUnpacked >> 20);
-        else if (unpacked_ > kRatioGrace && unpacked_ > kMostRatio * packed_)
-            fault_ = u"the workbook's %1 unpacks to more than %2 times its packed %3 bytes, the most a workbook "
-                     u"is read to"_s.arg(name_)
-                         .arg(kMostRatio)
-                         .arg(packed_);
+        else if (unpacked_ > kRatioGrace && unpacked_ > kMostRatio * (archive_.Read() - start_))
+            fault_ = u"the workbook's %1 unpacks to more than %2 times its packed size, the most a workbook is "
+                     u"read to"_s.arg(name_)
+                         .arg(kMostRatio);
         return fault_.isEmpty() ? count : -1;
     }
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    const Archive &archive_;
     unzFile zip_;
     QString name_;
-    qint64 packed_ = 0;
+    qint64 start_ = 0; // the archive's bytes read before the member's
     qint64 unpacked_ = 0;
     QString fault_;
 };
