@@ -549,6 +549,10 @@ book.save(sys.argv[3])
             << 4
             << u"row 1025, column XFD: the worksheet's cells span 1025 rows by 16384 columns, more than the 16777216 "
                u"cells a workbook is read to"_s;
+        QTest::newRow("a shared string of a million characters in 200 cells")
+            << 6
+            << u"row 136, column A: the worksheet's cells hold more than 134217728 characters, the most a workbook is "
+               u"read to"_s;
         QTest::newRow("a row past 1,048,576")
             << 5 << u"row 1048577: the worksheet has more than 1048576 rows, the most a workbook is read to"_s;
     }
@@ -607,6 +611,15 @@ book.save(sys.argv[3])
                     for (int row = 2; row <= 2000; ++row)
                         put("<row r=\"" + QByteArray::number(row) + "\"><c r=\"XFD" + QByteArray::number(row)
                             + "\"><v>1</v></c></row>");
+                    put(kSheetTail);
+                });
+                break;
+            case 6:
+                zip.Add("xl/sharedStrings.xml", "<sst><si><t>" + QByteArray(1000000, 'a') + "</t></si></sst>");
+                zip.Add("xl/worksheets/sheet1.xml", [&](const auto &put) {
+                    put(kSheetHead + "<row><c t=\"inlineStr\"><is><t>Name</t></is></c></row>");
+                    for (int row = 2; row <= 200; ++row)
+                        put("<row><c t=\"s\"><v>0</v></c></row>");
                     put(kSheetTail);
                 });
                 break;

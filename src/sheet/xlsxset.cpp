@@ -126,14 +126,16 @@ void Check(lxw_error error)
 // What a workbook is read to. A member of the archive is unpacked a piece at a time as its XML
 // is read, and read no further than these: a card set's sheet is far below them, and a file
 // made to take all memory or time (a zip bomb, a sheet of millions of blank cells, a lone cell
-// at the last column of thousands of rows) is refused when it passes one.
+// at the last column of thousands of rows, a long shared string named by many cells) is refused
+// when it passes one.
 constexpr qint64 kMostUnpacked = qint64(256) << 20; // bytes of any member
 constexpr qint64 kMostRatio = 200;                  // unpacked bytes per packed byte read, past the first MiB
 constexpr qint64 kRatioGrace = qint64(1) << 20;
 constexpr qsizetype kMostRows = 1 << 20, kMostColumns = 1 << 14; // as spreadsheet programs have
 constexpr qint64 kMostArea = qint64(1) << 24;                    // rows × columns up to the last cell holding a value
 constexpr qint64 kMostCells = qint64(1) << 22;                   // cells, blank ones included, and shared strings
-constexpr qsizetype kMostFormats = 1 << 16;                      // cell formats of the styles
+constexpr qint64 kMostText = qint64(1) << 27; // characters of all cells (a shared string counts each time)
+constexpr qsizetype kMostFormats = 1 << 16;   // cell formats of the styles
 
 // The archive read through minizip from a device that can seek, counting the bytes read.
 struct Source
@@ -455,7 +457,7 @@ void EachRow(QIODevice &device, const std::function<void(QStringList &cells)> &r
     qsizetype given = 0;                     // the rows given so far
     qsizetype row = 0, column = 0;           // the cell being read
     qsizetype usedRows = 0, usedColumns = 0; // the area holding values
-    qint64 cellCount = 0;
+    qint64 cellCount = 0, textSize = 0;
     const auto giveRow = [&] {
         if (given == row)
             return;
@@ -557,6 +559,11 @@ void EachRow(QIODevice &device, const std::function<void(QStringList &cells)> &r
         }
         if (text.isEmpty())
             continue;
+        // A shared string is held by every cell that names it, and by the set after.
+        if ((textSize += text.size()) > kMostText)
+            throw csv::ECsvError(row, column, QString(),
+                                 u"the worksheet's cells hold more than %1 characters, the most a workbook is read "
+                                 u"to"_s.arg(kMostText));
         usedRows = row;
         usedColumns = std::max(usedColumns, column);
         if (qint64(usedRows) * usedColumns > kMostArea)
