@@ -524,6 +524,34 @@ book.save(sys.argv[3])
                  r.err.constData());
     }
 
+    // Gnumeric's ssconvert saves the workbook as a workbook and as CSV; build reads back the
+    // very set from each. Gnumeric 1.12 reads _xHHHH_ as it stands, the escapes of characters
+    // and of underscores alike, so the texts holding it are left out.
+    void throughGnumeric()
+    {
+        const QString ssconvert = QStandardPaths::findExecutable(u"ssconvert"_s);
+        if (ssconvert.isEmpty())
+            QSKIP("ssconvert (gnumeric) is not installed: the round trip through Gnumeric is not run");
+        TCardManager set;
+        FillTricky(set, std::size(kTricky) - 4);
+        const QString kar = SaveSet(set, Path(u"gn.kar"_s)), pictures = Path(u"gn-pictures"_s);
+        const QString xlsx = Path(u"gn.xlsx"_s);
+        QCOMPARE(Run({u"dump"_s, kar, u"--format"_s, u"xlsx"_s, u"--pictures"_s, pictures, u"--output"_s, xlsx}).code,
+                 0);
+        for (const QString &saved : {u"gn-saved.xlsx"_s, u"gn-saved.csv"_s}) {
+            QProcess gnumeric;
+            gnumeric.start(ssconvert, {xlsx, Path(saved)});
+            QVERIFY(gnumeric.waitForFinished(240000));
+            QVERIFY2(gnumeric.exitCode() == 0, gnumeric.readAllStandardError().constData());
+            const Result r = Run({u"build"_s, Path(saved), Path(u"gn-built.kar"_s), u"--back"_s,
+                                  pictures + u"/back.bmp"_s, u"--mask"_s, pictures + u"/mask.bmp"_s});
+            QVERIFY2(r.code == 0, r.err.constData());
+            const Result differences = Run({u"diff"_s, kar, Path(u"gn-built.kar"_s)});
+            QVERIFY2(differences.code == 0, qPrintable(saved + u'\n' + QString::fromUtf8(differences.out)));
+            QCOMPARE(ReadAll(Path(u"gn-built.kar"_s)), ReadAll(kar));
+        }
+    }
+
     // Workbooks made to take all memory or time, each refused naming the bound it passes, by
     // a tool whose address space is capped well below what reading them whole would take.
     void bombsAreRefusedWithTheirBound_data()
