@@ -568,6 +568,13 @@ int main(int argc, char **argv)
     const CliRunner::Run buildJson = runner.Cli({u"build"_s, valuesJson, builtValues});
     const CliRunner::Run checkValues = runner.Cli({u"check"_s, builtValues});
     const double valuesSetSize = double(QFileInfo(builtValues).size());
+    // The same set dumped as a sheet and as a workbook, each built again: the workbook's
+    // peak memory against the sheet's.
+    const QString dumpedCsv = dir.filePath(u"dumped.csv"_s), dumpedXlsx = dir.filePath(u"dumped.xlsx"_s);
+    runner.Cli({u"dump"_s, builtValues, u"--format"_s, u"csv"_s, u"--output"_s, dumpedCsv});
+    runner.Cli({u"dump"_s, builtValues, u"--format"_s, u"xlsx"_s, u"--output"_s, dumpedXlsx});
+    const CliRunner::Run buildDumpedCsv = runner.Cli({u"build"_s, dumpedCsv, dir.filePath(u"from-csv.kar"_s)});
+    const CliRunner::Run buildDumpedXlsx = runner.Cli({u"build"_s, dumpedXlsx, dir.filePath(u"from-xlsx.kar"_s)});
 
     g_cliRuns = quick ? 2 : 4;
     benchmark::Initialize(&count, args.data());
@@ -633,6 +640,13 @@ int main(int argc, char **argv)
         else
             std::printf("%-44s %12s\n", name.c_str(), "failed");
     }
+    const std::string workbookName = "build of that set's workbook: peak memory";
+    if (buildDumpedXlsx.peak > 0 && buildDumpedCsv.peak > 0)
+        row(workbookName, benchtable::Megabytes(buildDumpedXlsx.peak),
+            "build of its sheet: " + benchtable::Megabytes(buildDumpedCsv.peak),
+            buildDumpedXlsx.peak / buildDumpedCsv.peak, "<= 1.25x");
+    else
+        std::printf("%-44s %12s\n", workbookName.c_str(), "failed");
     row("diff of two 16000 x 16000 run-length pictures", Human(diffRle),
         "check of one + fill, compare rows: " + Human(rowsBaseline), diffRle / rowsBaseline, "<= 4x");
     std::printf("%-44s %12s %s\n", ("  (render " + std::to_string(g_renderCards) + " cards took)").c_str(),

@@ -12,6 +12,7 @@
 #include "verbs.h"
 #include "xlsxset.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -142,25 +143,32 @@ int BuildCsv(const Arguments &arguments)
     const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
     const QString csvPath = arguments.positional[0];
     // Picture paths are taken relative to the sheet's folder (the working folder for standard
-    // input) and imported as the editor imports a picture file. A workbook is read whole (it is
-    // a zip archive); a sheet a piece at a time, never held whole.
+    // input) and imported as the editor imports a picture file. A sheet is read a piece at a
+    // time, never held whole; so is a workbook's sheet, out of the archive read from its file
+    // (from standard input, the archive is read whole first: a zip archive is read from its end).
     const QDir base(csvPath == u"-"_s ? QDir::currentPath() : FolderOf(csvPath));
     const csv::PictureFromCell picture = [&base](const QString &path) {
         return ImportPictureFile(base.filePath(path));
     };
     TCardManager set;
     int status = kExitOk;
+    const bool isWorkbook = BuildWantsXlsx(arguments);
     std::unique_ptr<QIODevice> input;
-    std::optional<QByteArray> workbook;
-    if (BuildWantsXlsx(arguments))
-        workbook = ReadInput(csvPath, status);
-    else
+    if (isWorkbook && csvPath == u"-"_s) {
+        if (std::optional<QByteArray> bytes = ReadInput(csvPath, status)) {
+            auto buffer = std::make_unique<QBuffer>();
+            buffer->setData(*bytes);
+            buffer->open(QIODevice::ReadOnly);
+            input = std::move(buffer);
+        }
+    } else {
         input = OpenInput(csvPath, status);
-    if (!input && !workbook)
+    }
+    if (!input)
         return status;
     try {
-        if (workbook)
-            xlsx::XlsxToSet(*workbook, set, picture);
+        if (isWorkbook)
+            xlsx::XlsxToSet(*input, set, picture);
         else
             csv::CsvFileToSet(*input, *encoding, set, picture);
     } catch (const KarteloError &e) {
@@ -168,7 +176,6 @@ int BuildCsv(const Arguments &arguments)
         return kExitFailed;
     }
     input.reset();
-    workbook.reset();
     if (!ImportOption(arguments, kBack, set.BackBitmap) || !ImportOption(arguments, kMask, set.MaskBitmap))
         return kExitFailed;
     return SaveSet(arguments.positional[1], set);

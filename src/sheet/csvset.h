@@ -46,5 +46,9 @@ void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &pictur
 // at a time: the sheet is never held whole. Throws what Decode and CsvToSet throw, and
 // KarteloError with the device's message when a read fails.
 void CsvFileToSet(QIODevice &file, Encoding encoding, TCardManager &set, const PictureFromCell &picture);
+// The same from records given one at a time: `each` calls its argument with the cells of every
+// record in turn, the header's first, and may throw. The records are never held together.
+using EachRecord = std::function<void(const std::function<void(QStringList &cells)> &record)>;
+void RecordsToSet(const EachRecord &each, TCardManager &set, const PictureFromCell &picture);
 
 } // namespace kartelo::cli::csv

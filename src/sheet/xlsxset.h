@@ -9,6 +9,8 @@
 
 #include <QByteArray>
 
+class QIODevice;
+
 namespace kartelo {
 class TCardManager;
 } // namespace kartelo
@@ -19,10 +21,14 @@ namespace kartelo::cli::xlsx {
 // `picture` throws.
 QByteArray SetToXlsx(const TCardManager &set, const csv::PictureToCell &picture);
 
-// Fills an empty set from a workbook's bytes: its first worksheet read as the sheet CsvToSet
-// reads, with text, number, boolean, shared-string and inline-string cells. Throws
-// csv::ECsvError naming the cell of a formula, an error value or any fault CsvToSet finds,
-// and KarteloError for bytes that are no workbook.
+// Fills an empty set from a workbook read from the device, which must seek: its first
+// worksheet read as the sheet CsvToSet reads, with text, number, boolean, shared-string and
+// inline-string cells. The worksheet is unpacked and read a row at a time, each taken as it
+// comes, within bounds on the unpacked size, rows, columns and cells (see xlsxset.cpp). Throws
+// csv::ECsvError naming the cell of a formula, a date or time, an error value, a bound passed
+// or any fault CsvToSet finds, and KarteloError for bytes that are no workbook or pass a bound.
+void XlsxToSet(QIODevice &device, TCardManager &set, const csv::PictureFromCell &picture);
+// The same from the workbook's bytes.
 void XlsxToSet(const QByteArray &bytes, TCardManager &set, const csv::PictureFromCell &picture);
 
 // The rows of a workbook's first worksheet as the cells a sheet has (exposed for the tests).
