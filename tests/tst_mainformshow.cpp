@@ -22,9 +22,9 @@ namespace {
 
 const char16_t *const kAbilities[] = {u"AddRes", u"Serious", u"Arashi", u"Dqn", u"Aori", u"Matari"};
 const char16_t *const kAttributes[] = {u"Sage", u"Trip", u"Kotehan"};
-int32_t TCard::*const kAbilityFields[] = {&TCard::AddRes, &TCard::Serious, &TCard::Arashi,
-                                          &TCard::Dqn,    &TCard::Aori,    &TCard::Matari};
-uint8_t TCard::*const kAttributeFields[] = {&TCard::Sage, &TCard::Trip, &TCard::Kotehan};
+int32_t TCard::*const kAbilityMembers[] = {&TCard::AddRes, &TCard::Serious, &TCard::Arashi,
+                                           &TCard::Dqn,    &TCard::Aori,    &TCard::Matari};
+uint8_t TCard::*const kAttributeMembers[] = {&TCard::Sage, &TCard::Trip, &TCard::Kotehan};
 
 // The index of the name in the list; the list's size when it is not there.
 template <size_t N>
@@ -43,9 +43,9 @@ void SetField(TCard *card, const QString &field, qint64 value, const QByteArray 
     if (field == u"Msg")
         card->Msg = msg.toStdString();
     else if (AbilityIndex(field) < 6)
-        card->*kAbilityFields[AbilityIndex(field)] = int32_t(value);
+        card->*kAbilityMembers[AbilityIndex(field)] = int32_t(value);
     else
-        card->*kAttributeFields[AttributeIndex(field)] = uint8_t(value);
+        card->*kAttributeMembers[AttributeIndex(field)] = uint8_t(value);
 }
 
 // A card holding what no control takes as it is, in every field at once.
@@ -65,10 +65,10 @@ void MakeOdd(TCard *card)
 
 bool SameFields(const TCard *a, const TCard *b)
 {
-    for (auto field : kAbilityFields)
+    for (auto field : kAbilityMembers)
         if (a->*field != b->*field)
             return false;
-    for (auto field : kAttributeFields)
+    for (auto field : kAttributeMembers)
         if (a->*field != b->*field)
             return false;
     return a->Name == b->Name && a->Msg == b->Msg;
@@ -104,9 +104,9 @@ private:
     {
         QVERIFY(Card());
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(Spin(i)->text(), QString::number(stored->*kAbilityFields[i]));
+            QCOMPARE(Spin(i)->text(), QString::number(stored->*kAbilityMembers[i]));
         for (int i = 0; i < 3; ++i)
-            QCOMPARE(Box(i)->Checked(), stored->*kAttributeFields[i] != 0);
+            QCOMPARE(Box(i)->Checked(), stored->*kAttributeMembers[i] != 0);
         QCOMPARE(Memo()->Text(), TMemo::NormalizeLineBreaks(FromAnsi(stored->Msg)));
         TCardManager copySet;
         auto *copy = new TCard(new TCardHolder(&copySet));
@@ -169,7 +169,7 @@ void TestMainFormShow::storedValuesKeptUntilEdited()
     TCardManager set;
     TCardHolder *kind = AddKind(set, u"k", {{u"odd"}, {u"busy", 7, A(u"いそがしい"), 1}, {u"plain"}});
     TCard *busy = kind->Items(1);
-    for (auto ability : kAbilityFields)
+    for (auto ability : kAbilityMembers)
         busy->*ability = 7;
     busy->Trip = busy->Kotehan = 1;
     SetField(kind->Items(0), field, value, msg);
@@ -225,7 +225,7 @@ void TestMainFormShow::storedValuesKeptUntilEdited()
     }
     TCardManager edited;
     TCardHolder *editedKind = AddKind(edited, u"k", {{u"odd"}, {u"busy", 7, A(u"いそがしい"), 1}, {u"plain"}});
-    for (auto ability : kAbilityFields)
+    for (auto ability : kAbilityMembers)
         editedKind->Items(1)->*ability = 7;
     editedKind->Items(1)->Trip = editedKind->Items(1)->Kotehan = 1;
     SetField(editedKind->Items(0), field, expected, expectedMsg);
