@@ -116,10 +116,6 @@ private slots:
     void selectingCards();
     void removingKindSelection();
     void renames();
-    void clampedAbilityStoredWhenShown();
-    void messageLineBreaksStoredAsCrLf();
-    void messageBytesKeptWhenOnlyShown();
-    void attributeStoredAsOneWhenShown();
     void showingRaisesOnlyWhatChanges();
     void picturesShown();
     void previewsDoNotPileUp();
@@ -404,56 +400,6 @@ void TestMainForm::renames()
     VerifyInvariants();
 }
 
-// A card holding an ability above 999, shown after the blank panel: the field shows 999 and
-// the card now holds it. (That a field already showing 999 raises nothing is the spin edit's
-// own rule; the window always passes through the blank panel between two cards.)
-void TestMainForm::clampedAbilityStoredWhenShown()
-{
-    TCardManager set;
-    AddKind(set, u"k", {{u"over", 1500}, {u"max", 999}});
-    OpenSet(set);
-    ClickRow(CardListView(), 0);
-    QCOMPARE(Control<TSpinEdit>(u"AddResSpinEdit"_s)->text(), u"999"_s);
-    QCOMPARE(Card()->AddRes, 999);
-    QCOMPARE(CardPreviewImage()->Pixels(), Card()->Preview.Image());
-}
-
-void TestMainForm::messageLineBreaksStoredAsCrLf()
-{
-    TCardManager set;
-    AddKind(set, u"k", {{u"lf", 0, "one\ntwo\rthree"}});
-    OpenSet(set);
-    ClickRow(CardListView(), 0);
-    QCOMPARE(CardMsgMemo()->Text(), u"one\r\ntwo\r\nthree"_s);
-    QCOMPARE(Card()->Msg, AnsiString("one\r\ntwo\r\nthree"));
-}
-
-void TestMainForm::messageBytesKeptWhenOnlyShown()
-{
-    // A message that does not decode cleanly keeps its bytes (with CR LF line breaks) when
-    // it is only shown, and takes the typed text once the user edits it.
-    TCardManager set;
-    AddKind(set, u"k", {{u"odd", 0, "ab\x81\xFF\ncd"}});
-    OpenSet(set);
-    ClickRow(CardListView(), 0);
-    QCOMPARE(Card()->Msg, AnsiString("ab\x81\xFF\r\ncd"));
-    CardMsgMemo()->setFocus();
-    CardMsgMemo()->moveCursor(QTextCursor::End);
-    QTest::keyClick(CardMsgMemo(), Qt::Key_E);
-    QCOMPARE(Card()->Msg, ToAnsi(CardMsgMemo()->Text()));
-    QCOMPARE(Card()->Msg.substr(Card()->Msg.size() - 3), AnsiString("cde"));
-}
-
-void TestMainForm::attributeStoredAsOneWhenShown()
-{
-    TCardManager set;
-    AddKind(set, u"k", {{u"raw", 0, "", 7}});
-    OpenSet(set);
-    ClickRow(CardListView(), 0);
-    QVERIFY(Control<TCheckBox>(u"SageCheckBox"_s)->Checked());
-    QCOMPARE(Card()->Sage, uint8_t(1));
-}
-
 // Showing a card raises the handler of each control whose shown value changes, and of no
 // other, in the order the panel is filled: from the blank panel, the six spin edits (blank to
 // a number), the ticked check boxes, and the memo when the message is not empty.
@@ -480,6 +426,9 @@ void TestMainForm::showingRaisesOnlyWhatChanges()
     QCOMPARE(raised, QStringList({u"SageCheckBox"_s}) + spinEdits);
     QCOMPARE(Card()->Sage, uint8_t(0));
     QVERIFY(Card()->Msg.empty());
+    // The handlers raised by showing write nothing.
+    QCOMPARE(Set().Items(0)->Items(0)->Sage, uint8_t(1));
+    QCOMPARE(Set().Items(0)->Items(0)->AddRes, 3);
 }
 
 // The picture box shows the card's own picture (the same data, no copy); the preview box a

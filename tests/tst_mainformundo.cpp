@@ -1,6 +1,6 @@
 // Undo and redo in the main window: every change a user makes is one step, undone and redone
-// through the Edit menu and its shortcuts from any control; typing merges into one step; what
-// the window stores back while only showing a card is no step; undo shows what it changed;
+// through the Edit menu and its shortcuts from any control; typing merges into one step;
+// showing a card is no step and changes nothing; undo shows what it changed;
 // New and Open start afresh.
 #include "checkbox.h"
 #include "filedialogtest.h"
@@ -223,8 +223,7 @@ private:
     // The window's invariants, and the details panel showing the current card as the set holds
     // it: every row names its object in the set's order under its name, the current kind and
     // card are those of the selected rows, the detail controls are enabled exactly when a card
-    // is current and show its values (abilities clamped into 0..999), and the preview is the
-    // card freshly rendered.
+    // is current and show its values as stored, and the preview is the card freshly rendered.
     void VerifyWindow()
     {
         VerifyLists();
@@ -250,7 +249,7 @@ private:
         const int32_t TCard::*const values[] = {&TCard::AddRes, &TCard::Serious, &TCard::Arashi,
                                                 &TCard::Dqn,    &TCard::Aori,    &TCard::Matari};
         for (int i = 0; i < 6; ++i)
-            QCOMPARE(SpinEdits().at(i)->text(), QString::number(std::clamp(Card()->*values[i], 0, 999)));
+            QCOMPARE(SpinEdits().at(i)->text(), QString::number(Card()->*values[i]));
         const uint8_t TCard::*const attributes[] = {&TCard::Sage, &TCard::Trip, &TCard::Kotehan};
         for (int i = 0; i < 3; ++i)
             QCOMPARE(CheckBoxes().at(i)->Checked(), Card()->*attributes[i] != 0);
@@ -524,10 +523,10 @@ void TestMainFormUndo::ctrlZFromEveryControl()
     }
 }
 
-// Showing a card stores back an ability above 999 as 999, an attribute byte as 1 and a
-// message with CR LF, as ever, but as no step: Undo stays greyed. The next step takes them
-// along, so undoing it gives the file as opened, byte for byte; and the card shown while an
-// undo is reported is shown as stored, not stored back again.
+// Showing a card writes nothing into it (an ability above 999, an attribute byte 5, a message
+// with a bare LF stay as stored) and is no step: Undo stays greyed. An edit of another field
+// is one step that changes that field alone; undone, the file is as opened, byte for byte, and
+// the card shown by the undo is shown as stored.
 void TestMainFormUndo::showingACardIsNoStep()
 {
     TCardManager set;
@@ -536,25 +535,28 @@ void TestMainFormUndo::showingACardIsNoStep()
     const QByteArray opened = ReadFile(path);
 
     ClickRow(CardListView(), 0);
-    QCOMPARE(Card()->AddRes, 999);
-    QCOMPARE(Card()->Sage, 1);
-    QCOMPARE(Card()->Msg, AnsiString("one\r\ntwo"));
+    QCOMPARE(Card()->AddRes, 1500);
+    QCOMPARE(Card()->Sage, 5);
+    QCOMPARE(Card()->Msg, AnsiString("one\ntwo"));
     QVERIFY(!UndoAvailable());
+    QCOMPARE(Saved(), opened);
 
     QTest::mouseClick(CheckBoxes().at(2), Qt::LeftButton, {}, QPoint(6, 8));
     QVERIFY(UndoAvailable());
+    QCOMPARE(Card()->Kotehan, 1);
+    QCOMPARE(Card()->AddRes, 1500);
     const QByteArray after = Saved();
 
     ClickRow(CardListView(), 1);
     UndoFromMenu();
     QCOMPARE(Shown(), QPoint(0, 0));
-    QCOMPARE(Spin(u"AddResSpinEdit")->text(), u"999"_s);
-    QCOMPARE(Card()->AddRes, 1500);
+    QCOMPARE(Spin(u"AddResSpinEdit")->text(), u"1500"_s);
+    QVERIFY(!UndoAvailable());
     QCOMPARE(Saved(), opened);
 
     RedoFromMenu();
     QCOMPARE(Saved(), after);
-    QCOMPARE(Card()->AddRes, 999);
+    VerifyWindow();
 }
 
 // Undo selects the card it touched in a long kind and scrolls both lists to it.

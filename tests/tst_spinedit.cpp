@@ -73,6 +73,7 @@ private slots:
     void focusLeavingClamps();
     void focusToAnotherWindowKeepsText();
     void setValueClampsAndReportsOnlyChanges();
+    void showValueKeptUntilTheUserChangesIt();
     void clearRaisesNothing();
     void stepping_data();
     void stepping();
@@ -228,6 +229,49 @@ void TestSpinEdit::setValueClampsAndReportsOnlyChanges()
     f.spin->setText(u"007"_s);
     f.spin->SetValue(7);
     QCOMPARE(f.texts.last(), u"7"_s);
+}
+
+// A value shown as it is, outside the range: leaving the field (or ClampValue, as the window
+// calls it before an undo) keeps it; once the user changes the text, the field's rules apply.
+void TestSpinEdit::showValueKeptUntilTheUserChangesIt()
+{
+    SpinFixture f;
+    f.spin->ShowValue(5000);
+    QCOMPARE(f.spin->text(), u"5000"_s);
+    QCOMPARE(f.texts, QStringList{u"5000"_s});
+    QCOMPARE(f.spin->Value(), 5000);
+    QVERIFY(f.spin->ShowsGivenValue());
+    f.spin->ShowValue(5000);
+    QCOMPARE(f.texts.size(), 1);
+    QTest::mouseClick(f.other, Qt::LeftButton);
+    QVERIFY(f.other->hasFocus());
+    f.spin->ClampValue();
+    QCOMPARE(f.spin->text(), u"5000"_s);
+    QCOMPARE(f.texts.size(), 1);
+
+    // Typed on, and left: clamped.
+    f.spin->setFocus(Qt::TabFocusReason);
+    f.spin->end(false);
+    Type(f.spin, u"1"_s);
+    QVERIFY(!f.spin->ShowsGivenValue());
+    QCOMPARE(f.values.last(), 50001);
+    QTest::mouseClick(f.other, Qt::LeftButton);
+    QCOMPARE(f.spin->text(), u"999"_s);
+
+    // A step from a value shown below the range goes through SetValue.
+    f.spin->ShowValue(-3);
+    QCOMPARE(f.spin->text(), u"-3"_s);
+    f.spin->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f.spin, Qt::Key_Up);
+    QCOMPARE(f.spin->text(), u"0"_s);
+    QVERIFY(!f.spin->ShowsGivenValue());
+
+    // Emptied by the program, the field is no longer the value shown.
+    f.spin->ShowValue(-3);
+    f.spin->Clear();
+    f.spin->setText(u"-8"_s);
+    f.spin->ClampValue();
+    QCOMPARE(f.spin->text(), u"0"_s);
 }
 
 void TestSpinEdit::clearRaisesNothing()

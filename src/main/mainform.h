@@ -246,9 +246,8 @@ private:
     void KotehanCheckBoxClick(QObject *Sender);
     void CardMsgMemoChange(QObject *Sender);
     // Stores a detail control's value into the current card as a step of the history (its
-    // report redraws the preview); does nothing without a current card. While the panel is
-    // being filled (ShowingCard) the value is a store-back of the history instead, no step,
-    // and the preview is redrawn here when it changed the card.
+    // report redraws the preview); does nothing without a current card, and nothing while the
+    // panel is being filled (ShowingCard): showing a card never changes it.
     void EditCurrentCard(TSetField field, const TFieldValue &value);
     // The current card's place in the set.
     TSetPlace CurrentPlace() const;
@@ -333,8 +332,8 @@ private:
     // Every change of the set's lists is a step of this history; created after Manager and
     // freed before it.
     std::unique_ptr<TSetHistory> History;
-    // While ShowCurrentCard fills the details panel: the change handlers it raises store back
-    // instead of pushing steps.
+    // While ShowCurrentCard fills the details panel: the change handlers it raises write
+    // nothing.
     bool ShowingCard = false;
     // The control of the window that had the focus last.
     QPointer<QWidget> FocusedControl;

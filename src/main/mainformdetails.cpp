@@ -49,9 +49,11 @@ uint8_t CheckBoxValue(QObject *sender) { return static_cast<TCheckBox *>(sender)
 
 // Fills the panel from CurrentCard, or blanks and disables it when there is none, one control
 // after the other; each control whose shown value changes runs its change handler before the
-// next one is filled. What those handlers write back (a value shown clamped, a message shown
-// with CR LF line breaks) is a store-back of the history, no step of its own. Typing after
-// this is a step of its own, not merged into one before it.
+// next one is filled. Showing a card never changes it: those handlers write nothing (see
+// EditCurrentCard), an ability outside 0..999 is shown as stored, an attribute byte other
+// than 0 and 1 as ticked, a message with its line breaks made CR LF; each stays as stored
+// until the user edits that field. Typing after this is a step of its own, not merged into
+// one before it.
 void TMainForm::ShowCurrentCard()
 {
     History->CloseMerge();
@@ -66,11 +68,10 @@ void TMainForm::ShowCurrentCard()
         KeepPreviewOf(card);
         ShowPreview();
         ui->CardBitmapImage->Picture().Bitmap().Assign(&card->Bitmap);
-        // Each handler below may have changed the card's fields: read them as they are now.
         const int32_t TCard::*const values[] = {&TCard::AddRes, &TCard::Serious, &TCard::Arashi,
                                                 &TCard::Dqn,    &TCard::Aori,    &TCard::Matari};
         for (size_t i = 0; i < std::size(spinEdits); ++i) {
-            spinEdits[i]->SetValue(card->*values[i]);
+            spinEdits[i]->ShowValue(card->*values[i]);
             spinEdits[i]->setEnabled(true);
         }
         const uint8_t TCard::*const attributes[] = {&TCard::Sage, &TCard::Trip, &TCard::Kotehan};
@@ -123,13 +124,8 @@ TSetPlace TMainForm::CurrentPlace() const { return {ListedHolder(), CurrentCardI
 // assertion, and the card keeps its value); a value the card already holds is no step.
 void TMainForm::EditCurrentCard(TSetField field, const TFieldValue &value)
 {
-    if (!CurrentCard)
+    if (!CurrentCard || ShowingCard)
         return;
-    if (ShowingCard) {
-        if (History->StoreBack(CurrentPlace(), field, value))
-            ShowPreview();
-        return;
-    }
     History->Push<TEditFieldCommand>(CurrentPlace(), field, value);
 }
 
@@ -143,16 +139,18 @@ void TMainForm::SageCheckBoxClick(QObject *Sender) { EditCurrentCard(TSetField::
 void TMainForm::TripCheckBoxClick(QObject *Sender) { EditCurrentCard(TSetField::Trip, CheckBoxValue(Sender)); }
 void TMainForm::KotehanCheckBoxClick(QObject *Sender) { EditCurrentCard(TSetField::Kotehan, CheckBoxValue(Sender)); }
 
-// The memo's whole text goes into the card. When it is the card's own message as shown (only
-// its line breaks made CR LF), the card keeps its bytes with CR LF line breaks, so a message
-// whose bytes do not survive a trip through Unicode is not altered by merely showing it.
+// The memo's whole text goes into the card, its lines separated by CR LF. A change event that
+// leaves the text as the card's message shows it (its line breaks made CR LF) changes
+// nothing: the card keeps its bytes and its line breaks, also those that do not survive a
+// trip through Unicode.
 void TMainForm::CardMsgMemoChange(QObject *Sender)
 {
-    if (!CurrentCard)
+    if (!CurrentCard || ShowingCard)
         return;
     const QString text = static_cast<TMemo *>(Sender)->Text();
-    const AnsiString stored = NormalizeLineBreaks(CurrentCard->Msg);
-    EditCurrentCard(TSetField::Msg, text == FromAnsi(stored) ? stored : ToAnsi(text));
+    if (text == FromAnsi(NormalizeLineBreaks(CurrentCard->Msg)))
+        return;
+    EditCurrentCard(TSetField::Msg, ToAnsi(text));
 }
 
 } // namespace kartelo

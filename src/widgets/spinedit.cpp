@@ -68,6 +68,15 @@ int TSpinEdit::Value() const
 
 void TSpinEdit::SetValue(int value) { setText(QString::number(std::clamp(value, minValue_, maxValue_))); }
 
+void TSpinEdit::ShowValue(int value)
+{
+    {
+        QScopedValueRollback<bool> guard(showing_, true);
+        setText(QString::number(value));
+    }
+    showsGiven_ = true;
+}
+
 void TSpinEdit::Clear()
 {
     QScopedValueRollback<bool> guard(clearing_, true);
@@ -76,6 +85,8 @@ void TSpinEdit::Clear()
 
 void TSpinEdit::TextChanged()
 {
+    if (!showing_)
+        showsGiven_ = false;
     if (!clearing_)
         emit OnChange();
 }
@@ -185,6 +196,8 @@ void TSpinEdit::focusOutEvent(QFocusEvent *event)
 
 void TSpinEdit::ClampValue()
 {
+    if (showsGiven_)
+        return;
     const int value = Value();
     if (value < minValue_ || value > maxValue_)
         SetValue(value);

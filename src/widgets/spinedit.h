@@ -19,12 +19,15 @@ class TSpinButton;
 //   so any text can arrive by pasting.
 // - Up and Down keys and the spin buttons step by Increment through SetValue; a held spin
 //   button repeats (see TSpinButton).
+// - ShowValue() shows a number as it is, also outside the range (a value read from a file):
+//   the field then keeps it until the user changes the text.
 // - When the focus moves to another control of the window and Value() lies outside the
-//   range, the value is set again (clamped). A text that reads as MinValue by the conversion
-//   rule stays as it is. Losing the focus to another window, a menu or the menu bar clamps
-//   nothing.
+//   range, the value is set again (clamped), unless the text is still the one ShowValue()
+//   put there. A text that reads as MinValue by the conversion rule stays as it is. Losing
+//   the focus to another window, a menu or the menu bar clamps nothing.
 // - OnChange is raised, synchronously, on every change of the text: each keystroke, paste
-//   or step of the user, and SetValue when the shown text changes. Clear() raises nothing.
+//   or step of the user, and SetValue or ShowValue when the shown text changes. Clear()
+//   raises nothing.
 // - It keeps no undo history of its own: Ctrl+Z and the other undo keys do nothing here, and
 //   its pop-up menu shows the undo and redo commands given by SetUndoActions (the window's)
 //   in place of its own.
@@ -50,10 +53,15 @@ public:
 
     int Value() const;
     void SetValue(int value);
+    // Shows the number as decimal text without clamping it; leaving the field leaves it as it
+    // is until the user changes the text (a step, a keystroke, a paste).
+    void ShowValue(int value);
+    // Whether the text is still the one ShowValue() put there.
+    bool ShowsGivenValue() const { return showsGiven_; }
     // Empties the text without raising OnChange.
     void Clear();
     // What leaving the field does: when Value() lies outside the range, the value is set
-    // again (clamped).
+    // again (clamped); a value ShowValue() shows, untouched since, stays.
     void ClampValue();
 
     // The conversion rule of Value(): true and the number when the text converts.
@@ -88,6 +96,8 @@ private:
     int maxValue_ = 999;
     int increment_ = 1;
     bool clearing_ = false;
+    bool showing_ = false;
+    bool showsGiven_ = false;
 };
 
 } // namespace kartelo
