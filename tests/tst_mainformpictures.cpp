@@ -322,6 +322,9 @@ void TestMainFormPictures::managerPropertySavesEitherPicture()
         QCOMPARE(menu->objectName(), u"CardMaskPopupMenu"_s);
         QVERIFY(!saveMask->isEnabled());
         menu->close();
+        // Enter in the box presses no button: the dialog stays open.
+        QTest::keyClick(maskBox, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
 
         WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, png); });
         Child<QPushButton>(dialog, u"Button5"_s)->click();

@@ -122,8 +122,10 @@ void TManagerPropForm::reject() { done(mrCancel); }
 
 void TManagerPropForm::keyPressEvent(QKeyEvent *event)
 {
-    // No button answers Escape.
-    if (event->matches(QKeySequence::Cancel)) {
+    // No button answers Escape; nor Enter while a picture box, clicked for its menu, has the
+    // focus (only the focused button answers Enter).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (event->matches(QKeySequence::Cancel) || (enter && qobject_cast<TImage *>(focusWidget()))) {
         event->accept();
         return;
     }
