@@ -1,8 +1,13 @@
 // Seeing the whole set from the main window: the find box, sorting a kind, and the statistics
 // window following the set as it is edited.
+#include "errors.h"
+#include "findform.h"
 #include "mainformfixture.h"
 #include "statsform.h"
 
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QJsonArray>
@@ -26,12 +31,17 @@ private slots:
     void find_data();
     void find();
     void findKeys();
+    void findPastEmptyKinds_data();
+    void findPastEmptyKinds();
+    void findBoxKeepsItsPlace();
+    void handlerErrorsShown();
     void sortByKey_data();
     void sortByKey();
     void sortNamesInJapaneseOrder();
     void sortUndo();
     void statisticsFollowEdits();
     void statisticsCharts();
+    void statisticsKindBar();
 
 private:
     // Kinds "雑談" (名無しさん, ＡＢＣ１２３, コテハン), "空" (no cards) and "厨" (厨房, abc).
@@ -43,7 +53,30 @@ private:
     // The names of the current kind's cards, in order.
     QStringList CardNames() const;
     TStatsForm *StatsForm() const { return form->findChild<TStatsForm *>(u"StatsForm"_s); }
+    // Answers the next error box, checking its text; sets `shown` when it has.
+    void ExpectErrorBox(const QString &text, bool *shown);
+    // The bars of the chart in that view.
+    static QBarSet *Bars(QWidget *stats, const QString &view);
 };
+
+void TestMainFormOverview::ExpectErrorBox(const QString &text, bool *shown)
+{
+    testutil::WhenModal<QMessageBox>([text, shown](QMessageBox *box) {
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        QCOMPARE(box->text(), text);
+        *shown = true;
+        box->accept();
+    });
+}
+
+QBarSet *TestMainFormOverview::Bars(QWidget *stats, const QString &view)
+{
+    const QList<QAbstractSeries *> series = testutil::Child<QChartView>(stats, view)->chart()->series();
+    if (series.size() != 1)
+        return nullptr;
+    const QList<QBarSet *> sets = static_cast<QBarSeries *>(series.first())->barSets();
+    return sets.size() == 1 ? sets.first() : nullptr;
+}
 
 void TestMainFormOverview::OpenFindSet()
 {
@@ -216,6 +249,127 @@ void TestMainFormOverview::findKeys()
     QCOMPARE(status->text(), u"末尾まで検索したので、先頭から検索しました。"_s);
     testutil::Child<QCheckBox>(box, u"MatchCaseCheckBox"_s)->setChecked(true);
     QCOMPARE(status->text(), QString());
+}
+
+// Going round the set passes the kinds without cards, whatever their places, from the box and
+// from F3 in the main window alike.
+void TestMainFormOverview::findPastEmptyKinds_data()
+{
+    QTest::addColumn<QStringList>("kinds"); // each kind's cards, one letter a card
+    QTest::addColumn<QPair<int, int>>("from");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("fromBox"); // else F3 in the main window, with the box closed
+    QTest::addColumn<QPair<int, int>>("found");
+    QTest::addColumn<QString>("status");
+
+    using P = QPair<int, int>;
+    const QString none = u"ほかには見つかりませんでした。"_s;
+    const QString round = u"末尾まで検索したので、先頭から検索しました。"_s;
+    QTest::newRow("empty first kind, the only match shown, in the box")
+        << QStringList{{}, u"xy"_s} << P(1, 0) << u"x"_s << true << P(1, 0) << none;
+    QTest::newRow("empty first kind, the only match shown, F3")
+        << QStringList{{}, u"xy"_s} << P(1, 0) << u"x"_s << false << P(1, 0) << none;
+    QTest::newRow("empty first kinds, round to the first card")
+        << QStringList{{}, {}, u"xy"_s} << P(2, 1) << u"x"_s << true << P(2, 0) << round;
+    QTest::newRow("empty first and last kinds")
+        << QStringList{{}, u"xy"_s, {}} << P(1, 1) << u"x"_s << false << P(1, 0) << round;
+}
+
+void TestMainFormOverview::findPastEmptyKinds()
+{
+    QFETCH(QStringList, kinds);
+    QFETCH(Place, from);
+    QFETCH(QString, query);
+    QFETCH(bool, fromBox);
+    QFETCH(Place, found);
+    QFETCH(QString, status);
+
+    TCardManager set;
+    for (const QString &cards : kinds) {
+        auto *kind = new TCardHolder(&set);
+        kind->SetName(ToAnsi(cards.isEmpty() ? u"空"_s : u"B"_s));
+        for (const QChar letter : cards)
+            (new TCard(kind))->SetName(ToAnsi(QString(letter)));
+    }
+    OpenSet(set, u"empty.kar"_s);
+    ShowCard(from.first, from.second);
+    Shortcut(Qt::CTRL | Qt::Key_F);
+    QWidget *box = FindForm();
+    auto *edit = testutil::Child<QLineEdit>(box, u"FindEdit"_s);
+    edit->setText(query);
+    if (fromBox) {
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else {
+        QTest::keyClick(edit, Qt::Key_Escape);
+        form->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), form.get());
+        Shortcut(Qt::Key_F3);
+    }
+    testutil::Idle();
+    QCOMPARE(Shown(), found);
+    QCOMPARE(testutil::Child<QLabel>(box, u"FindStatusLabel"_s)->text(), status);
+    VerifyLists();
+    VerifyPanel();
+}
+
+// Closed and brought back by F3 going round the set, the box shows where it was, not centred
+// again over the main window, which has moved meanwhile.
+void TestMainFormOverview::findBoxKeepsItsPlace()
+{
+    OpenFindSet();
+    ShowCard(2, 1);
+    Shortcut(Qt::CTRL | Qt::Key_F);
+    QWidget *box = FindForm();
+    testutil::Child<QLineEdit>(box, u"FindEdit"_s)->setText(u"abc"_s);
+    // Moved as a window manager moves it when the user drags it.
+    const QPoint place(20, 40);
+    QVERIFY(box->pos() != place);
+    box->windowHandle()->setFramePosition(place);
+    QTRY_COMPARE(box->pos(), place);
+    QTest::keyClick(box, Qt::Key_Escape);
+    QVERIFY(!box->isVisible());
+    form->move(form->pos() + QPoint(40, 30));
+    form->activateWindow();
+    QTRY_COMPARE(QApplication::activeWindow(), form.get());
+    Shortcut(Qt::Key_F3); // round the set: the box comes back to say so
+    QCOMPARE(Shown(), qMakePair(0, 1));
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->pos(), place);
+    // Ctrl+F too.
+    QTest::keyClick(box, Qt::Key_Escape);
+    Shortcut(Qt::CTRL | Qt::Key_F);
+    QVERIFY(box->isVisible());
+    QCOMPARE(box->pos(), place);
+}
+
+// An error in a handler of a window without a modal loop of its own (the find box, the
+// statistics) is shown in the error box and ends that handler alone.
+void TestMainFormOverview::handlerErrorsShown()
+{
+    OpenFindSet();
+    Shortcut(Qt::CTRL | Qt::Key_F);
+    auto *box = form->findChild<TFindForm *>(u"FindForm"_s);
+    QVERIFY(box);
+    box->OnFind = [](bool) -> QString { throw KarteloError(u"検索できへん"_s); };
+    testutil::Child<QLineEdit>(box, u"FindEdit"_s)->setText(u"abc"_s);
+    bool shown = false;
+    ExpectErrorBox(u"検索できへん."_s, &shown);
+    QTest::mouseClick(testutil::Child<QPushButton>(box, u"FindNextButton"_s), Qt::LeftButton);
+    QTRY_VERIFY(shown);
+    QVERIFY(box->isVisible());
+
+    ChooseFromMenu(u"V1"_s, u"ShowStatistics"_s);
+    TStatsForm *stats = StatsForm();
+    QVERIFY(stats);
+    stats->OnShowCard = [](qsizetype, qsizetype) { throw KarteloError(u"表示できへん"_s); };
+    stats->ShowBinCards(0, 0);
+    auto *list = testutil::Child<QListWidget>(stats, u"BinCardsList"_s);
+    QVERIFY(list->count() > 0);
+    shown = false;
+    ExpectErrorBox(u"表示できへん."_s, &shown);
+    emit list->itemDoubleClicked(list->item(0));
+    QTRY_VERIFY(shown);
+    QVERIFY(stats->isVisible());
 }
 
 void TestMainFormOverview::sortByKey_data()
@@ -476,6 +630,44 @@ void TestMainFormOverview::statisticsCharts()
     ClickRow(HolderListView(), 1); // a kind without cards
     stats->Refresh();
     QCOMPARE(list->count(), 0);
+}
+
+// A kind's bar lists that kind's cards, as an ability's bar lists its own; the list follows
+// the kind through edits and empties when it is gone.
+void TestMainFormOverview::statisticsKindBar()
+{
+    OpenFindSet();
+    ChooseFromMenu(u"V1"_s, u"ShowStatistics"_s);
+    TStatsForm *stats = StatsForm();
+    QVERIFY(stats);
+    stats->Refresh();
+    QBarSet *bars = Bars(stats, u"KindChartView"_s);
+    QVERIFY(bars);
+    QCOMPARE(bars->count(), 3);
+    emit bars->clicked(2);
+    auto *list = testutil::Child<QListWidget>(stats, u"BinCardsList"_s);
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), u"厨房"_s);
+    QCOMPARE(list->item(1)->text(), u"abc"_s);
+    QCOMPARE(testutil::Child<QLabel>(stats, u"BinLabel"_s)->text(), u"厨: 2 枚 (ダブルクリックで表示)"_s);
+    list->setCurrentRow(1);
+    emit list->itemDoubleClicked(list->item(1));
+    testutil::Idle();
+    QCOMPARE(Shown(), qMakePair(2, 1));
+
+    // A card added to it is listed after the refresh; the card chosen stays chosen.
+    Shortcut(Qt::CTRL | Qt::Key_A);
+    stats->Refresh();
+    QCOMPARE(list->count(), 3);
+    QCOMPARE(list->item(2)->text(), u"新規カード"_s);
+    QCOMPARE(list->currentRow(), 1);
+    // The empty kind lists nothing, and says so.
+    emit Bars(stats, u"KindChartView"_s)->clicked(1);
+    QCOMPARE(list->count(), 0);
+    QCOMPARE(testutil::Child<QLabel>(stats, u"BinLabel"_s)->text(), u"空: 0 枚 (ダブルクリックで表示)"_s);
+    // An ability's bar after a kind's lists the ability's cards.
+    stats->ShowBinCards(0, 0);
+    QCOMPARE(list->count(), 4);
 }
 
 } // namespace kartelo

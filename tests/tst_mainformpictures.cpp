@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
@@ -38,6 +39,7 @@ private slots:
     void savePicture();
     void managerPropertyFromMenuBar();
     void managerPropertySavesEitherPicture();
+    void pictureMenuFromTheKeyboard();
 
 private:
     // Runs the command with the picture dialog answered by the path.
@@ -282,8 +284,10 @@ void TestMainFormPictures::managerPropertyFromMenuBar()
     QCOMPARE(Set().BackBitmap.ToBytes(), back.ToBytes());
 }
 
-// Each picture of the dialog saves as it would become the set's: a PNG loaded in the dialog
-// as the 24-bit bitmap it becomes. A box without a picture has nothing to save.
+// Each picture of the dialog saves, from the box's pop-up menu, as it would become the set's:
+// a PNG loaded in the dialog as the 24-bit bitmap it becomes. A box without a picture has
+// nothing to save. The menu opens with a right click, and with Shift+F10 or the menu key once
+// a click has given the box the focus.
 void TestMainFormPictures::managerPropertySavesEitherPicture()
 {
     TCardManager set;
@@ -293,26 +297,81 @@ void TestMainFormPictures::managerPropertySavesEitherPicture()
     const QString png = Path(u"mask.png");
     QVERIFY(Gradient(5, 3).save(png, "PNG"));
     WhenModal<TManagerPropForm>([&](TManagerPropForm *dialog) {
-        auto *saveBack = Child<QPushButton>(dialog, u"SaveBackButton"_s);
-        auto *saveMask = Child<QPushButton>(dialog, u"SaveMaskButton"_s);
+        auto *backBox = Child<TImage>(dialog, u"CardBackImage"_s);
+        auto *maskBox = Child<TImage>(dialog, u"CardMaskImage"_s);
+        auto *saveBack = Child<QAction>(dialog, u"SaveBackPicture"_s);
+        auto *saveMask = Child<QAction>(dialog, u"SaveMaskPicture"_s);
         QCOMPARE(saveBack->text(), u"画像を保存(&E)..."_s);
-        QVERIFY(saveBack->isEnabled());
-        QVERIFY(!saveMask->isEnabled());
-        QCOMPARE(saveBack->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(saveMask->text(), u"画像を保存(&E)..."_s);
 
+        QMenu *menu = OpenContextMenu(backBox, {60, 80});
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), u"CardBackPopupMenu"_s);
+        QVERIFY(saveBack->isEnabled());
         WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, Path(u"back.bmp")); });
-        saveBack->click();
+        QTest::keyClick(menu, Qt::Key_E);
+        QTRY_VERIFY(QFileInfo::exists(Path(u"back.bmp")));
+
+        dialog->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        QTest::mouseClick(maskBox, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), maskBox);
+        QTest::keyClick(maskBox, Qt::Key_F10, Qt::ShiftModifier);
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), u"CardMaskPopupMenu"_s);
+        QVERIFY(!saveMask->isEnabled());
+        menu->close();
+        // Enter in the box presses no button: the dialog stays open.
+        QTest::keyClick(maskBox, Qt::Key_Return);
+        QVERIFY(dialog->isVisible());
+
         WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, png); });
         Child<QPushButton>(dialog, u"Button5"_s)->click();
+        // The menu key, as the platform sends it: a request from the keyboard.
+        dialog->activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), dialog);
+        maskBox->setFocus();
+        QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), QCursor::pos());
+        QApplication::sendEvent(maskBox, &key);
+        menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QCOMPARE(menu->objectName(), u"CardMaskPopupMenu"_s);
         QVERIFY(saveMask->isEnabled());
         WhenModal<QFileDialog>([&](QFileDialog *modal) { EnterFileName(modal, Path(u"mask.bmp")); });
-        saveMask->click();
+        QTest::keyClick(menu, Qt::Key_E);
+        QTRY_VERIFY(QFileInfo::exists(Path(u"mask.bmp")));
         Child<QPushButton>(dialog, u"Button3"_s)->click();
     });
     ClickMenuBar(Action(u"ManagerProperty"_s));
     QCOMPARE(ReadFile(Path(u"back.bmp")), back.ToBytes());
     QCOMPARE(ReadFile(Path(u"mask.bmp")), Set().MaskBitmap.ToBytes());
     QCOMPARE(Set().MaskBitmap.ToImage(), Gradient(5, 3));
+}
+
+// The main window's picture boxes open their pop-up menu from the keyboard too, once a click
+// has given them the focus; Tab never stops at them.
+void TestMainFormPictures::pictureMenuFromTheKeyboard()
+{
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    for (const QString &name : {u"CardBitmapImage"_s, u"CardPreviewImage"_s}) {
+        auto *box = Control<TImage>(name);
+        QCOMPARE(box->focusPolicy(), Qt::ClickFocus);
+        QTest::mouseClick(box, Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTest::keyClick(box, Qt::Key_F10, Qt::ShiftModifier);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY2(menu, qPrintable(name));
+        QCOMPARE(menu->objectName(), u"CardBitmapPopupMenu"_s);
+        QVERIFY(menu->actions().contains(Action(u"SaveCardBitmap"_s)));
+        // Below the box's middle (moved left where the screen ends), not at the mouse pointer.
+        const QPoint middle = box->mapToGlobal(box->rect().center());
+        QCOMPARE(menu->pos().y(), middle.y());
+        QVERIFY(menu->pos().x() <= middle.x());
+        QVERIFY(menu->geometry().contains(middle));
+        menu->close();
+    }
 }
 
 } // namespace kartelo

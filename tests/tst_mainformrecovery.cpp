@@ -148,6 +148,11 @@ private slots:
         QCOMPARE(SetBytes(), edited);
         QCOMPARE(FileName(), path);
         QCOMPARE(HolderListView()->Count(), 4);
+        // The first kind's first card is shown, ready to edit.
+        QCOMPARE(Holder(), Set().Items(0));
+        QCOMPARE(Card(), Set().Items(0)->Items(0));
+        VerifyLists();
+        VerifyPanel();
         Shortcut(Qt::CTRL | Qt::Key_S);
         Keeper()->WaitForWrites();
         QCOMPARE(testutil::ReadFile(path), edited);

@@ -201,6 +201,26 @@ private slots:
         QCOMPARE(control->font(), form.font());
     }
 
+    // The dialog shows the controls of its layout and nothing else: below the two group
+    // boxes the button face runs unbroken down to "けてー" and "やめ".
+    void nothingButTheLayout()
+    {
+        Form form(&owner_);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QStringList shown;
+        for (QWidget *w : form.findChildren<QWidget *>())
+            if (w->isVisibleTo(&form) && !w->objectName().isEmpty() && !w->objectName().startsWith(u"qt_"_s))
+                shown << w->objectName();
+        shown.sort();
+        QCOMPARE(shown,
+                 (QStringList{u"Button1"_s, u"Button2"_s, u"Button3"_s, u"Button4"_s, u"Button5"_s, u"Button6"_s,
+                              u"CardBackImage"_s, u"CardMaskImage"_s, u"GroupBox1"_s, u"GroupBox2"_s}));
+        const QImage grab = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QVERIFY(Plain(grab.copy(0, 258, 418, 29), ButtonFace()));
+        KeepGrab(&form, u"dialog.png"_s);
+    }
+
     void window()
     {
         Form form(&owner_);
@@ -227,7 +247,8 @@ private slots:
     }
 
     // The focus starts on the card back's "げとー" and Tab runs through the six buttons,
-    // which are the only controls that take it.
+    // which are the only controls that take it from the keyboard; a picture box takes it from
+    // a click alone, for its pop-up menu's keys.
     void focusAndTabOrder()
     {
         TCardManager manager;
@@ -239,7 +260,8 @@ private slots:
                 order << QApplication::focusWidget()->objectName();
             }
             for (QWidget *w : form->findChildren<QWidget *>())
-                if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QPushButton *>(w))
+                if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QPushButton *>(w)
+                    && !(qobject_cast<TImage *>(w) && w->focusPolicy() == Qt::ClickFocus))
                     QFAIL(qPrintable(w->objectName()));
             Button(form, 4)->click();
         }));

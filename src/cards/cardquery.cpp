@@ -193,9 +193,9 @@ std::optional<FindResult> FindCard(const TCardManager &set, const CardQuery &que
         }
         number += step;
         if (number == total) {
+            // Round to the set's first card, past the kinds without one.
             number = 0;
-            k = 0;
-            c = 0;
+            place(number);
         } else if (number < 0) {
             number = total - 1;
             k = set.Count() - 1;

@@ -3,6 +3,7 @@
 #include "findform.h"
 
 #include "appicon.h"
+#include "errorbox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,18 +80,20 @@ TFindForm::TFindForm(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(FindNextButton, &QPushButton::clicked, this, [this] { FindNext(false); });
-    connect(FindPreviousButton, &QPushButton::clicked, this, [this] { FindNext(true); });
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
+    // Every handler goes through the application's error handler: the box is modeless, and an
+    // error in a search must end that search, not the program.
+    ConnectGuarded(FindNextButton, &QPushButton::clicked, this, [this] { FindNext(false); });
+    ConnectGuarded(FindPreviousButton, &QPushButton::clicked, this, [this] { FindNext(true); });
+    ConnectGuarded(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     auto *next = new QShortcut(QKeySequence(Qt::Key_F3), this);
-    connect(next, &QShortcut::activated, this, [this] { FindNext(false); });
+    ConnectGuarded(next, &QShortcut::activated, this, [this] { FindNext(false); });
     auto *previous = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3), this);
-    connect(previous, &QShortcut::activated, this, [this] { FindNext(true); });
+    ConnectGuarded(previous, &QShortcut::activated, this, [this] { FindNext(true); });
     // A changed query or option has found nothing yet.
-    connect(FindEdit, &QLineEdit::textChanged, this, [this] { SetStatus({}); });
-    connect(FindTargetComboBox, &QComboBox::currentIndexChanged, this, [this] { SetStatus({}); });
+    ConnectGuarded(FindEdit, &QLineEdit::textChanged, this, [this] { SetStatus({}); });
+    ConnectGuarded(FindTargetComboBox, &QComboBox::currentIndexChanged, this, [this] { SetStatus({}); });
     for (QCheckBox *option : {MatchCaseCheckBox, KanaCheckBox})
-        connect(option, &QCheckBox::toggled, this, [this] { SetStatus({}); });
+        ConnectGuarded(option, &QCheckBox::toggled, this, [this] { SetStatus({}); });
 }
 
 CardQuery TFindForm::Query() const
@@ -113,5 +117,20 @@ void TFindForm::FindNext(bool backward)
 void TFindForm::SetStatus(const QString &text) { FindStatusLabel->setText(text); }
 
 QString TFindForm::Status() const { return FindStatusLabel->text(); }
+
+// A dialog is centred over its parent each time it is shown unless it was moved from code:
+// moving it back where it was keeps the place the user left it at.
+void TFindForm::setVisible(bool visible)
+{
+    if (visible && !isVisible() && place_)
+        move(*place_);
+    QDialog::setVisible(visible);
+}
+
+void TFindForm::hideEvent(QHideEvent *event)
+{
+    place_ = pos();
+    QDialog::hideEvent(event);
+}
 
 } // namespace kartelo

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -20,7 +21,8 @@ namespace kartelo {
 // query finds the next card), FindPreviousButton ("前を検索"), CloseButton, and
 // FindStatusLabel, which says when nothing was found or the search went round the set.
 // F3 and Shift+F3 find the next and previous card here as in the main window; Escape hides
-// the box. A changed query or option clears the line under it.
+// the box. A changed query or option clears the line under it. Hidden and shown again, the box
+// comes back where it was last, not centred anew over the main window.
 class TFindForm : public QDialog
 {
     Q_OBJECT
@@ -41,7 +43,14 @@ public:
     void SetStatus(const QString &text);
     QString Status() const;
 
+    void setVisible(bool visible) override;
+
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
+    std::optional<QPoint> place_; // where the box was when it was last hidden
+
     QLineEdit *FindEdit;
     QComboBox *FindTargetComboBox;
     QCheckBox *MatchCaseCheckBox;

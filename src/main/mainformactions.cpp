@@ -244,7 +244,10 @@ void TMainForm::CreateMenus()
     CardBitmapPopupMenu = new QMenu(this);
     CardBitmapPopupMenu->setObjectName(u"CardBitmapPopupMenu"_s);
     AddItems(CardBitmapPopupMenu, pictureItems, action);
+    // A click gives a box the focus (Tab never does), so that the menu key and Shift+F10 open
+    // its pop-up menu too.
     for (TImage *box : {ui->CardBitmapImage, ui->CardPreviewImage}) {
+        box->setFocusPolicy(Qt::ClickFocus);
         box->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(box, &QWidget::customContextMenuRequested, this,
                 [this, box](const QPoint &pos) { CardBitmapPopupMenu->popup(box->mapToGlobal(pos)); });

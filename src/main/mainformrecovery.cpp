@@ -165,6 +165,9 @@ bool TMainForm::RestoreCopy(const TRecoveryFolder::TEntry &entry, std::unique_pt
     Recovery->SetFile(FileName, entry.Info.Original);
     Recovery->Adopt(entry, std::move(lock));
     RefreshHolderList();
+    // Back at work: the first kind's first card is shown, ready to edit.
+    if (CurrentHolder && CurrentHolder->Count() > 0)
+        SelectPlace({0, 0});
     return true;
 }
 

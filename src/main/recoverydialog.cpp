@@ -1,5 +1,6 @@
 #include "recoverydialog.h"
 
+#include "errorbox.h"
 #include "filename.h"
 
 #include <QDialogButtonBox>
@@ -49,11 +50,13 @@ TRecoveryDialog::TRecoveryDialog(const TRecoveryFolder &folder, QWidget *parent)
     restore_->setDefault(true);
     layout->addWidget(buttons);
 
-    connect(restore_, &QPushButton::clicked, this, &TRecoveryDialog::Restore);
-    connect(remove_, &QPushButton::clicked, this, &TRecoveryDialog::Remove);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(list_, &QTreeWidget::itemSelectionChanged, this, &TRecoveryDialog::UpdateButtons);
-    connect(list_, &QTreeWidget::itemDoubleClicked, this, &TRecoveryDialog::Restore);
+    // An error in a handler (a copy that cannot be thrown away, a folder that cannot be read)
+    // is shown by the application's error handler and leaves the list open.
+    ConnectGuarded(restore_, &QPushButton::clicked, this, &TRecoveryDialog::Restore);
+    ConnectGuarded(remove_, &QPushButton::clicked, this, &TRecoveryDialog::Remove);
+    ConnectGuarded(close, &QPushButton::clicked, this, &QDialog::reject);
+    ConnectGuarded(list_, &QTreeWidget::itemSelectionChanged, this, &TRecoveryDialog::UpdateButtons);
+    ConnectGuarded(list_, &QTreeWidget::itemDoubleClicked, this, &TRecoveryDialog::Restore);
     Fill();
 }
 

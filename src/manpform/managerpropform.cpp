@@ -11,6 +11,7 @@
 #include "ui_managerpropform.h"
 
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 
 using namespace Qt::Literals::StringLiterals;
@@ -50,8 +51,8 @@ TManagerPropForm::TManagerPropForm(QWidget *owner)
     connect(ui->Button4, &QPushButton::clicked, this, [this] { done(mrCancel); });
     connect(ui->Button5, &QPushButton::clicked, this, &TManagerPropForm::Button5Click);
     connect(ui->Button6, &QPushButton::clicked, this, &TManagerPropForm::Button6Click);
-    connect(ui->SaveBackButton, &QPushButton::clicked, this, [this] { SavePictureOf(*ui->CardBackImage); });
-    connect(ui->SaveMaskButton, &QPushButton::clicked, this, [this] { SavePictureOf(*ui->CardMaskImage); });
+    CreatePopupMenu(*ui->CardBackImage, u"CardBackPopupMenu"_s);
+    CreatePopupMenu(*ui->CardMaskImage, u"CardMaskPopupMenu"_s);
     CreateDropTargets();
 }
 
@@ -61,17 +62,9 @@ void TManagerPropForm::Button1Click() { LoadPictureInto(*ui->CardBackImage); }
 
 void TManagerPropForm::Button5Click() { LoadPictureInto(*ui->CardMaskImage); }
 
-void TManagerPropForm::Button2Click()
-{
-    ui->CardBackImage->Picture().Bitmap().Assign(nullptr);
-    UpdateSaveButtons();
-}
+void TManagerPropForm::Button2Click() { ui->CardBackImage->Picture().Bitmap().Assign(nullptr); }
 
-void TManagerPropForm::Button6Click()
-{
-    ui->CardMaskImage->Picture().Bitmap().Assign(nullptr);
-    UpdateSaveButtons();
-}
+void TManagerPropForm::Button6Click() { ui->CardMaskImage->Picture().Bitmap().Assign(nullptr); }
 
 void TManagerPropForm::LoadPictureInto(TImage &box)
 {
@@ -79,7 +72,6 @@ void TManagerPropForm::LoadPictureInto(TImage &box)
         if (OpenPictureDialog->Execute())
             box.Picture().LoadFromFile(OpenPictureDialog->FileName());
     });
-    UpdateSaveButtons();
 }
 
 namespace {
@@ -105,27 +97,35 @@ bool HoldsPicture(const TPicture &picture)
 void TManagerPropForm::SavePictureOf(const TImage &box)
 {
     const bool back = &box == ui->CardBackImage;
-    RunGuarded([&] { SavePictureDialog->Save(AsBitmap(box.Picture()), back ? u"カード裏"_s : u"カードマスク"_s); });
+    SavePictureDialog->Save(AsBitmap(box.Picture()), back ? u"カード裏"_s : u"カードマスク"_s);
 }
 
-void TManagerPropForm::UpdateSaveButtons()
+// The box takes the focus from a click, never from Tab, so that the keys reach its menu while
+// the tab order stays the six buttons'.
+void TManagerPropForm::CreatePopupMenu(TImage &box, const QString &name)
 {
-    ui->SaveBackButton->setEnabled(HoldsPicture(std::as_const(*ui->CardBackImage).Picture()));
-    ui->SaveMaskButton->setEnabled(HoldsPicture(std::as_const(*ui->CardMaskImage).Picture()));
-}
-
-void TManagerPropForm::showEvent(QShowEvent *event)
-{
-    UpdateSaveButtons();
-    QDialog::showEvent(event);
+    auto *menu = new QMenu(this);
+    menu->setObjectName(name);
+    menu->setFont(font());
+    QAction *save = menu->addAction(u"画像を保存(&E)..."_s);
+    save->setObjectName(name == u"CardBackPopupMenu"_s ? u"SaveBackPicture"_s : u"SaveMaskPicture"_s);
+    ConnectGuarded(save, &QAction::triggered, this, [this, &box] { SavePictureOf(box); });
+    ConnectGuarded(menu, &QMenu::aboutToShow, this,
+                   [save, &box] { save->setEnabled(HoldsPicture(std::as_const(box).Picture())); });
+    box.setFocusPolicy(Qt::ClickFocus);
+    box.setContextMenuPolicy(Qt::CustomContextMenu);
+    ConnectGuarded(&box, &QWidget::customContextMenuRequested, this,
+                   [menu, &box](const QPoint &pos) { menu->popup(box.mapToGlobal(pos)); });
 }
 
 void TManagerPropForm::reject() { done(mrCancel); }
 
 void TManagerPropForm::keyPressEvent(QKeyEvent *event)
 {
-    // No button answers Escape.
-    if (event->matches(QKeySequence::Cancel)) {
+    // No button answers Escape; nor Enter while a picture box, clicked for its menu, has the
+    // focus (only the focused button answers Enter).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (event->matches(QKeySequence::Cancel) || (enter && qobject_cast<TImage *>(focusWidget()))) {
         event->accept();
         return;
     }

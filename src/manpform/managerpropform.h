@@ -23,9 +23,12 @@ class TSavePictureDialog;
 // fills them from the set and copies them back on OK. The controls are laid out in
 // managerpropform.ui and keep its names; none is public.
 //
-// Keyboard: the focus starts on "げとー" of the card back; Enter presses the focused button
-// (every control that takes the focus is a button); Escape does nothing. The close box
-// closes it with Cancel.
+// Keyboard: the focus starts on "げとー" of the card back; Tab runs through the six buttons;
+// Enter presses the focused button (every control Tab reaches is a button); Escape does
+// nothing. The close box closes it with Cancel.
+//
+// Each picture box has a pop-up menu (a right click; the menu key or Shift+F10 once a click
+// has given the box the focus) whose "画像を保存(&E)..." saves the picture.
 class TManagerPropForm : public QDialog
 {
     Q_OBJECT
@@ -43,7 +46,6 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void showEvent(QShowEvent *event) override;
 
 private:
     // Fills the two boxes from the set and, on OK, the set from the boxes.
@@ -60,10 +62,10 @@ private:
     void Button2Click();
     void Button6Click();
     void LoadPictureInto(TImage &box);
-    // "画像を保存(&E)..." under each box: saves the picture the box holds as the set would
-    // take it on OK, as PNG or BMP. Available while there is one.
+    // The box's pop-up menu: "画像を保存(&E)..." saves the picture the box holds as the set
+    // would take it on OK, as PNG or BMP; it is available while there is one.
+    void CreatePopupMenu(TImage &box, const QString &name);
     void SavePictureOf(const TImage &box);
-    void UpdateSaveButtons();
     // A picture file dropped on either box loads into it as "げとー" loads a chosen file.
     void CreateDropTargets();
     void DropPicture(TImage &box, const QString &path);
@@ -73,7 +75,7 @@ private:
     // Created and freed with the dialog and shared by both "げとー" buttons, so the second
     // use within one opening offers the file chosen in the first.
     TOpenPictureDialog *OpenPictureDialog;
-    // Shared by both save buttons, as the open picture dialog is.
+    // Shared by both boxes' save, as the open picture dialog is by their loads.
     TSavePictureDialog *SavePictureDialog;
 };
 

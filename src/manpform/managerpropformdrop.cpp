@@ -26,7 +26,6 @@ void TManagerPropForm::DropPicture(TImage &box, const QString &path)
 {
     OpenPictureDialog->SetFileName(path);
     RunGuarded([&] { box.Picture().LoadFromFile(path); });
-    UpdateSaveButtons();
 }
 
 } // namespace kartelo

@@ -3,6 +3,7 @@
 #include "statsform.h"
 
 #include "cardmanager.h"
+#include "errorbox.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -102,19 +103,19 @@ TStatsForm::TStatsForm(QWidget *parent, const TCardManager &set) : QWidget(paren
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setSingleShot(true);
     refreshTimer_->setInterval(kRefreshDelayMs);
-    connect(refreshTimer_, &QTimer::timeout, this, &TStatsForm::Refresh);
+    ConnectGuarded(refreshTimer_, &QTimer::timeout, this, &TStatsForm::Refresh);
 
     countsLabel_ = new QLabel(this);
     countsLabel_->setObjectName(u"CountsLabel"_s);
     scopeComboBox_ = new QComboBox(this);
     scopeComboBox_->setObjectName(u"ScopeComboBox"_s);
     scopeComboBox_->addItems({u"セット全体"_s, u"現在の種類"_s});
-    connect(scopeComboBox_, &QComboBox::currentIndexChanged, this, &TStatsForm::Refresh);
+    ConnectGuarded(scopeComboBox_, &QComboBox::currentIndexChanged, this, &TStatsForm::Refresh);
     auto *scopeLabel = new QLabel(u"能力の集計範囲(&R):"_s, this);
     scopeLabel->setBuddy(scopeComboBox_);
     saveButton_ = new QPushButton(u"画像として保存"_s, this);
     saveButton_->setObjectName(u"SaveImageButton"_s);
-    connect(saveButton_, &QPushButton::clicked, this, &TStatsForm::SaveImage);
+    ConnectGuarded(saveButton_, &QPushButton::clicked, this, &TStatsForm::SaveImage);
 
     // The charts, in one widget so that they are saved as one picture.
     charts_ = new QWidget(this);
@@ -142,7 +143,7 @@ TStatsForm::TStatsForm(QWidget *parent, const TCardManager &set) : QWidget(paren
     binCards_ = new QListWidget(this);
     binCards_->setObjectName(u"BinCardsList"_s);
     binCards_->setMinimumWidth(180);
-    connect(binCards_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+    ConnectGuarded(binCards_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
         const QPoint place = item->data(Qt::UserRole).toPoint();
         if (OnShowCard && place.x() < set_.Count() && place.y() < set_.Items(place.x())->Count())
             OnShowCard(place.x(), place.y());
@@ -176,7 +177,7 @@ void TStatsForm::SetChanged()
 void TStatsForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    Refresh();
+    RunGuarded([this] { Refresh(); });
 }
 
 std::vector<std::pair<qsizetype, qsizetype>> TStatsForm::ScopeCards() const
@@ -219,7 +220,19 @@ void TStatsForm::Refresh()
 
 void TStatsForm::RelistBinCards()
 {
-    if (binAbility_ >= 0) {
+    if (binKind_) {
+        // The kind listed, wherever it went; gone, it leaves the list empty.
+        for (qsizetype k = 0; k < set_.Count(); ++k) {
+            if (set_.Items(k) != binKind_)
+                continue;
+            const QListWidgetItem *chosen = binCards_->currentItem();
+            const int row = chosen ? binCards_->row(chosen) : -1;
+            ShowKindCards(int(k));
+            if (row >= 0 && row < binCards_->count())
+                binCards_->setCurrentRow(row);
+            return;
+        }
+    } else if (binAbility_ >= 0) {
         if (const std::optional<AbilityFigures> &f = shown_.Abilities[size_t(binAbility_)]) {
             for (size_t bin = 0; bin < f->Histogram.size(); ++bin) {
                 if (f->Histogram[bin].From != binRange_.From || f->Histogram[bin].To != binRange_.To)
@@ -236,6 +249,7 @@ void TStatsForm::RelistBinCards()
         }
     }
     binAbility_ = -1;
+    binKind_ = nullptr;
     binCards_->clear();
     binLabel_->setText(u"棒をクリックすると、そのカードが並びます"_s);
 }
@@ -255,7 +269,8 @@ void TStatsForm::UpdateKindChart()
         counts << qreal(figures_.PerKind[size_t(k)].Cards);
     }
     kindChart_->setTitle(u"種類ごとのカード枚数"_s);
-    SetBars(kindChart_, names, counts, font(), QColor(0x4a, 0x7e, 0xbb));
+    QBarSet *bars = SetBars(kindChart_, names, counts, font(), QColor(0x4a, 0x7e, 0xbb));
+    ConnectGuarded(bars, &QBarSet::clicked, this, &TStatsForm::ShowKindCards);
 }
 
 void TStatsForm::UpdateAbilityChart(int ability)
@@ -281,7 +296,7 @@ void TStatsForm::UpdateAbilityChart(int ability)
         counts << qreal(bin.Cards);
     }
     QBarSet *bars = SetBars(chart, bins, counts, font(), QColor(0xd0, 0x80, 0x30));
-    connect(bars, &QBarSet::clicked, this, [this, ability](int index) { ShowBinCards(ability, index); });
+    ConnectGuarded(bars, &QBarSet::clicked, this, [this, ability](int index) { ShowBinCards(ability, index); });
 }
 
 void TStatsForm::ShowBinCards(int ability, int bin)
@@ -291,6 +306,7 @@ void TStatsForm::ShowBinCards(int ability, int bin)
         return;
     const HistogramBin &range = f->Histogram[size_t(bin)];
     binAbility_ = ability;
+    binKind_ = nullptr;
     binRange_ = range;
     binCards_->clear();
     const auto field = kAbilityFields[size_t(ability)].Field;
@@ -307,6 +323,22 @@ void TStatsForm::ShowBinCards(int ability, int bin)
         u"%1 %2: %3 枚 (ダブルクリックで表示)"_s.arg(QString::fromUtf16(kAbilityFields[size_t(ability)].Label))
             .arg(BinName(range))
             .arg(binCards_->count()));
+}
+
+void TStatsForm::ShowKindCards(int kind)
+{
+    if (kind < 0 || kind >= set_.Count())
+        return;
+    const TCardHolder *holder = set_.Items(kind);
+    binAbility_ = -1;
+    binKind_ = holder;
+    binCards_->clear();
+    for (qsizetype c = 0; c < holder->Count(); ++c) {
+        auto *item = new QListWidgetItem(FromAnsi(holder->Items(c)->Name), binCards_);
+        item->setData(Qt::UserRole, QPoint(kind, int(c)));
+        item->setToolTip(FromAnsi(holder->Name));
+    }
+    binLabel_->setText(u"%1: %2 枚 (ダブルクリックで表示)"_s.arg(FromAnsi(holder->Name)).arg(binCards_->count()));
 }
 
 QImage TStatsForm::ChartsImage() const { return charts_->grab().toImage(); }

@@ -16,15 +16,18 @@ class QTimer;
 
 namespace kartelo {
 
+class TCardHolder;
 class TCardManager;
 
 // The statistics window: a modeless window over the open set that follows it as it changes.
 // It shows the counts (kinds, cards, cards with a picture, attributes ticked), a bar chart of
 // the cards of each kind, and for each of the six abilities, over the set or the current kind
 // (ScopeComboBox), its minimum, maximum, mean and median above a histogram. Clicking a bar
-// lists its cards (BinCardsList); a double click on one shows it in the main window. The list
-// stays through a refresh while the scope still has a bar over the same values, listing the
-// cards that lie there then.
+// lists its cards (BinCardsList): a kind's bar its cards, an ability's bar the cards whose
+// value lies there; a double click on one shows it in the main window. The list stays through
+// a refresh while the scope still has a bar over the same values (or the kind is still in the
+// set), listing the cards that lie there then. Every handler goes through the application's
+// error handler.
 // "画像として保存" (SaveImageButton) writes the charts as a PNG file.
 //
 // SetChanged only starts a short timer: the figures are worked out again once the set has
@@ -54,6 +57,8 @@ public:
     QImage ChartsImage() const;
     // The cards of one bar of an ability's histogram, as the list shows them after a click.
     void ShowBinCards(int ability, int bin);
+    // The cards of one kind, as the list shows them after a click on its bar.
+    void ShowKindCards(int kind);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -79,6 +84,7 @@ private:
     std::array<QChart *, 6> abilityCharts_{};
     int binAbility_ = -1; // the ability and values of the bar listed, while one is
     HistogramBin binRange_;
+    const TCardHolder *binKind_ = nullptr; // the kind listed, while one is (compared, never read)
     QLabel *binLabel_;
     QListWidget *binCards_;
     QPushButton *saveButton_;

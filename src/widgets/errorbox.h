@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <exception>
+#include <functional>
+#include <type_traits>
 #include <utility>
 
 namespace kartelo {
@@ -10,7 +13,8 @@ namespace kartelo {
 // The application's default error handler.
 //
 // Every slot or event handler that can throw hands the exception to HandleException (or runs
-// its body through RunGuarded), so that no exception unwinds through a Qt frame. The error's
+// its body through RunGuarded, or is connected through ConnectGuarded), so that no exception
+// unwinds through a Qt frame. The error's
 // message is shown in a critical message box with one OK button, captioned with the
 // application's title, and the program goes on.
 
@@ -45,6 +49,28 @@ void RunGuarded(F &&body) noexcept
     } catch (...) {
         HandleException(std::current_exception());
     }
+}
+
+// Connects the signal to a handler run through RunGuarded, for as long as context lives. The
+// handler is a callable or a member function of context, taking the signal's arguments or
+// none of them.
+template <typename Sender, typename Signal, typename Context, typename Handler>
+QMetaObject::Connection ConnectGuarded(const Sender *sender, Signal signal, Context *context, Handler handler)
+{
+    return QObject::connect(sender, signal, context, [context, handler](auto &&...args) -> void {
+        RunGuarded([&] {
+            if constexpr (std::is_member_function_pointer_v<Handler>) {
+                if constexpr (std::is_invocable_v<Handler, Context *, decltype(args)...>)
+                    std::invoke(handler, context, std::forward<decltype(args)>(args)...);
+                else
+                    std::invoke(handler, context);
+            } else if constexpr (std::is_invocable_v<const Handler &, decltype(args)...>) {
+                std::invoke(handler, std::forward<decltype(args)>(args)...);
+            } else {
+                std::invoke(handler);
+            }
+        });
+    });
 }
 
 } // namespace kartelo

@@ -1,5 +1,7 @@
 #include "image.h"
 
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -59,6 +61,30 @@ QImage TImage::Pixels() const
         return QImage();
     return QImage(buffer_.constBits(), pixelsSize_.width(), pixelsSize_.height(), buffer_.bytesPerLine(),
                   buffer_.format());
+}
+
+// The platform sends the menu key as a pop-up request at the mouse pointer, wherever it is:
+// the menu opens at the box instead.
+bool TImage::event(QEvent *event)
+{
+    if (event->type() == QEvent::ContextMenu && contextMenuPolicy() == Qt::CustomContextMenu
+        && static_cast<QContextMenuEvent *>(event)->reason() == QContextMenuEvent::Keyboard) {
+        event->accept();
+        emit customContextMenuRequested(rect().center());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void TImage::keyPressEvent(QKeyEvent *event)
+{
+    if (contextMenuPolicy() == Qt::CustomContextMenu && event->key() == Qt::Key_F10
+        && event->modifiers() == Qt::ShiftModifier) {
+        event->accept();
+        emit customContextMenuRequested(rect().center());
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TImage::paintEvent(QPaintEvent *event)

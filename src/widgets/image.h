@@ -14,6 +14,9 @@ namespace kartelo {
 // Besides a picture, the box can show pixels copied from an image that is redrawn again and
 // again (a card's preview): CopyPixels copies them into a buffer of the box's own, made once,
 // so that copying allocates nothing and the image stays unshared for its next drawing.
+//
+// A box given a pop-up menu (the custom context menu policy) opens it also from the keyboard
+// while it has the focus, below its middle: with the menu key and with Shift+F10.
 class TImage : public QWidget
 {
     Q_OBJECT
@@ -37,6 +40,8 @@ public:
     QImage Pixels() const;
 
 protected:
+    bool event(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
