@@ -234,11 +234,7 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
     return out;
 }
 
-namespace {
-
-// Fills the set from the records `each` reads, one after another.
-void RecordsToSet(const std::function<void(const std::function<void(QStringList &cells)> &record)> &each,
-                  TCardManager &set, const PictureFromCell &picture)
+void RecordsToSet(const RecordSource &each, TCardManager &set, const PictureFromCell &picture)
 {
     // Each record is taken as it is read and let go, so that the sheet's cells are never held
     // all at once; cells left empty at the end of a record count for nothing (a sheet padded to
@@ -325,8 +321,6 @@ void RecordsToSet(const std::function<void(const std::function<void(QStringList 
         throw ECsvError(1, 0, QString(),
                         u"the header row is missing; its cells name the columns %1"_s.arg(Columns().join(u", ")));
 }
-
-} // namespace
 
 void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &picture)
 {

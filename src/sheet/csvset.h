@@ -42,6 +42,10 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture);
 // cell first appears, rows of the same Kind cell making one kind; a row whose cells are all
 // empty is skipped. Throws ECsvError naming the row and column of the first fault.
 void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &picture);
+// The same from records that `each` gives one after another to the function it is handed, the
+// header's first, as ParseEach gives them; the rows count from 1 in that order.
+using RecordSource = std::function<void(const std::function<void(QStringList &cells)> &record)>;
+void RecordsToSet(const RecordSource &each, TCardManager &set, const PictureFromCell &picture);
 // The same from a sheet file's bytes in the encoding (see Decode), read from the device a piece
 // at a time: the sheet is never held whole. Throws what Decode and CsvToSet throw, and
 // KarteloError with the device's message when a read fails.
