@@ -5,6 +5,7 @@
 #include "cardclipboard.h"
 #include "cardmanager.h"
 #include "csvcodec.h"
+#include "csvset.h"
 #include "htmltable.h"
 #include "text.h"
 
@@ -272,8 +273,10 @@ private slots:
         QCOMPARE(rows.size(), set.Items(0)->Count() + 1);
         const qsizetype name = cli::csv::Columns().indexOf(u"Name"_s), msg = cli::csv::Columns().indexOf(u"Msg"_s);
         for (qsizetype i = 0; i < TrickyTexts().size(); ++i) {
-            // A text holding a tab is written {hex:...}: HTML has a tab for a space.
-            const QString expected = TrickyTexts()[i].contains(u'\t')
+            // A text holding a tab, or beginning or ending with a line break, is written
+            // {hex:...}: Calc would take the tab for a space and drop those line breaks.
+            const QString &tricky = TrickyTexts()[i];
+            const QString expected = tricky.contains(u'\t') || tricky.startsWith(u'\r') || tricky.endsWith(u'\n')
                 ? cli::csv::HexCell(A(TrickyTexts()[i]))
                 : QString(TrickyTexts()[i]).replace(u"\r\n"_s, u"\n"_s);
             QCOMPARE(rows.at(i + 1).at(name), expected);

@@ -384,7 +384,7 @@ void TestMainFormSelection::pasteRows_data()
     QTest::newRow("a bad cell without a header")
         << u"x\tあ\t5\nx\tい\t6\t\t\t\t\t\t9999\n"_s << QStringList{}
         << u"I2（Sage）が読めへんので、何も貼り付けてへん。"_s
-        << u"「9999」は Sage に入れられへん。0 から 255 までの数か、TRUE か FALSE を入れてな。"_s;
+        << u"「9999」は Sage に入れられへん。0 から 255 までの数か、TRUE、FALSE のどれかを入れてな。"_s;
     QTest::newRow("full-width digits") << u"Name\tDqn\nあ\t－１２\n"_s << QStringList{}
                                        << u"B2（Dqn）が読めへんので、何も貼り付けてへん。"_s
                                        << u"「－１２」は全角の数字やから、数として読めへん。半角で -12 と入れてな。"_s;

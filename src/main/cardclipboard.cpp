@@ -92,17 +92,22 @@ QString SheetRows(const QString &csv)
 
 // A text cell of the sheet as a spreadsheet shows it in a cell marked as text: without the
 // apostrophe that keeps a sheet's cell from running as a formula (a text cell never runs). A
-// text holding a tab is written {hex:...}: spreadsheets take a tab in HTML for a space.
+// text holding a tab, or beginning or ending with a line break, is written {hex:...}:
+// spreadsheets take a tab in HTML for a space, and drop the line breaks at the ends of a cell.
 QString CellShown(const QString &cell)
 {
-    if (!cli::csv::IsHexCell(cell) && cell.contains(u'\t')) {
-        // A kind's name keeps the mark that keeps kinds of one name apart outside its escape.
-        static const QRegularExpression kindNumber(u" \\{#[0-9]+\\}$"_s);
-        const qsizetype mark = kindNumber.match(cell).capturedStart();
-        const QString name = mark >= 0 ? cell.left(mark) : cell;
-        return cli::csv::HexCell(cli::csv::CellToText(name)) + (mark >= 0 ? cell.mid(mark) : QString());
-    }
-    return cell.startsWith(u'\'') && cli::csv::RunsAsFormula(QStringView(cell).sliced(1)) ? cell.mid(1) : cell;
+    if (cli::csv::IsHexCell(cell))
+        return cell;
+    // A kind's name keeps the mark that keeps kinds of one name apart outside its escape.
+    static const QRegularExpression kindNumber(u" \\{#[0-9]+\\}$"_s);
+    const qsizetype mark = kindNumber.match(cell).capturedStart();
+    const QString name = mark >= 0 ? cell.left(mark) : cell;
+    const QString shown =
+        name.startsWith(u'\'') && cli::csv::RunsAsFormula(QStringView(name).sliced(1)) ? name.mid(1) : name;
+    const auto lineBreak = [](QChar c) { return c == u'\r' || c == u'\n'; };
+    if (!shown.contains(u'\t') && (shown.isEmpty() || (!lineBreak(shown.front()) && !lineBreak(shown.back()))))
+        return shown + (mark >= 0 ? cell.mid(mark) : QString());
+    return cli::csv::HexCell(cli::csv::CellToText(name)) + (mark >= 0 ? cell.mid(mark) : QString());
 }
 
 // The other way: the sheet's cell of a text a spreadsheet shows.
@@ -244,9 +249,9 @@ QString Reason(const QString &column, const QString &cell, const QString &otherw
                     Quoted(cell), ShownText(cell.normalized(QString::NormalizationForm_KC).trimmed()));
         if (cell.trimmed() != cell)
             return u"%1は数の前後に空白があるで。空白を取ってな。"_s.arg(Quoted(cell));
-        return u"%1は %2 に入れられへん。%3を入れてな。"_s.arg(Quoted(cell), column,
-                                                               number ? u"-2147483648 から 2147483647 までの整数"_s
-                                                                      : u"0 から 255 までの数か、TRUE か FALSE"_s);
+        return u"%1は %2 に入れられへん。%3を入れてな。"_s.arg(
+            Quoted(cell), column,
+            number ? u"-2147483648 から 2147483647 までの整数"_s : u"0 から 255 までの数か、TRUE、FALSE のどれか"_s);
     }
     if (IsTextColumn(column)) {
         if (cli::csv::IsHexCell(cell))

@@ -372,6 +372,7 @@ bool ReadEach(QStringView html, const std::function<void(QStringList &cells)> &r
         text += c;
         ++i;
     }
+    flushText();
     table.EndRow();
     return found;
 }

@@ -142,7 +142,7 @@ void TMainForm::EditPasteExecute(QObject *)
         // The cell as the spreadsheet names it, counted from the first one pasted.
         QMessageBox box(
             QMessageBox::Warning, u"貼り付け"_s,
-            u"%1 が読めへんので、何も貼り付けてへん。\n\n%2\n\n（セルは、貼り付けた範囲の左上を A1 "
+            u"%1が読めへんので、何も貼り付けてへん。\n\n%2\n\n（セルは、貼り付けた範囲の左上を A1 "
             u"として数えてるで。）"_s.arg(cardclipboard::CellName(e.Row(), e.Column(), e.ColumnName()), e.Problem()),
             QMessageBox::Ok, this);
         box.exec();
