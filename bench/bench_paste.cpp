@@ -4,7 +4,7 @@
 //                      vs opening a file of one kind holding the same N cards
 //   pasting N kinds copied from another editor into a set of one kind
 //                      vs opening a file of the same N kinds
-//   restoring a recovery copy of N kinds (the start's box answered 復元する at once)
+//   restoring a recovery copy of N kinds, from the answer 復元する in the box the start shows
 //                      vs opening a file of the same N kinds
 // Each is timed in a fresh shown window, from the command until the window has handled what
 // it posted (the lists filled, the pasted rows selected); opening from the path chosen until
@@ -197,11 +197,14 @@ void BM_Restore(benchmark::State &state)
         info.ProcessId = 999999;
         folder.Write(TRecoveryFolder::NewId(), set, info);
         Window window;
-        QTimer::singleShot(0, [] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+        // Timed from the answer on: the box waits for the user, not for the restore.
+        Clock::time_point start;
+        QTimer::singleShot(0, [&start] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                start = Clock::now();
                 box->button(QMessageBox::Yes)->click();
+            }
         });
-        const auto start = Clock::now();
         window.form.OfferRecovery();
         Window::Settle();
         state.SetIterationTime(Seconds(start));

@@ -9,6 +9,7 @@
 #include "htmltable.h"
 #include "text.h"
 
+#include <QElapsedTimer>
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
@@ -180,13 +181,14 @@ private slots:
         std::unique_ptr<QMimeData> data(cardclipboard::CardsData(set.Items(0)->Name, CardsOf(set)));
         QVERIFY(data->hasHtml());
         const QString html = data->html();
-        const QString text = u"<td sdnum=\"1041;0;@\" x:str style=\"mso-number-format:'\\@'\">"_s;
+        const QString text = u"<td class=\"t\" x:str sdnum=\"1041;0;@\">"_s;
         QVERIFY(html.contains(text + u"007</td>"_s));
         QVERIFY(html.contains(text + u"-3 ダメージ</td>"_s));
         QVERIFY(html.contains(text + u"'=x</td>"_s));
         QVERIFY(html.contains(text + u"一行目<br>二行目</td>"_s));
         QVERIFY(html.contains(text + u"a&nbsp;&nbsp;b</td>"_s));
         QVERIFY(html.contains(u"<td>-3</td>"_s)); // a number is left a number
+        QVERIFY(html.contains(u"td.t { mso-number-format: \"\\@\"; }"_s));
         const QStringList rows = Rows(html);
         QCOMPARE(rows.size(), set.Items(0)->Count() + 1);
         QCOMPARE(rows.at(0), cli::csv::Columns().join(u'|'));

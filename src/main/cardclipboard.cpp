@@ -131,7 +131,7 @@ QString SheetHtml(const QString &csv)
                 cells[i] = CellShown(cells[i]);
         table.AddRow(cells, text);
     });
-    return table.Html();
+    return table.TakeHtml();
 }
 
 QMimeData *Data(const TCardManager &set, const char *type)

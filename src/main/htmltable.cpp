@@ -3,6 +3,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <utility>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -61,6 +62,7 @@ THtmlTable::THtmlTable()
 {
     html_ = u"<html xmlns:x=\"urn:schemas-microsoft-com:office:excel\">\n<head>\n"
             u"<meta http-equiv=\"content-type\" content=\"text/html; charset=utf-8\">\n"
+            u"<style>td.t { mso-number-format: \"\\@\"; }</style>\n"
             u"</head>\n<body>\n<table>\n"_s;
 }
 
@@ -69,7 +71,7 @@ void THtmlTable::AddRow(const QStringList &cells, const std::vector<bool> &text)
     html_ += u"<tr>"_s;
     for (qsizetype i = 0; i < cells.size(); ++i) {
         if (size_t(i) < text.size() && text[size_t(i)]) {
-            html_ += u"<td sdnum=\"1041;0;@\" x:str style=\"mso-number-format:'\\@'\">"_s;
+            html_ += u"<td class=\"t\" x:str sdnum=\"1041;0;@\">"_s;
             AppendText(html_, cells[i]);
         } else {
             html_ += u"<td>"_s;
@@ -81,7 +83,11 @@ void THtmlTable::AddRow(const QStringList &cells, const std::vector<bool> &text)
     html_ += u"</tr>\n"_s;
 }
 
-QString THtmlTable::Html() const { return html_ + u"</table>\n</body>\n</html>\n"_s; }
+QString THtmlTable::TakeHtml()
+{
+    html_ += u"</table>\n</body>\n</html>\n"_s;
+    return std::exchange(html_, QString());
+}
 
 namespace {
 
@@ -94,12 +100,13 @@ bool IsNameChar(QChar c)
         || u == u'_';
 }
 
-// A tag: its name in lower case, whether it closes, and its attributes (names in lower case).
+// A tag: its name, whether it closes, and the columns and rows a cell spans.
 struct Tag
 {
-    QString name;
+    QStringView name;
     bool closing = false;
-    QHash<QString, QString> attributes;
+    int columns = 1, rows = 1;
+    bool Is(QStringView other) const { return name.compare(other, Qt::CaseInsensitive) == 0; }
 };
 
 // Reads the tag beginning at html[i] == '<' (a letter or '/' after it); returns the index past
@@ -115,7 +122,7 @@ qsizetype ReadTag(QStringView html, qsizetype i, Tag &tag)
     const qsizetype start = i;
     while (i < n && IsNameChar(html[i]))
         ++i;
-    tag.name = html.sliced(start, i - start).toString().toLower();
+    tag.name = html.sliced(start, i - start);
     while (i < n && html[i] != u'>') {
         if (IsSpace(html[i]) || html[i] == u'/') {
             ++i;
@@ -124,10 +131,10 @@ qsizetype ReadTag(QStringView html, qsizetype i, Tag &tag)
         const qsizetype nameStart = i;
         while (i < n && !IsSpace(html[i]) && html[i] != u'>' && html[i] != u'=' && html[i] != u'/')
             ++i;
-        const QString name = html.sliced(nameStart, i - nameStart).toString().toLower();
+        const QStringView name = html.sliced(nameStart, i - nameStart);
         while (i < n && IsSpace(html[i]))
             ++i;
-        QString value;
+        QStringView value;
         if (i < n && html[i] == u'=') {
             ++i;
             while (i < n && IsSpace(html[i]))
@@ -137,20 +144,25 @@ qsizetype ReadTag(QStringView html, qsizetype i, Tag &tag)
                 const qsizetype valueStart = i;
                 while (i < n && html[i] != quote)
                     ++i;
-                value = html.sliced(valueStart, i - valueStart).toString();
+                value = html.sliced(valueStart, i - valueStart);
                 if (i < n)
                     ++i;
             } else {
                 const qsizetype valueStart = i;
                 while (i < n && !IsSpace(html[i]) && html[i] != u'>')
                     ++i;
-                value = html.sliced(valueStart, i - valueStart).toString();
+                value = html.sliced(valueStart, i - valueStart);
             }
         }
-        if (nameStart == i) // a stray character
+        if (nameStart == i) { // a stray character
             ++i;
-        else
-            tag.attributes.insert(name, value);
+            continue;
+        }
+        // Spans are bounded: a row of a card takes 13 columns.
+        if (name.compare(u"colspan", Qt::CaseInsensitive) == 0)
+            tag.columns = std::clamp(value.trimmed().toInt(), 1, 64);
+        else if (name.compare(u"rowspan", Qt::CaseInsensitive) == 0)
+            tag.rows = std::clamp(value.trimmed().toInt(), 1, 65536);
     }
     return i < n ? i + 1 : n;
 }
@@ -215,8 +227,8 @@ public:
         EndCell();
         FillSpans();
         inCell_ = true;
-        columns_ = std::clamp(tag.attributes.value(u"colspan"_s).toInt(), 1, 64);
-        rows_ = std::clamp(tag.attributes.value(u"rowspan"_s).toInt(), 1, 65536);
+        columns_ = tag.columns;
+        rows_ = tag.rows;
     }
     void EndCell()
     {
@@ -287,39 +299,29 @@ bool ReadEach(QStringView html, const std::function<void(QStringList &cells)> &r
     int depth = 0; // tables open
     bool found = false;
     qsizetype i = 0;
-    QString text;
-    const auto flushText = [&] {
-        table.Text(text);
-        text.clear();
-    };
     while (i < n) {
         const QChar c = html[i];
         if (c == u'<' && i + 1 < n && html[i + 1] == u'!') {
-            flushText();
             const bool comment = html.sliced(i).startsWith(u"<!--");
             const qsizetype end = comment ? html.indexOf(u"-->", i + 4) : html.indexOf(u'>', i);
             i = end < 0 ? n : end + (comment ? 3 : 1);
             continue;
         }
         if (c == u'<' && i + 1 < n && html[i + 1] == u'?') {
-            flushText();
             const qsizetype end = html.indexOf(u'>', i);
             i = end < 0 ? n : end + 1;
             continue;
         }
         if (c == u'<' && i + 1 < n && (html[i + 1].isLetter() || html[i + 1] == u'/')) {
-            flushText();
             Tag tag;
             i = ReadTag(html, i, tag);
-            const QString &name = tag.name;
-            if (!tag.closing
-                && (name == u"script"_s || name == u"style"_s || name == u"title"_s || name == u"textarea"_s)) {
+            if (!tag.closing && (tag.Is(u"script") || tag.Is(u"style") || tag.Is(u"title") || tag.Is(u"textarea"))) {
                 // Their text is no part of what is shown.
-                const qsizetype end = html.indexOf(u"</"_s + name, i, Qt::CaseInsensitive);
+                const qsizetype end = html.indexOf(u"</"_s + tag.name.toString(), i, Qt::CaseInsensitive);
                 i = end < 0 ? n : end;
                 continue;
             }
-            if (name == u"table"_s) {
+            if (tag.Is(u"table")) {
                 if (!tag.closing) {
                     found = true;
                     ++depth;
@@ -330,17 +332,17 @@ bool ReadEach(QStringView html, const std::function<void(QStringList &cells)> &r
                 continue;
             }
             if (depth != 1) { // outside the table, or in a table inside a cell
-                if (depth > 1 && name == u"br"_s)
+                if (depth > 1 && tag.Is(u"br"))
                     table.LineBreak();
                 continue;
             }
-            if (name == u"tr"_s)
-                tag.closing ? table.EndRow() : table.StartRow();
-            else if (name == u"td"_s || name == u"th"_s)
+            if (tag.Is(u"td") || tag.Is(u"th"))
                 tag.closing ? table.EndCell() : table.StartCell(tag);
-            else if (name == u"br"_s)
+            else if (tag.Is(u"tr"))
+                tag.closing ? table.EndRow() : table.StartRow();
+            else if (tag.Is(u"br"))
                 table.LineBreak();
-            else if (name == u"p"_s || name == u"div"_s || name == u"li"_s)
+            else if (tag.Is(u"p") || tag.Is(u"div") || tag.Is(u"li"))
                 table.Paragraph();
             continue;
         }
@@ -355,24 +357,25 @@ bool ReadEach(QStringView html, const std::function<void(QStringList &cells)> &r
                 laidOut = laidOut || html[i] != u' ';
                 ++i;
             }
-            if (laidOut) {
-                flushText();
+            if (laidOut)
                 table.Fold();
-            } else {
-                text += html.sliced(start, i - start);
-            }
+            else
+                table.Text(html.sliced(start, i - start));
             continue;
         }
         if (c == u'&') {
             const auto [character, past] = ReadEntity(html, i);
-            text += character == u"\u00A0"_s ? u" "_s : character;
+            table.Text(character == u"\u00A0"_s ? u" "_s : character);
             i = past;
             continue;
         }
-        text += c;
-        ++i;
+        // The characters up to the next tag, entity or white space.
+        qsizetype end = i + 1;
+        while (end < n && html[end] != u'<' && html[end] != u'&' && !IsSpace(html[end]))
+            ++end;
+        table.Text(html.sliced(i, end - i));
+        i = end;
     }
-    flushText();
     table.EndRow();
     return found;
 }

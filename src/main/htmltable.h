@@ -19,14 +19,14 @@ public:
     THtmlTable();
     // Appends a row. The cells of the columns `text` marks are texts, marked so that
     // spreadsheets take them as text whatever they look like (007, 1/2, -3, =1+1): as LibreOffice
-    // marks a cell formatted as text (sdnum with the format @) and as Excel does (x:str and
-    // mso-number-format); the others are left for the spreadsheet to read (numbers). In a text,
+    // marks a cell formatted as text (sdnum with the format @) and as Excel does (x:str, and
+    // mso-number-format in the cell's style); the others are left for the spreadsheet to read (numbers). In a text,
     // each line break (CR LF, LF or CR) is a <br>, and a space that HTML would fold away (at the
     // start or end of a line, or beside another space) a no-break space, which spreadsheets
     // take as a space.
     void AddRow(const QStringList &cells, const std::vector<bool> &text);
-    // The document, the table closed.
-    QString Html() const;
+    // The document, the table closed; the table is empty after.
+    QString TakeHtml();
 
 private:
     QString html_;
