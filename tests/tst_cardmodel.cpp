@@ -493,6 +493,15 @@ private slots:
         // A text cut after a lead byte leaves nothing behind for the next one ("\x83A" is "ア").
         FromAnsi(AnsiString("\x83", 1));
         QCOMPARE(FromAnsi("A"), u"A"_s);
+        // Texts that do not convert leave no error behind for the texts after them.
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(ToAnsi(u"é"_s), AnsiString("?"));
+            QCOMPARE(FromAnsi(ToAnsi(japanese)), japanese);
+            QVERIFY(!RoundTripsThroughUnicode(AnsiString("\x81", 1)));
+            QVERIFY(RoundTripsThroughUnicode(ToAnsi(japanese)));
+            QVERIFY(!RoundTripsThroughUnicode(AnsiString("\xA0", 1))); // no character in the code page
+            QVERIFY(RoundTripsThroughUnicode("plain"));
+        }
     }
 };
 
