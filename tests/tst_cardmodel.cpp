@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <tuple>
+
 using namespace Qt::Literals::StringLiterals;
 
 using namespace kartelo;
@@ -180,6 +182,49 @@ private slots:
         m.Move(from + 1, to + 1); // the kinds, behind the first one
         QCOMPARE(Names(m), "K" + order);
         QCOMPARE(g_cardsFreed, 0);
+    }
+
+    // Blocks of items taken out and put in at once keep their order and their objects; a block
+    // outside the list changes nothing and raises the list error.
+    void blocksTakenOutAndPutIn()
+    {
+        TCardManager m;
+        TCardHolder *kind = AddKind(m, "K", "ABCDEF");
+        const TCard *c = kind->Items(2);
+        g_cardsFreed = 0;
+        std::vector<std::unique_ptr<TCard>> block = kind->ExtractRange(2, 3);
+        QCOMPARE(Names(*kind), QByteArray("ABF"));
+        QCOMPARE(block.size(), size_t(3));
+        QCOMPARE(block.front().get(), c);
+        kind->InsertAll(0, std::move(block));
+        QCOMPARE(Names(*kind), QByteArray("CDEABF"));
+        kind->InsertAll(kind->Count(), kind->ExtractRange(0, 1));
+        QCOMPARE(Names(*kind), QByteArray("DEABFC"));
+        std::vector<std::unique_ptr<TCard>> all = kind->ExtractAll();
+        QCOMPARE(kind->Count(), 0);
+        QCOMPARE(all.size(), size_t(6));
+        kind->InsertAll(0, std::move(all));
+        QCOMPARE(Names(*kind), QByteArray("DEABFC"));
+        QCOMPARE(g_cardsFreed, 0);
+        const QByteArray before = Saved(m);
+        for (const auto &[index, count, reported] :
+             {std::tuple(-1, 1, -1), std::tuple(5, 2, 5), std::tuple(6, 1, 6), std::tuple(0, -1, -1)}) {
+            try {
+                kind->ExtractRange(index, count);
+                QFAIL("no list error");
+            } catch (const EListError &e) {
+                QCOMPARE(e.Message(), u"リストのインデックスが範囲を超えています (%1)"_s.arg(reported));
+            }
+        }
+        for (const int index : {-1, 7}) {
+            try {
+                kind->InsertAll(index, {});
+                QFAIL("no list error");
+            } catch (const EListError &e) {
+                QCOMPARE(e.Message(), u"リストのインデックスが範囲を超えています (%1)"_s.arg(index));
+            }
+        }
+        QCOMPARE(Saved(m), before);
     }
 
     // Every operation with an index checks it before it changes anything.
@@ -448,6 +493,15 @@ private slots:
         // A text cut after a lead byte leaves nothing behind for the next one ("\x83A" is "ア").
         FromAnsi(AnsiString("\x83", 1));
         QCOMPARE(FromAnsi("A"), u"A"_s);
+        // Texts that do not convert leave no error behind for the texts after them.
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(ToAnsi(u"é"_s), AnsiString("?"));
+            QCOMPARE(FromAnsi(ToAnsi(japanese)), japanese);
+            QVERIFY(!RoundTripsThroughUnicode(AnsiString("\x81", 1)));
+            QVERIFY(RoundTripsThroughUnicode(ToAnsi(japanese)));
+            QVERIFY(!RoundTripsThroughUnicode(AnsiString("\xA0", 1))); // no character in the code page
+            QVERIFY(RoundTripsThroughUnicode("plain"));
+        }
     }
 };
 

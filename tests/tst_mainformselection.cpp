@@ -368,16 +368,38 @@ void TestMainFormSelection::pasteRows_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("names"); // the cards added, in order; none for a bad cell
     QTest::addColumn<QString>("message");   // the box's first line, for a bad cell
+    QTest::addColumn<QString>("reason");    // the reason the box gives below it
     QTest::newRow("with the header") << u"Kind\tName\tAddRes\tSerious\nx\tあ\t5\t6\ny\tい\t7\t\n"_s
-                                     << QStringList{u"あ"_s, u"い"_s} << QString();
+                                     << QStringList{u"あ"_s, u"い"_s} << QString() << QString();
     QTest::newRow("without a header") << u"x\tあ\t5\t6\t1\t7\t3\t2\t0\t1\t0\t\"言う\r\n言った\"\t\r\n\tい\t7\n"_s
-                                      << QStringList{u"あ"_s, u"い"_s} << QString();
+                                      << QStringList{u"あ"_s, u"い"_s} << QString() << QString();
     QTest::newRow("columns in another order")
-        << u"Name\tMsg\n\"a\"\"b\"\tこんにちは\n"_s << QStringList{u"a\"b"_s} << QString();
-    QTest::newRow("a bad cell") << u"Name\tAddRes\nあ\t5\nい\tたくさん\n"_s << QStringList{}
-                                << u"3 行目の 2 列（AddRes）が読めへんので、何も貼り付けてへん。"_s;
-    QTest::newRow("a bad cell without a header") << u"x\tあ\t5\nx\tい\t6\t\t\t\t\t\t9999\n"_s << QStringList{}
-                                                 << u"2 行目の 9 列（Sage）が読めへんので、何も貼り付けてへん。"_s;
+        << u"Name\tMsg\n\"a\"\"b\"\tこんにちは\n"_s << QStringList{u"a\"b"_s} << QString() << QString();
+    // A bad cell is named as the spreadsheet names it, the first cell pasted being A1, with
+    // the reason in words.
+    QTest::newRow("a bad cell")
+        << u"Name\tAddRes\nあ\t5\nい\tたくさん\n"_s << QStringList{}
+        << u"B3（AddRes）が読めへんので、何も貼り付けてへん。"_s
+        << u"「たくさん」は AddRes に入れられへん。-2147483648 から 2147483647 までの整数を入れてな。"_s;
+    QTest::newRow("a bad cell without a header")
+        << u"x\tあ\t5\nx\tい\t6\t\t\t\t\t\t9999\n"_s << QStringList{}
+        << u"I2（Sage）が読めへんので、何も貼り付けてへん。"_s
+        << u"「9999」は Sage に入れられへん。0 から 255 までの数か、TRUE、FALSE のどれかを入れてな。"_s;
+    QTest::newRow("full-width digits") << u"Name\tDqn\nあ\t－１２\n"_s << QStringList{}
+                                       << u"B2（Dqn）が読めへんので、何も貼り付けてへん。"_s
+                                       << u"「－１２」は全角の数字やから、数として読めへん。半角で -12 と入れてな。"_s;
+    QTest::newRow("spaces around a number")
+        << u"Name\tAori\nあ\t 12\n"_s << QStringList{} << u"B2（Aori）が読めへんので、何も貼り付けてへん。"_s
+        << u"「 12」は数の前後に空白があるで。空白を取ってな。"_s;
+    QTest::newRow("a character Shift-JIS lacks")
+        << u"Name\tMsg\nあ\tcafé\n"_s << QStringList{} << u"B2（Msg）が読めへんので、何も貼り付けてへん。"_s
+        << u"「é」は Shift-JIS にない文字やから、カードに入れられへん。消すか、ほかの文字にしてな。"_s;
+    QTest::newRow("a cell outside the columns named")
+        << u"Name\tAddRes\nあ\t5\tはみ出し\n"_s << QStringList{} << u"C2が読めへんので、何も貼り付けてへん。"_s
+        << u"見出しの行に名前のない列に値が入ってるで。"_s;
+    QTest::newRow("a column named twice")
+        << u"Name\tName\nあ\tい\n"_s << QStringList{} << u"B1（Name）が読めへんので、何も貼り付けてへん。"_s
+        << u"同じ列の名前が二回出てくるで。"_s;
 }
 
 // Rows copied from a spreadsheet become cards after the current card, one step; a row that
@@ -387,6 +409,7 @@ void TestMainFormSelection::pasteRows()
     QFETCH(QString, text);
     QFETCH(QStringList, names);
     QFETCH(QString, message);
+    QFETCH(QString, reason);
     OpenEightCards();
     ClickRow(CardListView(), 1);
     const QByteArray before = SetBytes();
@@ -400,6 +423,7 @@ void TestMainFormSelection::pasteRows()
     Shortcut(Qt::CTRL | Qt::Key_V);
     if (!message.isEmpty()) {
         QCOMPARE(shown.section(u'\n', 0, 0), message);
+        QVERIFY2(shown.section(u'\n', 2, 2).startsWith(reason), qPrintable(shown));
         QCOMPARE(SetBytes(), before);
         QVERIFY(!Action(u"EditUndo"_s)->isEnabled());
         return;

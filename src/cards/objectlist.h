@@ -3,7 +3,9 @@
 #include "errors.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kartelo {
@@ -89,6 +91,32 @@ public:
         std::unique_ptr<T> item = std::move(items_[size_t(index)]);
         items_.erase(items_.begin() + index);
         return item;
+    }
+
+    // Removes every item without freeing it and hands them to the caller in their order, in
+    // time of order Count.
+    std::vector<std::unique_ptr<T>> ExtractAll() { return std::exchange(items_, {}); }
+
+    // Removes the `count` items from the index on without freeing them and hands them to the
+    // caller in their order; the items after them move up, all in one pass.
+    std::vector<std::unique_ptr<T>> ExtractRange(qsizetype index, qsizetype count)
+    {
+        if (count < 0 || index < 0 || index > Count() - count)
+            throw EListError(count < 0 ? count : index);
+        const auto first = items_.begin() + index, last = first + count;
+        std::vector<std::unique_ptr<T>> taken(std::make_move_iterator(first), std::make_move_iterator(last));
+        items_.erase(first, last);
+        return taken;
+    }
+
+    // Takes ownership of the items and puts them at the index (0 to Count) in their order; the
+    // items from there on move down by their number, all in one pass.
+    void InsertAll(qsizetype index, std::vector<std::unique_ptr<T>> items)
+    {
+        if (index < 0 || index > Count())
+            throw EListError(index);
+        items_.insert(items_.begin() + index, std::make_move_iterator(items.begin()),
+                      std::make_move_iterator(items.end()));
     }
 
     virtual void Clear()

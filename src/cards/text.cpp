@@ -3,10 +3,36 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <optional>
+
 namespace kartelo {
 
 namespace {
 constexpr const char *kCodePage = "windows-31j";
+
+// The code page's converters, one of each per thread, for the texts whose errors are asked:
+// opening a converter costs many times what converting a name does. A converter's count of
+// errors only grows (resetState keeps it), so one that met an error is made anew, in place
+// (one moved into place stops counting them).
+thread_local std::optional<QStringEncoder> t_encoder;
+thread_local std::optional<QStringDecoder> t_decoder;
+
+QStringEncoder &Encoder()
+{
+    if (!t_encoder)
+        t_encoder.emplace(kCodePage, QStringConverter::Flag::Stateless);
+    return *t_encoder;
+}
+
+QStringDecoder &Decoder()
+{
+    if (!t_decoder)
+        t_decoder.emplace(kCodePage, QStringConverter::Flag::Stateless);
+    return *t_decoder;
+}
+
+void RenewEncoder() { t_encoder.emplace(kCodePage, QStringConverter::Flag::Stateless); }
+void RenewDecoder() { t_decoder.emplace(kCodePage, QStringConverter::Flag::Stateless); }
 } // namespace
 
 QString FromAnsi(const AnsiString &text)
@@ -23,10 +49,12 @@ AnsiString ToAnsi(const QString &text)
     // Encode one code point at a time so that a character without a mapping becomes a
     // single "?" whatever substitution the converter would choose on its own.
     {
-        QStringEncoder whole(kCodePage, QStringConverter::Flag::Stateless);
+        // A paste of rows encodes hundreds of thousands of cells.
+        QStringEncoder &whole = Encoder();
         const QByteArray bytes = whole.encode(text);
         if (!whole.hasError())
             return AnsiString(bytes.constData(), size_t(bytes.size()));
+        RenewEncoder();
     }
     AnsiString out;
     out.reserve(size_t(text.size()) * 2);
@@ -69,13 +97,19 @@ bool SurvivesEditing(const AnsiString &text)
 
 bool RoundTripsThroughUnicode(const AnsiString &text)
 {
-    QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
+    QStringDecoder &decoder = Decoder();
     const QString unicode = decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
-    if (decoder.hasError())
+    if (decoder.hasError()) {
+        RenewDecoder();
         return false;
-    QStringEncoder encoder(kCodePage, QStringConverter::Flag::Stateless);
+    }
+    QStringEncoder &encoder = Encoder();
     const QByteArray back = encoder.encode(unicode);
-    return !encoder.hasError() && back == QByteArrayView(text.data(), qsizetype(text.size()));
+    if (encoder.hasError()) {
+        RenewEncoder();
+        return false;
+    }
+    return back == QByteArrayView(text.data(), qsizetype(text.size()));
 }
 
 } // namespace kartelo

@@ -139,11 +139,12 @@ void TMainForm::EditPasteExecute(QObject *)
     try {
         pasted = cardclipboard::Read(Clipboard()->mimeData());
     } catch (const cardclipboard::ERowsError &e) {
-        QMessageBox box(QMessageBox::Warning, u"貼り付け"_s,
-                        u"%1 行目の %2 列（%3）が読めへんので、何も貼り付けてへん。\n\n%4"_s.arg(
-                            QString::number(e.Row()), e.Column() > 0 ? QString::number(e.Column()) : u"-"_s,
-                            e.ColumnName().isEmpty() ? u"行全体"_s : e.ColumnName(), e.Problem()),
-                        QMessageBox::Ok, this);
+        // The cell as the spreadsheet names it, counted from the first one pasted.
+        QMessageBox box(
+            QMessageBox::Warning, u"貼り付け"_s,
+            u"%1が読めへんので、何も貼り付けてへん。\n\n%2\n\n（セルは、貼り付けた範囲の左上を A1 "
+            u"として数えてるで。）"_s.arg(cardclipboard::CellName(e.Row(), e.Column(), e.ColumnName()), e.Problem()),
+            QMessageBox::Ok, this);
         box.exec();
         return;
     }
@@ -194,9 +195,7 @@ void TMainForm::FileImportAccept(QObject *Sender)
     other.OnOpenFailure = Manager->OnOpenFailure;
     if (!other.LoadFromFile(path))
         return;
-    std::vector<std::unique_ptr<TCardHolder>> kinds;
-    while (other.Count() > 0)
-        kinds.push_back(other.Extract(0));
+    std::vector<std::unique_ptr<TCardHolder>> kinds = other.ExtractAll();
     if (kinds.empty())
         return;
     CancelRenames();

@@ -149,8 +149,7 @@ bool TMainForm::RestoreCopy(const TRecoveryFolder::TEntry &entry, std::unique_pt
     History->Clear();
     Manager->BackBitmap.Assign(&copy.BackBitmap);
     Manager->MaskBitmap.Assign(&copy.MaskBitmap);
-    while (copy.Count() > 0) {
-        std::unique_ptr<TCardHolder> holder = copy.Extract(0);
+    for (std::unique_ptr<TCardHolder> &holder : copy.ExtractAll()) {
         holder->Manager = Manager.get();
         Manager->Add(holder.release());
     }

@@ -394,17 +394,21 @@ AnsiString CellToText(const QString &cell)
     }
     // The apostrophe that keeps a text from running as a formula is not part of it.
     const qsizetype start = cell.startsWith(u'\'') && RunsAsFormula(QStringView(cell).sliced(1)) ? 1 : 0;
-    QString text;
-    text.reserve(cell.size());
-    for (qsizetype i = start; i < cell.size(); ++i) {
-        const QChar c = cell[i];
-        if (!IsLineBreak(c)) {
-            text += c;
-            continue;
+    // Without a line break to make CR LF, the cell's own characters.
+    const bool breaks = cell.contains(u'\r') || cell.contains(u'\n');
+    QString text = breaks ? QString() : cell.mid(start);
+    if (breaks) {
+        text.reserve(cell.size());
+        for (qsizetype i = start; i < cell.size(); ++i) {
+            const QChar c = cell[i];
+            if (!IsLineBreak(c)) {
+                text += c;
+                continue;
+            }
+            if (c == u'\r' && i + 1 < cell.size() && cell[i + 1] == u'\n')
+                ++i;
+            text += u"\r\n"_s;
         }
-        if (c == u'\r' && i + 1 < cell.size() && cell[i + 1] == u'\n')
-            ++i;
-        text += u"\r\n"_s;
     }
     AnsiString bytes = ToAnsi(text);
     if (FromAnsi(bytes) != text)

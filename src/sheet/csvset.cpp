@@ -234,7 +234,7 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
     return out;
 }
 
-void RecordsToSet(const EachRecord &each, TCardManager &set, const PictureFromCell &picture)
+void RecordsToSet(const RecordSource &each, TCardManager &set, const PictureFromCell &picture)
 {
     // Each record is taken as it is read and let go, so that the sheet's cells are never held
     // all at once; cells left empty at the end of a record count for nothing (a sheet padded to

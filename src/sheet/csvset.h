@@ -42,13 +42,13 @@ QString SetToCsv(const TCardManager &set, const PictureToCell &picture);
 // cell first appears, rows of the same Kind cell making one kind; a row whose cells are all
 // empty is skipped. Throws ECsvError naming the row and column of the first fault.
 void CsvToSet(QStringView text, TCardManager &set, const PictureFromCell &picture);
+// The same from records that `each` gives one after another to the function it is handed, the
+// header's first, as ParseEach gives them; the rows count from 1 in that order.
+using RecordSource = std::function<void(const std::function<void(QStringList &cells)> &record)>;
+void RecordsToSet(const RecordSource &each, TCardManager &set, const PictureFromCell &picture);
 // The same from a sheet file's bytes in the encoding (see Decode), read from the device a piece
 // at a time: the sheet is never held whole. Throws what Decode and CsvToSet throw, and
 // KarteloError with the device's message when a read fails.
 void CsvFileToSet(QIODevice &file, Encoding encoding, TCardManager &set, const PictureFromCell &picture);
-// The same from records given one at a time: `each` calls its argument with the cells of every
-// record in turn, the header's first, and may throw. The records are never held together.
-using EachRecord = std::function<void(const std::function<void(QStringList &cells)> &record)>;
-void RecordsToSet(const EachRecord &each, TCardManager &set, const PictureFromCell &picture);
 
 } // namespace kartelo::cli::csv

@@ -200,11 +200,7 @@ void TInsertHoldersCommand::CollectPictures(TPictureSet &pictures) const
 
 TSetChange TInsertHoldersCommand::Do()
 {
-    TCardManager &set = Manager();
-    for (std::unique_ptr<TCardHolder> &holder : held_) {
-        set.Add(holder.release());
-        set.Move(set.Count() - 1, at_ + (&holder - held_.data()));
-    }
+    Manager().InsertAll(at_, std::move(held_));
     held_.clear();
     TSetChange change;
     change.Rows = TSetChange::TRows::HoldersChanged;
@@ -215,9 +211,7 @@ TSetChange TInsertHoldersCommand::Do()
 TSetChange TInsertHoldersCommand::Revert()
 {
     TCardManager &set = Manager();
-    held_.resize(size_t(count_));
-    for (qsizetype i = count_ - 1; i >= 0; --i)
-        held_[size_t(i)] = set.Extract(at_ + i);
+    held_ = set.ExtractRange(at_, count_);
     TSetChange change;
     change.Rows = TSetChange::TRows::HoldersChanged;
     change.Select = {set.Count() == 0 ? -1 : std::min(back_, set.Count() - 1), -1};

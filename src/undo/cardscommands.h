@@ -15,7 +15,8 @@ class TCardHolder;
 // cards and kinds out of the set are held (and owned) by the step while they are out, and the
 // same objects come back, so every field, picture and byte comes back as it was.
 //
-// Within a kind of n cards each is done in time of order n, whatever the number of cards.
+// Within a kind of n cards each is done in time of order n, whatever the number of cards, and
+// kinds in time of order of the set's kinds, whatever the number of kinds.
 
 // Cards out of one kind and into another (or the same), or only out, or only in.
 //
