@@ -120,6 +120,8 @@ private slots:
     void selectionCommands_data();
     void selectionCommands();
     void extendingTheSelection();
+    void plainClickSelectsOneRow_data();
+    void plainClickSelectsOneRow();
     void clipboardForms();
     void pasteRows_data();
     void pasteRows();
@@ -312,6 +314,25 @@ void TestMainFormSelection::extendingTheSelection()
     QCOMPARE(RowsOf(cards->SelectedRows()), RowsOf(kept));
     // The kind list keeps single selection.
     QCOMPARE(HolderListView()->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+void TestMainFormSelection::plainClickSelectsOneRow_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::newRow("all") << u"all"_s;
+    QTest::newRow("range") << u"range"_s;
+}
+
+void TestMainFormSelection::plainClickSelectsOneRow()
+{
+    QFETCH(QString, selection);
+    OpenEightCards();
+    TListView *cards = CardListView();
+    MakeSelection(selection);
+    QVERIFY(cards->SelectedRows().size() > 1);
+    ClickRow(cards, 3);
+    QCOMPARE(RowsOf(cards->SelectedRows()), (QList<int>{3}));
+    VerifyCurrent();
 }
 
 // What is copied is on the clipboard three times: the card set file's bytes, tab-separated
