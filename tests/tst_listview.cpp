@@ -679,7 +679,8 @@ void TestListView::editEndedByTheUserThenCancelled()
 // selected, once the double-click interval has passed with nothing else done. Steps: "click
 // X", "shift X", "ctrl X", "dclick X", "jiggle X" (pressed, moved 3 pixels, released),
 // "below" (the empty area under the rows), "all" (every row selected), "other" (a click on
-// the field beside the list), "key" (Shift pressed and released), "wheel".
+// the field beside the list), "focus" (given to that field), "key" (Shift pressed and
+// released), "wheel".
 void TestListView::clicksSelectAndRename_data()
 {
     QTest::addColumn<bool>("multi");
@@ -698,6 +699,7 @@ void TestListView::clicksSelectAndRename_data()
     QTest::newRow("double click") << true << u"dclick B"_s << u"B"_s << QString();
     QTest::newRow("then another field") << true << u"click B,other"_s << u"B"_s << QString();
     QTest::newRow("then a key") << true << u"click B,key"_s << u"B"_s << QString();
+    QTest::newRow("then the focus elsewhere") << true << u"click B,focus"_s << u"B"_s << QString();
     QTest::newRow("then the wheel") << true << u"click B,wheel"_s << u"B"_s << QString();
     QTest::newRow("then below the rows") << true << u"click B,below"_s << QString() << QString();
     QTest::newRow("below the rows") << true << u"below"_s << QString() << QString();
@@ -738,6 +740,8 @@ void TestListView::clicksSelectAndRename()
             f.list->SelectRows({0, 1, 2, 3}, 1);
         else if (verb == u"other")
             QTest::mouseClick(f.other, Qt::LeftButton);
+        else if (verb == u"focus")
+            f.other->setFocus(Qt::OtherFocusReason);
         else if (verb == u"key")
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
         else if (verb == u"wheel") {
