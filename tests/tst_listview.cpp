@@ -696,7 +696,9 @@ void TestListView::clicksSelectAndRename_data()
     QTest::newRow("end of a range") << true << u"shift D,click D"_s << u"D"_s << QString();
     QTest::newRow("one of scattered") << true << u"ctrl D,click B"_s << u"B"_s << QString();
     QTest::newRow("shift on the selected row") << true << u"shift B"_s << u"B"_s << QString();
-    QTest::newRow("double click") << true << u"dclick B"_s << u"B"_s << QString();
+    QTest::newRow("double click") << true << u"click B,dclick B"_s << u"B"_s << QString();
+    QTest::newRow("Ctrl+click then click, fast") << true << u"ctrl D,dclick D"_s << u"D"_s << QString();
+    QTest::newRow("Shift+click then click, fast") << true << u"shift D,dclick D"_s << u"D"_s << QString();
     QTest::newRow("then another field") << true << u"click B,other"_s << u"B"_s << QString();
     QTest::newRow("then a key") << true << u"click B,key"_s << u"B"_s << QString();
     QTest::newRow("then the focus elsewhere") << true << u"click B,focus"_s << u"B"_s << QString();
@@ -728,8 +730,13 @@ void TestListView::clicksSelectAndRename()
         else if (verb == u"ctrl")
             f.Click(row, Qt::ControlModifier);
         else if (verb == u"dclick") {
-            f.Click(row);
-            QTest::mouseDClick(viewport, Qt::LeftButton, {}, f.RowCenter(row));
+            // The second press of a double click, as the window system delivers it: the double
+            // click alone, no press before it.
+            const QPoint at = f.RowCenter(row);
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &twice);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
         } else if (verb == u"jiggle") {
             QTest::mousePress(viewport, Qt::LeftButton, {}, f.RowCenter(row));
             QTest::mouseMove(viewport, f.RowCenter(row) + QPoint(3, 1));

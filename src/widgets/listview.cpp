@@ -96,6 +96,10 @@ private:
     mutable bool decoded_ = false;
 };
 
+// The keys that make a click choose rows rather than select its row alone.
+constexpr Qt::KeyboardModifiers kChoosing =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
 const TListItem *AsRow(const QTreeWidgetItem *item)
 {
     return item && item->type() == kRowType ? static_cast<const TListItem *>(item) : nullptr;
@@ -469,8 +473,6 @@ void TListView::mousePressEvent(QMouseEvent *event)
     // it; not one that closed a rename, nor one on a row of a selection of several.
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
-    constexpr Qt::KeyboardModifiers kChoosing =
-        Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
     const bool renames = event->button() == Qt::LeftButton && !(event->modifiers() & kChoosing) && index.isValid()
         && !editorJustClosed_ && state() != EditingState && selectionModel()->isSelected(index)
         && SelectedSpan() == std::pair(index.row(), index.row());
@@ -508,6 +510,14 @@ void TListView::mouseDoubleClickEvent(QMouseEvent *event)
 {
     renamePress_ = QPersistentModelIndex();
     CancelPendingRename();
+    // The window system's second press of a double click comes as this event alone, with no
+    // press before it, and the view takes it as the first press on its row: after a Ctrl or
+    // Shift click, a plain one would change nothing. It selects its row alone, as any plain
+    // press does.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & kChoosing) && index.isValid()
+        && SelectedSpan() != std::pair(index.row(), index.row()))
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QTreeWidget::mouseDoubleClickEvent(event);
 }
 
