@@ -123,6 +123,8 @@ private slots:
     void editEndedByTheUserThenCancelled();
     void handlerChangesAcceptedText();
     void selectionVisibleWithoutFocus();
+    void clicksSelectAndRename_data();
+    void clicksSelectAndRename();
 };
 
 void TestListView::rowsKeepCaptionBytesAndData()
@@ -670,6 +672,100 @@ void TestListView::editEndedByTheUserThenCancelled()
     QCOMPARE(f.list->CancelEdit(), false);
     ChangeRows(f, change);
     QCOMPARE(f.list->CancelEdit(), false);
+}
+
+// Clicks as a user makes them, on a list where B is selected and has the focus: a plain click
+// selects its row alone, and opens a rename only on the row that was already the only one
+// selected, once the double-click interval has passed with nothing else done. Steps: "click
+// X", "shift X", "ctrl X", "dclick X", "jiggle X" (pressed, moved 3 pixels, released),
+// "below" (the empty area under the rows), "all" (every row selected), "other" (a click on
+// the field beside the list), "focus" (given to that field), "key" (Shift pressed and
+// released), "wheel".
+void TestListView::clicksSelectAndRename_data()
+{
+    QTest::addColumn<bool>("multi");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("renamed"); // the row whose rename is open after the interval
+    QTest::newRow("selected row") << false << u"click B"_s << u"B"_s << u"B"_s;
+    QTest::newRow("selected row, several allowed") << true << u"click B"_s << u"B"_s << u"B"_s;
+    QTest::newRow("another row") << true << u"click C"_s << u"C"_s << QString();
+    QTest::newRow("jiggled click") << true << u"jiggle B"_s << u"B"_s << u"B"_s;
+    QTest::newRow("one of all") << true << u"all,click C"_s << u"C"_s << QString();
+    QTest::newRow("one of a range") << true << u"shift D,click C"_s << u"C"_s << QString();
+    QTest::newRow("end of a range") << true << u"shift D,click D"_s << u"D"_s << QString();
+    QTest::newRow("one of scattered") << true << u"ctrl D,click B"_s << u"B"_s << QString();
+    QTest::newRow("shift on the selected row") << true << u"shift B"_s << u"B"_s << QString();
+    QTest::newRow("double click") << true << u"click B,dclick B"_s << u"B"_s << QString();
+    QTest::newRow("Ctrl+click then click, fast") << true << u"ctrl D,dclick D"_s << u"D"_s << QString();
+    QTest::newRow("Shift+click then click, fast") << true << u"shift D,dclick D"_s << u"D"_s << QString();
+    QTest::newRow("then another field") << true << u"click B,other"_s << u"B"_s << QString();
+    QTest::newRow("then a key") << true << u"click B,key"_s << u"B"_s << QString();
+    QTest::newRow("then the focus elsewhere") << true << u"click B,focus"_s << u"B"_s << QString();
+    QTest::newRow("then the wheel") << true << u"click B,wheel"_s << u"B"_s << QString();
+    QTest::newRow("then below the rows") << true << u"click B,below"_s << QString() << QString();
+    QTest::newRow("below the rows") << true << u"below"_s << QString() << QString();
+}
+
+void TestListView::clicksSelectAndRename()
+{
+    QFETCH(bool, multi);
+    QFETCH(QString, steps);
+    QFETCH(QString, selected);
+    QFETCH(QString, renamed);
+    ListFixture f;
+    f.list->SetMultiSelect(multi);
+    f.list->Select(f.rows[1]);
+    f.list->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&f.window));
+    QWidget *viewport = f.list->viewport();
+    const QPoint below(20, f.list->visualItemRect(f.rows[3]).bottom() + 20);
+    for (const QString &step : steps.split(u',')) {
+        const QString verb = step.section(u' ', 0, 0);
+        const int row = step.size() > verb.size() ? step.back().unicode() - u'A' : -1;
+        if (verb == u"click")
+            f.Click(row);
+        else if (verb == u"shift")
+            f.Click(row, Qt::ShiftModifier);
+        else if (verb == u"ctrl")
+            f.Click(row, Qt::ControlModifier);
+        else if (verb == u"dclick") {
+            // The second press of a double click, as the window system delivers it: the double
+            // click alone, no press before it.
+            const QPoint at = f.RowCenter(row);
+            QMouseEvent twice(QEvent::MouseButtonDblClick, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, {});
+            QApplication::sendEvent(viewport, &twice);
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        } else if (verb == u"jiggle") {
+            QTest::mousePress(viewport, Qt::LeftButton, {}, f.RowCenter(row));
+            QTest::mouseMove(viewport, f.RowCenter(row) + QPoint(3, 1));
+            QTest::mouseRelease(viewport, Qt::LeftButton, {}, f.RowCenter(row) + QPoint(3, 1));
+        } else if (verb == u"below")
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, below);
+        else if (verb == u"all")
+            f.list->SelectRows({0, 1, 2, 3}, 1);
+        else if (verb == u"other")
+            QTest::mouseClick(f.other, Qt::LeftButton);
+        else if (verb == u"focus")
+            f.other->setFocus(Qt::OtherFocusReason);
+        else if (verb == u"key")
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
+        else if (verb == u"wheel") {
+            QWheelEvent wheel(QPointF(below), viewport->mapToGlobal(QPointF(below)), {}, {0, -120}, Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(viewport, &wheel);
+        } else
+            QFAIL("unknown step");
+    }
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QString rows;
+    for (const qsizetype row : f.list->SelectedRows())
+        rows += QChar(char16_t(u'A' + row));
+    QCOMPARE(rows, selected);
+    auto *editor = f.list->findChild<QLineEdit *>();
+    QCOMPARE(f.list->Editing() && editor && editor->isVisible() ? editor->text() : QString(), renamed);
+    QCOMPARE(f.list->RenamePending(), false);
 }
 
 QTEST_MAIN(TestListView)

@@ -124,6 +124,8 @@ private slots:
     void kindNameWithPlaceholdersInTheBox();
     void renameEndedThenRowGoes_data();
     void renameEndedThenRowGoes();
+    void clickOnTheSelectedRowThenElsewhere_data();
+    void clickOnTheSelectedRowThenElsewhere();
 };
 
 void TestMainFormListEdits::commands_data()
@@ -396,6 +398,46 @@ void TestMainFormListEdits::renameEndedThenRowGoes()
     VerifyPanel();
     // Once more, with the rows as they are now.
     Shortcut(Qt::CTRL | Qt::Key_D);
+    VerifyLists();
+}
+
+// A click on the selected kind's row renames it once the double-click interval has passed;
+// a click into the message, or a key, before that drops the rename: what the user types goes
+// where the focus is, and the kind keeps its name. Left alone, the rename opens and stays.
+void TestMainFormListEdits::clickOnTheSelectedRowThenElsewhere_data()
+{
+    QTest::addColumn<QString>("then");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the message clicked") << u"memo"_s << u"雑談"_s << u"abc"_s;
+    QTest::newRow("a key") << u"key"_s << u"雑談"_s << QString();
+    QTest::newRow("nothing") << QString() << u"abc"_s << QString();
+}
+
+void TestMainFormListEdits::clickOnTheSelectedRowThenElsewhere()
+{
+    QFETCH(QString, then);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    const QString path = OpenText(Sample());
+    ClickRow(CardListView(), 1);
+    ClickRow(HolderListView(), 0);
+    auto *memo = Control<TMemo>(u"CardMsgMemo"_s);
+    if (then == u"memo") {
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), memo);
+    } else if (then == u"key") {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Shift);
+    }
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QWidget *typedInto = QApplication::focusWidget();
+    QVERIFY(typedInto);
+    QTest::keyClicks(typedInto, u"abc"_s);
+    QTest::keyClick(typedInto, Qt::Key_Return);
+    QTest::qWait(10);
+    QCOMPARE(memo->toPlainText().trimmed(), message);
+    QCOMPARE(FromAnsi(Set().Items(0)->Name), kind);
+    QCOMPARE(FromAnsi(Set().Items(0)->Items(1)->Msg).trimmed(), message);
     VerifyLists();
 }
 

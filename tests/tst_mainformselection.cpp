@@ -120,6 +120,8 @@ private slots:
     void selectionCommands_data();
     void selectionCommands();
     void extendingTheSelection();
+    void plainClickSelectsOneRow_data();
+    void plainClickSelectsOneRow();
     void clipboardForms();
     void pasteRows_data();
     void pasteRows();
@@ -312,6 +314,42 @@ void TestMainFormSelection::extendingTheSelection()
     QCOMPARE(RowsOf(cards->SelectedRows()), RowsOf(kept));
     // The kind list keeps single selection.
     QCOMPARE(HolderListView()->selectionMode(), QAbstractItemView::SingleSelection);
+}
+
+// A plain click on one of several selected cards selects it alone, however the several were
+// selected, and Ctrl+D then deletes that card only.
+void TestMainFormSelection::plainClickSelectsOneRow_data()
+{
+    QTest::addColumn<QString>("selection");
+    QTest::newRow("all") << u"all"_s;
+    QTest::newRow("range") << u"range"_s;
+    QTest::newRow("scattered") << u"scattered"_s;
+    QTest::newRow("undone deletion") << u"undone"_s;
+}
+
+void TestMainFormSelection::plainClickSelectsOneRow()
+{
+    QFETCH(QString, selection);
+    OpenEightCards();
+    TListView *cards = CardListView();
+    if (selection == u"undone") {
+        MakeSelection(u"range"_s);
+        Shortcut(Qt::CTRL | Qt::Key_D);
+        Shortcut(Qt::CTRL | Qt::Key_Z);
+    } else {
+        MakeSelection(selection);
+    }
+    QVERIFY(cards->SelectedRows().size() > 1);
+    const int row = int(cards->SelectedRows().back());
+    ClickRow(cards, row);
+    QCOMPARE(RowsOf(cards->SelectedRows()), (QList<int>{row}));
+    VerifyCurrent();
+    Shortcut(Qt::CTRL | Qt::Key_D);
+    QStringList left{u"雑談"_s};
+    for (int c = 0; c < 8; ++c)
+        if (c != row)
+            left << u"c%1"_s.arg(c);
+    QCOMPARE(NamesOf(Set()).first(), left);
 }
 
 // What is copied is on the clipboard three times: the card set file's bytes, tab-separated

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDrag>
@@ -95,6 +96,10 @@ private:
     mutable bool decoded_ = false;
 };
 
+// The keys that make a click choose rows rather than select its row alone.
+constexpr Qt::KeyboardModifiers kChoosing =
+    Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+
 const TListItem *AsRow(const QTreeWidgetItem *item)
 {
     return item && item->type() == kRowType ? static_cast<const TListItem *>(item) : nullptr;
@@ -128,6 +133,38 @@ private:
     TListView *list_;
 };
 
+// While a click's rename waits, anything the user does anywhere in the program drops it: a
+// key, a press of any button (on another control, on the title bar, a second click making a
+// double click), the wheel, a touch.
+class TPendingRenameWatch : public QObject
+{
+public:
+    explicit TPendingRenameWatch(TListView *list) : QObject(list), list_(list) {}
+
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+            list_->CancelPendingRename();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    TListView *list_;
+};
+
 TListView::TListView(QWidget *parent) : QTreeWidget(parent)
 {
     setColumnCount(1);
@@ -138,7 +175,13 @@ TListView::TListView(QWidget *parent) : QTreeWidget(parent)
     setSortingEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
+    // A click on the selected row renames it through the list's own pending rename: the
+    // view's would keep the other selected rows of a click on one of them, and would open
+    // whatever the user did meanwhile.
+    setEditTriggers(QAbstractItemView::EditKeyPressed);
+    renameWatch_ = new TPendingRenameWatch(this);
+    renameTimer_.setSingleShot(true);
+    connect(&renameTimer_, &QTimer::timeout, this, &TListView::OpenPendingRename);
     setItemDelegate(new TListViewEditDelegate(this));
     setDropIndicatorShown(false); // the list draws its own
     header()->setStretchLastSection(false);
@@ -345,6 +388,7 @@ bool TListView::Editing() const
 
 bool TListView::CancelEdit()
 {
+    CancelPendingRename();
     if (!Editing()) {
         editor_ = nullptr;
         return false;
@@ -361,7 +405,31 @@ void TListView::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
         editor_ = nullptr;
         edited_ = QPersistentModelIndex();
     }
+    // A press on a row that closed the rename (by taking the focus from it) opens no other.
+    if (!editorJustClosed_) {
+        editorJustClosed_ = true;
+        QTimer::singleShot(0, this, [this] { editorJustClosed_ = false; });
+    }
     QTreeWidget::closeEditor(editor, hint);
+}
+
+void TListView::CancelPendingRename()
+{
+    renameTimer_.stop();
+    renameRow_ = QPersistentModelIndex();
+    qApp->removeEventFilter(renameWatch_);
+}
+
+// The double-click interval has passed with nothing else done: the row clicked is renamed if
+// it is still the only one selected, in the list with the focus, nothing open over it.
+void TListView::OpenPendingRename()
+{
+    const QPersistentModelIndex row = renameRow_;
+    CancelPendingRename();
+    if (!row.isValid() || !hasFocus() || !isActiveWindow() || state() != NoState || QApplication::activePopupWidget()
+        || !selectionModel()->isSelected(row) || SelectedSpan() != std::pair(row.row(), row.row()))
+        return;
+    edit(row);
 }
 
 void TListView::SelectionChanged(const QItemSelection &selected, const QItemSelection &deselected)
@@ -401,9 +469,18 @@ void TListView::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int e
 
 void TListView::mousePressEvent(QMouseEvent *event)
 {
+    // A plain press on the row that is the only one selected may become a click that renames
+    // it; not one that closed a rename, nor one on a row of a selection of several.
+    const QPoint at = event->position().toPoint();
+    const QModelIndex index = indexAt(at);
+    const bool renames = event->button() == Qt::LeftButton && !(event->modifiers() & kChoosing) && index.isValid()
+        && !editorJustClosed_ && state() != EditingState && selectionModel()->isSelected(index)
+        && SelectedSpan() == std::pair(index.row(), index.row());
+    renamePress_ = renames ? QPersistentModelIndex(index) : QPersistentModelIndex();
+    renamePressAt_ = at;
+
     // Ctrl+click on the selected row takes the selection away, as a click below the last
     // row does.
-    const QModelIndex index = indexAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton && (event->modifiers() & Qt::ControlModifier) && index.isValid()
         && selectionModel()->isSelected(index)) {
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
@@ -411,6 +488,43 @@ void TListView::mousePressEvent(QMouseEvent *event)
         return;
     }
     QTreeWidget::mousePressEvent(event);
+}
+
+void TListView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPersistentModelIndex pressed = std::exchange(renamePress_, QPersistentModelIndex());
+    const QPoint at = event->position().toPoint();
+    const bool click = pressed.isValid() && event->button() == Qt::LeftButton && indexAt(at) == pressed
+        && (at - renamePressAt_).manhattanLength() < QApplication::startDragDistance();
+    // The view selects the row alone here when the press was on a row already selected.
+    QTreeWidget::mouseReleaseEvent(event);
+    if (!click || !pressed.isValid() || !selectionModel()->isSelected(pressed))
+        return;
+    // A second click within the interval makes a double click, which renames nothing.
+    renameRow_ = pressed;
+    qApp->installEventFilter(renameWatch_);
+    renameTimer_.start(QApplication::doubleClickInterval());
+}
+
+void TListView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    renamePress_ = QPersistentModelIndex();
+    CancelPendingRename();
+    // The window system's second press of a double click comes as this event alone, with no
+    // press before it, and the view takes it as the first press on its row: after a Ctrl or
+    // Shift click, a plain one would change nothing. It selects its row alone, as any plain
+    // press does.
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && !(event->modifiers() & kChoosing) && index.isValid()
+        && SelectedSpan() != std::pair(index.row(), index.row()))
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+void TListView::focusOutEvent(QFocusEvent *event)
+{
+    CancelPendingRename();
+    QTreeWidget::focusOutEvent(event);
 }
 
 void TListView::AcceptEdit(QTreeWidgetItem *item, const QString &text)

@@ -3,7 +3,9 @@
 #include "text.h"
 
 #include <QPersistentModelIndex>
+#include <QPoint>
 #include <QPointer>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -25,6 +27,12 @@ struct TListRow
 // SetMultiSelect, the extended selection of desktop lists: Shift extends it, Ctrl adds or
 // takes away a row), the selected rows highlighted also while the list has no focus, every
 // caption editable in place.
+//
+// A plain click selects its row alone, also a row that was selected among others. A plain
+// click on the row that was already the only one selected opens its rename once the
+// double-click interval has passed, unless a double click, a drag, any key, a press of any
+// button anywhere, the wheel or the list losing the focus comes first; a rename once open
+// stays until the user ends it. F2 opens it at once.
 //
 // Each row holds a caption (code page 932 bytes, shown converted) and a non-owning data
 // pointer. A caption that nobody edits keeps its exact bytes. A caption is converted for
@@ -117,9 +125,13 @@ public:
     void EditCaption(QTreeWidgetItem *item);
     // Whether an in-place edit is open.
     bool Editing() const;
-    // Ends an open in-place edit as cancelled: nothing is raised and the caption stays.
-    // Returns whether one was open.
+    // Ends an open in-place edit as cancelled: nothing is raised and the caption stays; a
+    // rename that a click would open is dropped too. Returns whether an edit was open.
     bool CancelEdit();
+    // Whether a click has a rename waiting for the double-click interval to pass.
+    bool RenamePending() const { return renameTimer_.isActive(); }
+    // Drops the rename a click would open, if any.
+    void CancelPendingRename();
 
     // Whether the user may drag rows within the list to reorder them (OnMoveRow).
     void SetRowsMovable(bool movable);
@@ -139,6 +151,9 @@ protected:
     void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
     // Dragging: a row's drag carries the list and the row, and only this program's lists
     // that take it answer; any other drag (a file) goes on to the controls around the list.
@@ -153,6 +168,7 @@ protected:
 
 private:
     friend class TListViewEditDelegate;
+    friend class TPendingRenameWatch;
 
     // Where a drag over the viewport would put its row: for a row of this list, the index it
     // would end at (-1 where it would not move); for a row of another list, the target row.
@@ -175,6 +191,7 @@ private:
     void AcceptEdit(QTreeWidgetItem *item, const QString &text);
     void CheckIndex(int index, int count) const;
     void UpdateDragging();
+    void OpenPendingRename();
 
     int updateDepth_ = 0;
     bool removing_ = false;
@@ -182,6 +199,15 @@ private:
     // The in-place editor open, and its row; null once it is closed.
     QPointer<QWidget> editor_;
     QPersistentModelIndex edited_;
+    bool editorJustClosed_ = false; // within the event that closed it (a press elsewhere)
+
+    // A plain press on the row that was the only one selected: its release may start a rename,
+    // which opens when renameTimer_ runs out, unless something else happens first.
+    QPersistentModelIndex renamePress_;
+    QPoint renamePressAt_;
+    QPersistentModelIndex renameRow_;
+    QTimer renameTimer_;
+    QObject *renameWatch_ = nullptr; // watches the whole application while a rename waits
 
     bool rowsMovable_ = false;
     QList<QPointer<TListView>> rowSources_; // lists whose rows may be dropped onto ours
