@@ -163,6 +163,19 @@ void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
         PrintError(message);
 }
 
+// The verbs that draw start Qt's graphical side on its offscreen platform whatever the
+// environment names: they never show a window, and a desktop session's platform (wayland,
+// xcb, named by KDE and others for every program they start) fails without its display, as in
+// a file manager's sandbox, and ends the program. Its platform theme is not loaded either
+// (a desktop's theme plug-in starts its own toolkit), nor a connection to an X server that
+// the offscreen platform opens for OpenGL when DISPLAY is set.
+void DrawOffscreen()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
+}
+
 } // namespace
 
 const QList<Command> &kartelo::cli::Commands()
@@ -206,9 +219,6 @@ int main(int argc, char **argv)
     // A write past the file size limit fails with an error that is reported, instead of
     // ending the program by a signal without a word.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Never needs a display: drawing happens offscreen unless the caller chose a platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietMessages);
 
     const Command *command = nullptr;
@@ -253,11 +263,16 @@ int main(int argc, char **argv)
         return kExitUsage;
     }
 
+    // Qt is given the program's name alone: the arguments are taken above, and none of them is
+    // an option of Qt's own (-platform, -display...).
+    static int qtArgc = 1;
     std::unique_ptr<QCoreApplication> app;
-    if (command->draws)
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    if (command->draws) {
+        DrawOffscreen();
+        app = std::make_unique<QGuiApplication>(qtArgc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(qtArgc, argv);
+    }
     QCoreApplication::setApplicationName(kProgram);
     const int status = command->run(arguments);
     // Whatever went to standard output must have got there (a full disk, a closed pipe); diff's
