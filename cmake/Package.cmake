@@ -1,7 +1,9 @@
 # `make package`: a Debian package of what `cmake --install` installs, under /usr.
-# Its library dependencies come from the programs' own links (dpkg-shlibdeps); the rest are
-# what the editor loads at run time: the IPA fonts that stand in for the card fonts, Qt's
-# Japanese translations of its own dialogs, and Qt's SVG plug-ins that draw the window icon.
+# Its library dependencies come from the programs' own links (dpkg-shlibdeps: Qt Charts among
+# them); the rest are what the editor loads at run time and links to nothing: the IPA fonts
+# that stand in for the card fonts, Qt's Japanese translations of its own dialogs, Qt's SVG
+# plug-ins that draw the window icon and its image format plug-ins that read WebP. A library
+# named here as well as linked would be named twice in Depends.
 set(KARTELO_PACKAGE_MAINTAINER "Kartelo developers <maintainers@kartelo.org>" CACHE STRING "Maintainer named in the Debian package")
 
 # The licence and the history of changes, where Debian keeps them for every package.
@@ -57,5 +59,5 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KARTELO_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n, libqt6svg6, libqt6charts6, qt6-image-formats-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic, qt6-translations-l10n, libqt6svg6, qt6-image-formats-plugins")
 include(CPack)

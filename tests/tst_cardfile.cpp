@@ -1,10 +1,13 @@
 #include "bmpfixture.h"
 #include "cardmanager.h"
 #include "errors.h"
+#include "setfilestart.h"
 #include "stream.h"
 #include "testutil.h"
 #include "text.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -362,6 +365,117 @@ private slots:
         QCOMPARE(card->AddRes, 9);
         QVERIFY(card->Bitmap.Empty());
         QVERIFY(card->Msg.empty());
+    }
+
+    // Whether a file begins as a set, the question of `kartelo-cli check` and of the editor's
+    // Open and drops, follows the reader: past the unknown tags it skips (a bounded number), the
+    // first record must be a kind beginning with its name, or a picture. Every file of the
+    // format's edge cases that holds a kind or a picture is taken (and loads, or stops with the
+    // error its case names); files of other kinds are refused.
+    void setFileStartFollowsTheReader_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("loadError"); // the reader's error for a taken file, or none
+
+        const QString none;
+        const QByteArray golden = Golden74();
+        const qsizetype cardAt = 14; // the kind's tag 2 before the card's records
+        const auto withAt = [](QByteArray bytes, qsizetype at, qsizetype length, const QByteArray &by) {
+            return bytes.replace(at, length, by);
+        };
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        const QByteArray picture2x2 = TBitmap::FromImage(image).ToBytes();
+        QByteArray file1x1 = Hex("424D") + Le32(0) + Le32(0) + Le32(1078) + Le32(40) + Le32(1) + Le32(1) + Le16(1)
+            + Le16(8) + Le32(0) + Le32(0) + Le32(2835) + Le32(2835) + Le32(0) + Le32(0);
+        for (int i = 0; i < 256; ++i)
+            file1x1 += QByteArray(3, char(i)) + '\0';
+        file1x1 += Hex("07000000");
+        const QByteArray picture1x1 = TBitmap::FromFileBytes(file1x1).ToBytes();
+        const QByteArray kind = Hex("0101") + Text("k");
+
+        QTest::newRow("empty set") << Hex("00") << true << none;
+        QTest::newRow("zero bytes") << QByteArray() << true << none;
+        QTest::newRow("one kind, one card") << golden << true << none;
+        QTest::newRow("AddRes 5") << withAt(golden, 30, 5, Hex("0305000000")) << true << none;
+        QTest::newRow("AddRes 256") << withAt(golden, 30, 5, Hex("0300010000")) << true << none;
+        QTest::newRow("AddRes -1") << withAt(golden, 30, 5, Hex("03FFFFFFFF")) << true << none;
+        QTest::newRow("attribute byte 5") << withAt(golden, 55, 2, Hex("0805")) << true << none;
+        QTest::newRow("2 x 2 back picture") << Hex("02") + picture2x2 + golden << true << none;
+        QTest::newRow("1 x 1 mask picture, full colour table") << Hex("03") + picture1x1 + Hex("00") << true << none;
+        QTest::newRow("card of a name alone") << kind + Hex("0201") + Text("c") + Hex("000000") << true << none;
+        QTest::newRow("kind named twice") << kind + Hex("01") + Text("second") + Hex("0000") << true << none;
+        QTest::newRow("byte 13 among a card's records") << withAt(golden, cardAt + 1, 0, Hex("0D")) << true << none;
+        QTest::newRow("byte 4 at the set level") << Hex("04") + golden << true << none;
+        QTest::newRow("byte 4 first in the kind") << withAt(golden, 1, 0, Hex("04")) << true << none;
+        QTest::newRow("byte 4 at both levels") << Hex("04") + withAt(golden, 1, 0, Hex("04")) << true << none;
+        QTest::newRow("any unknown tags, as many as taken") << QByteArray(kSkippedTagsAtMost, '\xff') + Hex("01")
+                + QByteArray(kSkippedTagsAtMost, '\x03')
+                + golden.mid(1) << true << none;
+        QTest::newRow("last byte a back picture's tag") << kind + Hex("00") + Hex("02") << true << none;
+        QTest::newRow("card picture without BM") << kind + Hex("0201") + Text("c") + Hex("02") + QByteArray(40, 'x')
+                                                 << true << u"ビットマップイメージが不正です"_s;
+
+        // Nothing held, or too many unknown bytes before it: no set begins so, though the reader
+        // would take some.
+        QTest::newRow("unknown tags, then the end of the set") << Hex("0400") << false << none;
+        QTest::newRow("unknown tags alone") << Hex("0405") << false << none;
+        QTest::newRow("too many unknown tags") << QByteArray(kSkippedTagsAtMost + 1, '\x04') + golden << false << none;
+        QTest::newRow("too many in the kind")
+            << withAt(golden, 1, 0, QByteArray(kSkippedTagsAtMost + 1, '\x04')) << false << none;
+        QTest::newRow("kind without its name first")
+            << Hex("0102") + Hex("01") + Text("c") + Hex("000000") << false << none;
+        QTest::newRow("kind name longer than the file") << Hex("0101") + Le32(1000) + "short" << false << none;
+        QTest::newRow("back picture without BM") << Hex("02") + QByteArray(40, 'x') << false << none;
+        QTest::newRow("kind tag alone") << Hex("01") << false << none;
+
+        // Files of other kinds.
+        QTest::newRow("text") << QByteArray("sage\nあげ\r\n") << false << none;
+        QTest::newRow("text, Shift-JIS") << Hex("90568B4B8EED97DE0D0A") << false << none;
+        QTest::newRow("text, UTF-16") << QByteArray("\xff\xfe"
+                                                    "s\0a\0g\0e\0",
+                                                    10)
+                                      << false << none;
+        QTest::newRow("sheet, UTF-8 with BOM") << QByteArray("\xef\xbb\xbfKind,Name,AddRes\r\n") << false << none;
+        QByteArray png;
+        QBuffer pngBuffer(&png);
+        pngBuffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&pngBuffer, "PNG"));
+        QTest::newRow("png") << png << false << none;
+        QTest::newRow("gif, width 257") << Hex("474946383961 0101 0200 800000") + QByteArray(30, '\0') << false << none;
+        QTest::newRow("zip (a workbook)") << ReadFile(DataPath(u"sheets/rich-pictures.xlsx"_s)) << false << none;
+        QTest::newRow("zip, empty") << QByteArray("PK\x05\x06") + QByteArray(18, '\0') << false << none;
+        QTest::newRow("pdf") << QByteArray("%PDF-1.4\n%\xe2\xe3\xcf\xd3\n1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\n"
+                                           "endobj\n2 0 obj\n<< /Type /Pages /Kids [] /Count 0 >>\nendobj\n"
+                                           "trailer\n<< /Root 1 0 R >>\n%%EOF\n")
+                             << false << none;
+    }
+    void setFileStartFollowsTheReader()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, taken);
+        QFETCH(QString, loadError);
+        QVERIFY(!bytes.isNull() || QTest::currentDataTag() == QByteArray("zero bytes"));
+        QCOMPARE(StartsAsCardSetFile(bytes.left(kSetFileStartBytes), bytes.size()), taken);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"start"_s);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+        file.close();
+        QCOMPARE(StartsAsCardSetFile(path), taken);
+        if (!taken)
+            return;
+        // What is taken is what the reader takes.
+        TCardManager m;
+        QString error;
+        try {
+            Load(m, bytes);
+        } catch (const KarteloError &e) {
+            error = e.Message();
+        }
+        QCOMPARE(error, loadError);
+        QVERIFY(bytes.size() <= 1 || m.Count() > 0 || !m.BackBitmap.Empty() || !m.MaskBitmap.Empty());
     }
 };
 

@@ -119,6 +119,10 @@ private slots:
                                                "  %2 bytes  100 x 300  card back"_s.arg(wide.ToBytes().size())
                                                    .arg(tall.ToBytes().size())
                                             << none;
+        // Tags the reader skips before the first record, at the set and the kind level: taken as
+        // the editor takes the file.
+        QTest::newRow("unknown tags first") << Hex("04FF") + Hex("0104") + Hex("01") + Text("k") + Hex("02000000") << 0
+                                            << u"1 kinds, 1 cards"_s << none;
         // A kind's record without its name record first: no file the system writes begins so.
         QTest::newRow("picture without BM") << Hex("010201") + Text("x") + Hex("02") + QByteArray(20, 'x') << 1 << none
                                             << u"not a card set file (it does not begin as one)"_s;

@@ -455,6 +455,53 @@ private slots:
         QVERIFY(Near(got.pixel(expected.width() / 2, expected.height() / 4), 0xff40a0e0, 8));
     }
 
+    // A file manager starts the thumbnailer with its session's environment, often in a sandbox
+    // without the display that environment names: it draws offscreen whatever the platform
+    // variables say, and says nothing. (No display answers at :65000, nor at a socket path in
+    // the test's own folder.)
+    void thumbnailUnderAnyPlatform_data()
+    {
+        QTest::addColumn<QStringList>("env");
+        const QStringList none{u"QT_QPA_PLATFORM"_s, u"DISPLAY"_s, u"WAYLAND_DISPLAY"_s, u"QT_QPA_PLATFORMTHEME"_s};
+        const QString deadX = u"DISPLAY=:65000"_s;
+        const QString deadWayland = u"WAYLAND_DISPLAY="_s + Path(u"no-wayland-socket"_s);
+        QTest::newRow("nothing set") << none;
+        QTest::newRow("offscreen") << none + QStringList{u"QT_QPA_PLATFORM=offscreen"_s};
+        QTest::newRow("offscreen, displays named")
+            << none + QStringList{u"QT_QPA_PLATFORM=offscreen"_s, deadX, deadWayland};
+        QTest::newRow("no platform, displays named") << none + QStringList{deadX, deadWayland};
+        QTest::newRow("xcb") << none + QStringList{u"QT_QPA_PLATFORM=xcb"_s};
+        QTest::newRow("xcb, display named") << none + QStringList{u"QT_QPA_PLATFORM=xcb"_s, deadX};
+        QTest::newRow("wayland") << none + QStringList{u"QT_QPA_PLATFORM=wayland"_s};
+        QTest::newRow("wayland, display named") << none + QStringList{u"QT_QPA_PLATFORM=wayland"_s, deadWayland};
+        QTest::newRow("wayland;xcb, both named, a desktop theme")
+            << none + QStringList{u"QT_QPA_PLATFORM=wayland;xcb"_s, deadX, deadWayland, u"QT_QPA_PLATFORMTHEME=kde"_s};
+        QTest::newRow("a platform that does not exist") << none + QStringList{u"QT_QPA_PLATFORM=no-such-platform"_s};
+    }
+    void thumbnailUnderAnyPlatform()
+    {
+        QFETCH(QStringList, env);
+        TCardManager set;
+        PlainCard(new TCardHolder(&set), 0xff40a0e0);
+        const QString path = SaveSet(set, Path(u"platform.kar"_s));
+        const QString png = Path(u"platform.png"_s);
+        QFile::remove(png);
+        Result r = Run({u"thumbnail"_s, path, png, u"64"_s}, env);
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.out, QByteArray());
+        QCOMPARE(r.code, 0);
+        QImage thumbnail;
+        QVERIFY(thumbnail.load(png, "PNG"));
+        QCOMPARE(thumbnail.size(), QSize(45, 64));
+        QVERIFY(Near(thumbnail.pixel(22, 16), 0xff40a0e0, 8));
+        // The other verbs that draw start the same way.
+        const QString previews = Path(u"platform-previews"_s);
+        r = Run({u"render"_s, path, previews}, env);
+        QCOMPARE(r.err, QByteArray());
+        QCOMPARE(r.code, 0);
+        QVERIFY(QFileInfo::exists(QDir(previews).filePath(u"1-1.png"_s)));
+    }
+
     // A set without cards shows the file type's icon; a set that does not load gives no
     // thumbnail.
     void thumbnailOfOtherFiles()

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <sys/stat.h>
 
 using namespace clitest;
@@ -50,6 +51,51 @@ QList<QStringList> HelpUsage()
             forms.append({match.captured(1), match.captured(2).trimmed()});
     }
     return forms;
+}
+
+// The paragraph `kartelo-cli --help` gives the verb, its lines joined.
+QString VerbParagraph(const QString &help, const QString &verb)
+{
+    const QStringList lines = help.split(u'\n');
+    const QString entry = u"  %1 "_s.arg(verb, -9);
+    QString paragraph;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!lines[i].startsWith(entry))
+            continue;
+        paragraph = lines[i].mid(entry.size());
+        while (++i < lines.size() && lines[i].startsWith(QString(entry.size(), u' ')))
+            paragraph += u' ' + lines[i];
+        break;
+    }
+    return paragraph.simplified();
+}
+
+// The help's paragraphs (all of it but the usage lines, which are command lines) are filled to
+// one width, to fit a terminal of 80 columns: no line is longer than 79 columns, and none ends
+// where the first word of the line that goes on with its paragraph would still have fitted.
+void CheckFilled(const QString &help, const QStringList &verbs)
+{
+    constexpr qsizetype width = 79;
+    const QStringList lines = help.split(u'\n');
+    const auto isUsage = [](const QString &line) {
+        return line.startsWith(u"usage: "_s) || line.startsWith(u"       kartelo-cli "_s);
+    };
+    const auto startsEntry = [&verbs](const QString &line) {
+        return std::any_of(verbs.begin(), verbs.end(),
+                           [&line](const QString &verb) { return line.startsWith(u"  %1 "_s.arg(verb, -9)); });
+    };
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines[i];
+        if (isUsage(line))
+            continue;
+        QVERIFY2(line.size() <= width, qPrintable(u"%1 columns: %2"_s.arg(line.size()).arg(line)));
+        const QString next = lines.value(i + 1);
+        if (line.isEmpty() || next.isEmpty() || isUsage(next) || startsEntry(next))
+            continue;
+        const QString word = next.trimmed().section(u' ', 0, 0);
+        QVERIFY2(line.size() + 1 + word.size() > width,
+                 qPrintable(u"\"%1\" would have fitted after: %2"_s.arg(word, line)));
+    }
 }
 
 QString ReadText(const QString &path)
@@ -251,11 +297,14 @@ private slots:
                 QCOMPARE(r.err, QByteArray());
                 QVERIFY2(r.out.startsWith("usage: kartelo-cli " + verb.toUtf8() + ' '), r.out.constData());
                 QVERIFY(r.out.contains("exit status: 0 done"));
-                // The paragraph is the one the whole help gives the verb.
+                // The paragraph is the one the whole help gives the verb, filled to the same width.
                 const QString text = QString::fromUtf8(r.out);
-                const qsizetype start = text.indexOf(u"\n\n  "_s) + 4;
-                const QString first = text.mid(start, text.indexOf(u'\n', start) - start);
-                QVERIFY2(all.out.contains(u"  %1 %2"_s.arg(verb, -9).arg(first).toUtf8()), qPrintable(first));
+                const qsizetype start = text.indexOf(u"\n\n"_s) + 2;
+                const QString paragraph = text.mid(start, text.indexOf(u"\n\n"_s, start) - start).simplified();
+                QCOMPARE(paragraph, VerbParagraph(QString::fromUtf8(all.out), verb));
+                CheckFilled(text, verbs.values());
+                if (QTest::currentTestFailed())
+                    return;
             }
         }
         const Result named = Run({u"check"_s, u"--"_s, u"--help"_s});
@@ -263,7 +312,8 @@ private slots:
         QVERIFY2(named.err.startsWith("--help: "), named.err.constData());
     }
 
-    // The manual page and the README list every verb and every option of its usage.
+    // The manual page and the README list every verb and every option of its usage, and the help
+    // they follow is filled to one width.
     void manualAndReadmeAgreeWithHelp()
     {
         const QString man = ReadText(kSource + u"/doc/kartelo-cli.1"_s).remove(u'\\');
@@ -279,6 +329,13 @@ private slots:
             }
         }
         QVERIFY(man.contains(u"64"_s));
+        // The help itself is filled to one width.
+        QStringList verbs;
+        for (const QStringList &form : HelpUsage())
+            verbs.append(form[0]);
+        const Result all = Run({u"--help"_s});
+        QVERIFY(all.out.contains("\n  check     loads SET"));
+        CheckFilled(QString::fromUtf8(all.out), verbs);
     }
 
     // "-" reads the set from standard input for every verb that reads one.

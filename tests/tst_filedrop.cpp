@@ -182,7 +182,7 @@ void TestFileDrop::setFileStarts()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, set);
-    QCOMPARE(StartsAsCardSetFile(bytes.left(3), bytes.size()), set);
+    QCOMPARE(StartsAsCardSetFile(bytes.left(kSetFileStartBytes), bytes.size()), set);
     const QString path = Path(u"start"_s);
     WriteFile(path, bytes);
     QCOMPARE(StartsAsCardSetFile(path), set);

@@ -29,9 +29,9 @@ QList<Command> MakeCommands()
          {u"SET"_s},
          {},
          {u"check SET"_s},
-         u"loads SET as the editor opens it and prints \"N kinds, M cards\"; then, when pictures\n"
-         u"are larger than the card, the largest with their sizes and cards. A file that does\n"
-         u"not begin as a card set file begins is refused"_s,
+         u"loads SET as the editor opens it and prints \"N kinds, M cards\"; then, when pictures are "
+         u"larger than the card, the largest with their sizes and cards. A file that does not begin as a "
+         u"card set file (a text, a picture, an archive) is refused"_s,
          false,
          nullptr,
          Check},
@@ -44,13 +44,12 @@ QList<Command> MakeCommands()
          {u"dump SET [--pictures DIR] [--output FILE]"_s,
           u"dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]"_s,
           u"dump SET --format xlsx --output FILE.xlsx [--pictures DIR]"_s},
-         u"prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8\n"
-         u"with a byte order mark, or Shift-JIS with --encoding cp932), or with --format\n"
-         u"xlsx as a workbook of that sheet whose names and messages are text cells, which\n"
-         u"spreadsheet programs neither convert nor run (the form to edit in one); --pictures writes\n"
-         u"every picture into DIR as the bytes the set stores and names the files, by\n"
-         u"their absolute paths, or relative to the folder of FILE with --output FILE;\n"
-         u"--output - is standard output, and a pipe or a terminal is written as it is"_s,
+         u"prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8 with a byte "
+         u"order mark, or Shift-JIS with --encoding cp932), or with --format xlsx as a workbook of that "
+         u"sheet whose names and messages are text cells, which spreadsheet programs neither convert nor "
+         u"run (the form to edit in one); --pictures writes every picture into DIR as the bytes the set "
+         u"stores and names the files, by their absolute paths, or relative to the folder of FILE with "
+         u"--output FILE; --output - is standard output, and a pipe or a terminal is written as it is"_s,
          false,
          CheckDump,
          Dump},
@@ -63,11 +62,10 @@ QList<Command> MakeCommands()
          {u"build JSON OUT"_s,
           u"build SHEET.csv OUT [--format csv] [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]"_s,
           u"build SHEET.xlsx OUT [--format xlsx] [--back PICTURE] [--mask PICTURE]"_s},
-         u"writes the card set file OUT from a dump's JSON, sheet or workbook (a .csv or\n"
-         u".xlsx input, or any with --format csv or xlsx; - reads standard input); picture\n"
-         u"paths are taken relative to\n"
-         u"the input's folder, so that it finds them again wherever the dump was written;\n"
-         u"--back and --mask give the set's pictures for a sheet"_s,
+         u"writes the card set file OUT from a dump's JSON, sheet or workbook (a .csv or .xlsx input, or "
+         u"any with --format csv or xlsx; - reads standard input); picture paths are taken relative to "
+         u"the input's folder, so that it finds them again wherever the dump was written; --back and "
+         u"--mask give the set's pictures for a sheet"_s,
          false,
          CheckBuild,
          Build},
@@ -83,9 +81,9 @@ QList<Command> MakeCommands()
          {u"SET"_s, u"OUTDIR"_s},
          {{u"--columns"_s, u"N"_s}, {u"--rows"_s, u"M"_s}, {u"--by-kind"_s, QString()}},
          {u"sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]"_s},
-         u"lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells\n"
-         u"(10 x 7 unless given), in set order or with --by-kind one kind after another\n"
-         u"(sheet-K-S.png), and writes the set's back picture as OUTDIR/back.png"_s,
+         u"lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells (10 x 7 unless given), "
+         u"in set order or with --by-kind one kind after another (sheet-K-S.png), and writes the set's "
+         u"back picture as OUTDIR/back.png"_s,
          true,
          CheckSheet,
          Sheet},
@@ -93,11 +91,10 @@ QList<Command> MakeCommands()
          {u"SET"_s, u"OUT.pdf"_s},
          {{u"--size"_s, u"WxH"_s}, {u"--paper"_s, u"PAPER"_s}, {u"--bleed"_s, u"MM"_s}, {u"--backs"_s, QString()}},
          {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs]"_s},
-         u"writes the cards at their size (63x88 mm unless --size gives W x H mm) into a\n"
-         u"PDF file, drawn at print resolution on A4 or Letter pages (--paper; the\n"
-         u"locale's paper unless given) with cut marks; --bleed adds MM of the card's\n"
-         u"edge around each card, --backs a page of the set's back picture after each\n"
-         u"page, placed for printing on both sides (turned over on the long edge)"_s,
+         u"writes the cards at their size (63x88 mm unless --size gives W x H mm) into a PDF file, drawn "
+         u"at print resolution on A4 or Letter pages (--paper; the locale's paper unless given) with cut "
+         u"marks; --bleed adds MM of the card's edge around each card, --backs a page of the set's back "
+         u"picture after each page, placed for printing on both sides (turned over on the long edge)"_s,
          true,
          CheckPrint,
          Print},
@@ -105,8 +102,8 @@ QList<Command> MakeCommands()
          {u"SET"_s, u"OUT.png"_s, u"[SIZE]"_s},
          {},
          {u"thumbnail SET OUT.png [SIZE]"_s},
-         u"writes the first card's preview (the set icon for a set without cards)\n"
-         u"as a PNG file of SIZE x SIZE pixels at most (128 unless given)"_s,
+         u"writes the first card's preview (the set icon for a set without cards) as a PNG file of SIZE x "
+         u"SIZE pixels at most (128 unless given)"_s,
          true,
          CheckThumbnail,
          Thumbnail},
@@ -114,8 +111,8 @@ QList<Command> MakeCommands()
          {u"A"_s, u"B"_s},
          {{u"--output"_s, u"FILE"_s}},
          {u"diff A B [--output FILE]"_s},
-         u"lists what differs from set A to set B, kind by kind and card by card, on\n"
-         u"standard output or into FILE (- is standard output)"_s,
+         u"lists what differs from set A to set B, kind by kind and card by card, on standard output or "
+         u"into FILE (- is standard output)"_s,
          false,
          CheckDiff,
          Diff},
@@ -123,9 +120,9 @@ QList<Command> MakeCommands()
          {u"SET"_s},
          {{u"--by-kind"_s, QString()}, {u"--format"_s, u"FORMAT"_s}},
          {u"stats SET [--by-kind] [--format text|json|csv]"_s},
-         u"counts the kinds, cards, pictures and ticked attributes of SET and gives the\n"
-         u"minimum, maximum, mean, median and histogram of each ability, for the set and\n"
-         u"with --by-kind for each kind, as a table, JSON or a sheet"_s,
+         u"counts the kinds, cards, pictures and ticked attributes of SET and gives the minimum, maximum, "
+         u"mean, median and histogram of each ability, for the set and with --by-kind for each kind, as a "
+         u"table, JSON or a sheet"_s,
          false,
          CheckStats,
          Stats},
@@ -133,25 +130,43 @@ QList<Command> MakeCommands()
          {u"A"_s, u"B"_s, u"OUT"_s},
          {},
          {u"merge A B OUT"_s},
-         u"writes the card set file OUT: set A with the kinds of set B added after its own,\n"
-         u"pictures and texts copied as they are stored; the card back and mask are A's"_s,
+         u"writes the card set file OUT: set A with the kinds of set B added after its own, pictures and "
+         u"texts copied as they are stored; the card back and mask are A's"_s,
          false,
          CheckMerge,
          Merge},
     };
 }
 
-const QString kExitStatus = u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or\n"
-                            u"writing stopped with an error; 2 an input could not be opened, or an output file or\n"
-                            u"folder could not be created; 3 diff found differences; 64 a wrong command line"_s;
+const QString kExitStatus =
+    u"exit status: 0 done (diff: the sets are the same); 1 loading, reading, importing or writing stopped "
+    u"with an error; 2 an input could not be opened, or an output file or folder could not be created; 3 "
+    u"diff found differences; 64 a wrong command line"_s;
 
-// The paragraph indented under its verb's name.
-QString Indented(const QString &paragraph, qsizetype indent)
+// Every paragraph of the help is filled to lines of this many columns at most.
+constexpr qsizetype kHelpWidth = 79;
+
+// The paragraph's words filled into lines of at most kHelpWidth columns: the first line goes on
+// from column `first`, the others start at column `indent`.
+QString Filled(const QString &paragraph, qsizetype first, qsizetype indent)
 {
     QString out;
-    const QStringList lines = paragraph.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i)
-        out += (i == 0 ? QString() : u'\n' + QString(indent, u' ')) + lines[i];
+    qsizetype column = first;
+    bool lineStarted = false;
+    for (const QString &word : paragraph.split(u' ', Qt::SkipEmptyParts)) {
+        if (lineStarted && column + 1 + word.size() > kHelpWidth) {
+            out += u'\n' + QString(indent, u' ');
+            column = indent;
+            lineStarted = false;
+        }
+        if (lineStarted) {
+            out += u' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        lineStarted = true;
+    }
     return out;
 }
 
@@ -161,6 +176,19 @@ void QuietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
 {
     if (type == QtFatalMsg || type == QtCriticalMsg)
         PrintError(message);
+}
+
+// The verbs that draw start Qt's graphical side on its offscreen platform whatever the
+// environment names: they never show a window, and a desktop session's platform (wayland,
+// xcb, named by KDE and others for every program they start) fails without its display, as in
+// a file manager's sandbox, and ends the program. Its platform theme is not loaded either
+// (a desktop's theme plug-in starts its own toolkit), nor a connection to an X server that
+// the offscreen platform opens for OpenGL when DISPLAY is set.
+void DrawOffscreen()
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qunsetenv("QT_QPA_PLATFORMTHEME");
+    qputenv("QT_QPA_OFFSCREEN_NO_GLX", "1");
 }
 
 } // namespace
@@ -190,15 +218,15 @@ QString kartelo::cli::Usage()
 
 QString kartelo::cli::Help(const Command &command)
 {
-    return Usage(command) + u"\n\n  "_s + Indented(command.help, 2) + u"\n\n"_s + kExitStatus;
+    return Usage(command) + u"\n\n  "_s + Filled(command.help, 2, 2) + u"\n\n"_s + Filled(kExitStatus, 0, 0);
 }
 
 QString kartelo::cli::Help()
 {
     QString out = Usage() + u"\n\n"_s;
     for (const Command &command : Commands())
-        out += u"  %1 %2\n"_s.arg(command.name, -9).arg(Indented(command.help, 12));
-    return out + u'\n' + kExitStatus;
+        out += u"  %1 %2\n"_s.arg(command.name, -9).arg(Filled(command.help, 12, 12));
+    return out + u'\n' + Filled(kExitStatus, 0, 0);
 }
 
 int main(int argc, char **argv)
@@ -206,9 +234,6 @@ int main(int argc, char **argv)
     // A write past the file size limit fails with an error that is reported, instead of
     // ending the program by a signal without a word.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Never needs a display: drawing happens offscreen unless the caller chose a platform.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietMessages);
 
     const Command *command = nullptr;
@@ -253,11 +278,16 @@ int main(int argc, char **argv)
         return kExitUsage;
     }
 
+    // Qt is given the program's name alone: the arguments are taken above, and none of them is
+    // an option of Qt's own (-platform, -display...).
+    static int qtArgc = 1;
     std::unique_ptr<QCoreApplication> app;
-    if (command->draws)
-        app = std::make_unique<QGuiApplication>(argc, argv);
-    else
-        app = std::make_unique<QCoreApplication>(argc, argv);
+    if (command->draws) {
+        DrawOffscreen();
+        app = std::make_unique<QGuiApplication>(qtArgc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(qtArgc, argv);
+    }
     QCoreApplication::setApplicationName(kProgram);
     const int status = command->run(arguments);
     // Whatever went to standard output must have got there (a full disk, a closed pipe); diff's

@@ -48,7 +48,7 @@ struct Command
     QList<Option> options;
     // The verb's forms, each after "kartelo-cli ".
     QStringList usage;
-    // What the verb does, wrapped at 96 columns and indented by its first line's column.
+    // What the verb does: one paragraph, without line breaks, which the help fills to its width.
     QString help;
     // Needs the Gui application (fonts, painting); the others start with Core only.
     bool draws = false;

@@ -142,7 +142,8 @@ int LoadSet(const QString &path, TCardManager &set, bool mustStart)
         if (!bytes)
             return status;
         if (mustStart
-            && !StartsAsCardSetFile(QByteArrayView(*bytes).first(std::min<qsizetype>(bytes->size(), 3)), bytes->size()))
+            && !StartsAsCardSetFile(QByteArrayView(*bytes).first(std::min(bytes->size(), kSetFileStartBytes)),
+                                    bytes->size()))
             return refuse();
         return RunFileOperation(path, set, false, [&] {
             TMemoryStream stream(*bytes);
@@ -152,7 +153,7 @@ int LoadSet(const QString &path, TCardManager &set, bool mustStart)
     }
     if (mustStart && IsRegularFile(path)) {
         QFile file;
-        if (OpenRegularFile(file, path) && !StartsAsCardSetFile(file.read(3), file.size()))
+        if (OpenRegularFile(file, path) && !StartsAsCardSetFile(file.read(kSetFileStartBytes), file.size()))
             return refuse();
     }
     return RunFileOperation(path, set, false, [&] { return set.LoadFromFile(path); });
