@@ -60,6 +60,7 @@ private:
     void Button2Click();
     void Button6Click();
     void LoadPictureInto(TImage &box);
+    void LoadFileInto(TImage &box, const QString &path);
     // "画像を保存(&E)..." under each box: saves the picture the box holds as the set would
     // take it on OK, as PNG or BMP. Available while there is one.
     void SavePictureOf(const TImage &box);
