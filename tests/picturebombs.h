@@ -1,30 +1,28 @@
 #pragma once
 
-// Picture files of a few hundred bytes whose headers declare a huge size, and a way to load them
-// in a child process whose address space is limited, so that a load that tries to hold the size
-// the header claims fails there instead of taking the machine's memory.
-
-#include "testutil.h"
+// Picture files of a few hundred bytes whose headers declare a huge size.
 
 #include <QBuffer>
 #include <QByteArray>
-#include <QFile>
 #include <QImage>
 #include <QImageWriter>
 #include <QString>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
-#include <new>
-
 namespace picturebombs {
 
-using testutil::Hex;
-using testutil::Le16;
-using testutil::Le32;
+inline QByteArray Hex(const char *hex) { return QByteArray::fromHex(hex); }
+
+inline QByteArray Le32(quint32 v)
+{
+    const char bytes[4] = {char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+    return QByteArray(bytes, 4);
+}
+
+inline QByteArray Le16(quint16 v)
+{
+    const char bytes[2] = {char(v), char(v >> 8)};
+    return QByteArray(bytes, 2);
+}
 
 // A lossless WebP of one red pixel whose header says 16383 x 16383: every pixel decodes from no
 // bits at all, so the whole size decodes from 36 bytes.
@@ -106,62 +104,6 @@ inline QByteArray Rle()
     const quint32 offset = 14 + 40 + 8;
     return QByteArray("BM") + Le32(offset + 2) + Le32(0) + Le32(offset) + Le32(40) + Le32(65535) + Le32(4096) + Le16(1)
         + Le16(8) + Le32(1) + Le32(2) + Le32(0) + Le32(0) + Le32(2) + Le32(0) + Hex("00000000FFFFFF00") + Hex("0001");
-}
-
-// The process's address space, in bytes.
-inline qint64 AddressSpace()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
-}
-
-// Runs `work` in a child process whose address space may grow by `headroom` bytes beyond what it
-// holds when started, and gives the text the work returned: "out of memory" when it threw
-// bad_alloc, "ended by signal N" when it crashed.
-inline QString RunLimited(qint64 headroom, const std::function<QString()> &work)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return QStringLiteral("no pipe");
-    const pid_t pid = fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const rlim_t size = rlim_t(AddressSpace() + headroom);
-        const rlimit limit{size, size};
-        QByteArray out;
-        if (setrlimit(RLIMIT_AS, &limit) != 0) {
-            out = "no limit";
-        } else {
-            try {
-                out = work().toUtf8();
-            } catch (const std::bad_alloc &) {
-                out = "out of memory";
-            }
-        }
-        for (qsizetype done = 0; done < out.size();) {
-            const ssize_t n = ::write(fds[1], out.constData() + done, size_t(out.size() - done));
-            if (n <= 0)
-                break;
-            done += n;
-        }
-        _exit(0);
-    }
-    ::close(fds[1]);
-    QByteArray out;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, n);
-    ::close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFSIGNALED(status))
-        return QStringLiteral("ended by signal %1").arg(WTERMSIG(status));
-    return QString::fromUtf8(out);
 }
 
 // Where the pixels that are not white lie on a picture, as "WxH at (X, Y)", or "all white".

@@ -10,6 +10,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -559,7 +560,7 @@ private slots:
     }
 
     // Files of a few dozen bytes whose headers declare thousands of pixels a side, each loaded in
-    // a child process that may take 384 MB more: the fitted load decodes a JPEG or WebP at the
+    // a process of its own that may take 384 MB more than it starts with: the fitted load decodes a JPEG or WebP at the
     // card's size and samples a bitmap, and refuses what it would have to decode whole beyond
     // its limit; the plain load refuses what can make no bitmap. Neither holds the size claimed.
     void pictureBombs_data()
@@ -589,22 +590,17 @@ private slots:
         QFETCH(QString, plain);
         QVERIFY(bytes.size() < 1000);
         const QString path = Write(name, bytes);
-        QImageReader::supportedImageFormats(); // the plugins loaded before the child starts
         const auto outcome = [&path](bool fit) {
-            return picturebombs::RunLimited(qint64(384) << 20, [&] {
-                try {
-                    if (!fit) {
-                        const TBitmap bitmap = ImportPictureFile(path);
-                        return u"%1x%2"_s.arg(bitmap.Width()).arg(bitmap.Height());
-                    }
-                    const QImage card = ImportFittedPictureFile(path).ToImage();
-                    if (card.size() != QSize(kCardWidth, kCardHeight))
-                        return u"%1x%2"_s.arg(card.width()).arg(card.height());
-                    return picturebombs::NonWhiteArea(card);
-                } catch (const KarteloError &e) {
-                    return u"refused: "_s + e.Message();
-                }
-            });
+            QProcess load;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"MALLOC_ARENA_MAX"_s, u"2"_s); // no 64 MB of address space a thread
+            load.setProcessEnvironment(environment);
+            load.start(QStringLiteral(KARTELO_PICTURELOAD), {u"384"_s, fit ? u"fitted"_s : u"plain"_s, path});
+            if (!load.waitForFinished(300000))
+                return u"did not finish"_s;
+            if (load.exitStatus() != QProcess::NormalExit)
+                return u"crashed"_s;
+            return QString::fromUtf8(load.readAllStandardOutput());
         };
         QCOMPARE(outcome(true), fitted);
         QCOMPARE(outcome(false), plain);

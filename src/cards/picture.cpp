@@ -106,6 +106,16 @@ int TPicture::Height() const
     return Measure(graphic_, [](const auto &g) { return g.Height(); });
 }
 
+void TPicture::LoadToShow(const QString &path, const QSize &bound)
+{
+    const TPictureFormat *format = FindPictureFormat(PictureExtension(path));
+    if (!format || format->Kind != TGraphicKind::Raster) {
+        LoadFromFile(path);
+        return;
+    }
+    graphic_ = TRasterImage::FromFileBytesToShow(ReadWholeFile(path, format->Kind), format->ReaderFormat, bound);
+}
+
 void TPicture::LoadFromFile(const QString &path)
 {
     const QString extension = PictureExtension(path);

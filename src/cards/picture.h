@@ -32,6 +32,12 @@ public:
     // its contents are damaged; the picture keeps its graphic then.
     void LoadFromFile(const QString &path);
 
+    // LoadFromFile for showing the picture scaled down within `bound` only: a PNG, JPEG or WebP
+    // picture larger than that is decoded at that size directly, keeping its own size for
+    // Width() and Height(), so that any size shows with bounded memory. Draw() and Bitmap() are
+    // not meant for such a picture.
+    void LoadToShow(const QString &path, const QSize &bound);
+
     // The graphic as a bitmap. A PNG, JPEG, GIF or WebP picture first becomes an uncompressed
     // bitmap of 24 bits a pixel; no graphic, an icon or a metafile is first replaced by a new
     // empty bitmap. Assigning to the result changes the picture.

@@ -143,6 +143,13 @@ public:
         return true;
     }
 
+    // The size the picture shows at: its header's, turned as its tag says.
+    QSize ShownSize()
+    {
+        const QSize size = Size();
+        return reader_.transformation() & QImageIOHandler::TransformationRotate90 ? size.transposed() : size;
+    }
+
     // The first frame; throws EInvalidGraphic (bitmap) when it cannot be read whole.
     QImage Read()
     {
@@ -217,6 +224,7 @@ TRasterImage TRasterImage::FromFileBytes(const QByteArray &bytes, const QByteArr
         throw EInvalidGraphic::Bitmap();
     TRasterImage picture;
     picture.image_ = OverWhite(reader.Read());
+    picture.size_ = picture.image_.size();
     return picture;
 }
 
@@ -227,7 +235,7 @@ namespace {
 // a few rows at a time, so no pixels of the full size are ever held. A null image where libwebp
 // does not decode the bytes alone (an animation, which Qt's reader composes), and an exception for
 // bytes that are no WebP picture.
-QImage DecodeWebpToFit(const QByteArray &bytes, const QSize &bound)
+QImage DecodeWebpToFit(const QByteArray &bytes, const QSize &bound, QSize &full)
 {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config))
@@ -238,7 +246,7 @@ QImage DecodeWebpToFit(const QByteArray &bytes, const QSize &bound)
         throw EInvalidGraphic::Bitmap();
     if (config.input.has_animation)
         return QImage();
-    const QSize full(config.input.width, config.input.height);
+    full = QSize(config.input.width, config.input.height);
     const QSize target = FitSize(full, bound);
     if (target.isEmpty())
         throw EInvalidGraphic::Bitmap();
@@ -265,27 +273,44 @@ QImage DecodeWebpToFit(const QByteArray &bytes, const QSize &bound)
 }
 #endif
 
-} // namespace
-
-TRasterImage TRasterImage::FromFileBytesToFit(const QByteArray &bytes, const QByteArray &format, const QSize &bound)
+// The picture decoded no larger than fits inside `bound` where its format allows it (else whole),
+// and in `full` its size as shown.
+QImage DecodeToFit(const QByteArray &bytes, const QByteArray &format, const QSize &bound, QSize &full)
 {
-    TRasterImage picture;
 #if KARTELO_HAVE_LIBWEBP
     if (format == "webp") {
-        if (const QImage image = DecodeWebpToFit(bytes, bound); !image.isNull()) {
-            picture.image_ = FitOnWhite(image, bound);
-            return picture;
-        }
+        if (QImage image = DecodeWebpToFit(bytes, bound, full); !image.isNull())
+            return image;
     }
 #endif
     // Qt's PNG reader scales some pictures (few colours, grey) only after decoding them at 32 bits
     // a pixel, which the limit may refuse where their own depth would pass: those are read whole.
     QImage image;
-    if (Reader scaled(bytes, format); scaled.ScaleToFit(bound))
+    if (Reader scaled(bytes, format); scaled.ScaleToFit(bound)) {
+        full = scaled.ShownSize();
         image = scaled.TryRead();
-    if (image.isNull())
+    }
+    if (image.isNull()) {
         image = Reader(bytes, format).Read();
-    picture.image_ = FitOnWhite(image, bound);
+        full = image.size();
+    }
+    return image;
+}
+
+} // namespace
+
+TRasterImage TRasterImage::FromFileBytesToFit(const QByteArray &bytes, const QByteArray &format, const QSize &bound)
+{
+    TRasterImage picture;
+    picture.image_ = FitOnWhite(DecodeToFit(bytes, format, bound, picture.size_), bound);
+    picture.size_ = picture.image_.size();
+    return picture;
+}
+
+TRasterImage TRasterImage::FromFileBytesToShow(const QByteArray &bytes, const QByteArray &format, const QSize &bound)
+{
+    TRasterImage picture;
+    picture.image_ = OverWhite(DecodeToFit(bytes, format, bound, picture.size_));
     return picture;
 }
 
