@@ -34,6 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 __builtin_trap();
         } catch (const KarteloError &) {
         }
+        // Fitted to a card: decoded at that size where the format allows it.
+        try {
+            const TRasterImage fitted = TRasterImage::FromFileBytesToFit(bytes, format, QSize(120, 170));
+            if (fitted.Image().size() != QSize(120, 170) || fitted.Image().format() != QImage::Format_RGB32)
+                __builtin_trap();
+        } catch (const KarteloError &) {
+        }
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // control characters in the names and cells its messages quote, and huge texts and pictures,
 // under a limit of its address space.
 #include "clitest.h"
+#include "picturebombs.h"
 
 #include <QDir>
 #include <QFile>
@@ -329,6 +330,39 @@ private slots:
             QCOMPARE(r.code, message.isEmpty() ? 0 : 1);
             QVERIFY2(r.err.contains(message), r.err.constData());
         }
+        QVERIFY(QFile::remove(folder + u'/' + name));
+    }
+
+    // Pictures of a few hundred bytes declaring thousands of pixels a side: build refuses each
+    // that can make no bitmap, and takes a bitmap as the bytes it has, within the address space
+    // the tool needs to start.
+    void buildTakesPictureBombs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("message"); // empty: the picture is taken
+        const QByteArray refused = "ビットマップイメージが不正です";
+        QTest::newRow("webp") << u"bomb.webp"_s << picturebombs::Webp() << refused;
+        QTest::newRow("jpeg") << u"bomb.jpg"_s << picturebombs::Jpeg() << refused;
+        QTest::newRow("png") << u"bomb.png"_s << picturebombs::Png() << refused;
+        QTest::newRow("gif") << u"bomb.gif"_s << picturebombs::Gif() << refused;
+        QTest::newRow("bmp") << u"bomb.bmp"_s << picturebombs::Bmp() << QByteArray();
+        QTest::newRow("rle") << u"rle.bmp"_s << picturebombs::Rle() << QByteArray();
+    }
+    void buildTakesPictureBombs()
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the sanitizer's shadow memory counts against an address space limit");
+#endif
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, message);
+        const QString folder = dir_.path();
+        WriteFile(folder + u'/' + name, bytes);
+        WriteFile(folder + u"/bomb.json"_s, u"{\"BackBitmap\": \"%1\"}"_s.arg(name).toUtf8());
+        const Result r = RunBytes(folder, {"build", "bomb.json", "bomb.kar"}, LimitFor(0));
+        QCOMPARE(r.code, message.isEmpty() ? 0 : 1);
+        QVERIFY2(r.err.contains(message), r.err.constData());
         QVERIFY(QFile::remove(folder + u'/' + name));
     }
 

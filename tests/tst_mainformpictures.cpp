@@ -7,6 +7,7 @@
 #include "mainformfixture.h"
 #include "managerpropform.h"
 #include "picture.h"
+#include "picturebombs.h"
 #include "testutil.h"
 #include "text.h"
 #include "widgettest.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::Literals::StringLiterals;
@@ -35,6 +37,8 @@ private slots:
     void fittedLoadIsOneStep();
     void largePictureAsks_data();
     void largePictureAsks();
+    void pictureBombLoadsBesideTheWindow_data();
+    void pictureBombLoadsBesideTheWindow();
     void savePicture_data();
     void savePicture();
     void managerPropertyFromMenuBar();
@@ -204,6 +208,61 @@ void TestMainFormPictures::largePictureAsks()
     // One step, or none: one undo gives the small picture back.
     Shortcut(Qt::CTRL | Qt::Key_Z);
     QCOMPARE(card->Bitmap.Width(), answer == QMessageBox::Cancel ? 0 : 30);
+}
+
+// A JPEG of a few hundred bytes declaring 16000 x 16000 pixels, loaded by either command. The
+// plain load would refuse it, so the question offers only the fitted load (and cancel); the
+// fitted load decodes it at the card's size on a thread of its own, the window's thread running
+// its timers under the busy cursor meanwhile, and takes it as one step.
+void TestMainFormPictures::pictureBombLoadsBesideTheWindow_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("fitted load") << u"OpenCardBitmapFitted"_s;
+    QTest::newRow("plain load, answered yes") << u"OpenCardBitmap"_s;
+}
+void TestMainFormPictures::pictureBombLoadsBesideTheWindow()
+{
+    QFETCH(QString, action);
+    OpenSampleSet();
+    ClickRow(CardListView(), 0);
+    const TCard *card = Card();
+    const QString small = Path(u"small.bmp");
+    WriteFile(small, TBitmap::FromImage(Gradient(30, 20)).ToBytes());
+    LoadThrough(u"OpenCardBitmap"_s, small);
+
+    const QString path = Path(u"bomb.jpg");
+    WriteFile(path, picturebombs::Jpeg());
+    int busyTicks = 0;
+    QTimer ticker;
+    connect(&ticker, &QTimer::timeout, [&] {
+        if (const QCursor *cursor = QApplication::overrideCursor(); cursor && cursor->shape() == Qt::WaitCursor)
+            ++busyTicks;
+    });
+    ticker.start(0);
+    int boxes = 0;
+    QString text;
+    WhenModal<QFileDialog>([&](QFileDialog *modal) {
+        WhenModal<QMessageBox>([&](QMessageBox *box) {
+            ++boxes;
+            text = box->text();
+            QVERIFY(!box->button(QMessageBox::No));
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+            box->button(QMessageBox::Yes)->click();
+        });
+        EnterFileName(modal, path);
+    });
+    ChooseFromMenu(u"G1"_s, action);
+    ticker.stop();
+    QCOMPARE(boxes, action == u"OpenCardBitmap"_s ? 1 : 0);
+    if (boxes)
+        QVERIFY2(text.contains(u"「bomb.jpg」は大きすぎて"_s), qPrintable(text));
+    QVERIFY2(busyTicks > 0, "the window's thread ran no timer while the picture was decoded");
+    QVERIFY(!QApplication::overrideCursor());
+    QCOMPARE(QSize(card->Bitmap.Width(), card->Bitmap.Height()), QSize(kCardWidth, kCardHeight));
+    QCOMPARE(picturebombs::NonWhiteArea(card->Bitmap.ToImage()), u"120x120 at (0, 25)"_s);
+    QCOMPARE(Control<TImage>(u"CardBitmapImage"_s)->Picture().BitmapGraphic()->Data(), card->Bitmap.Data());
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(card->Bitmap.Width(), 30);
 }
 
 // The card's picture saved as PNG or BMP, by the extension typed or the filter chosen.

@@ -1,6 +1,7 @@
 #include "bitmap.h"
 #include "filedialogtest.h"
 #include "openpicturedialog.h"
+#include "picturebombs.h"
 #include "picturepreviewpane.h"
 #include "picturepreviewwindow.h"
 #include "picturescaledview.h"
@@ -16,6 +17,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -216,6 +218,46 @@ private slots:
         if (qEnvironmentVariableIsSet("KARTELO_KEEP_GRABS"))
             for (const QString &name : {u"dialog.png"_s, u"window.png"_s, u"none.png"_s})
                 QFile::copy(dir_.filePath(name), qEnvironmentVariable("KARTELO_KEEP_GRABS") + u'/' + name);
+    }
+
+    // A picture of any size previews: one of a few hundred bytes declaring 16000 pixels a side
+    // is decoded no larger than a preview window shows it, on a thread of its own while the
+    // dialog's thread runs its timers under the busy cursor, and its own size is told.
+    void previewOfAPictureBomb_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("jpeg") << u"bomb.jpg"_s << picturebombs::Jpeg() << u" (16000x16000)"_s;
+        QTest::newRow("webp") << u"bomb.webp"_s << picturebombs::Webp() << u" (16383x16383)"_s;
+    }
+    void previewOfAPictureBomb()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, label);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(name);
+        WriteFile(path, bytes);
+        TPicturePreviewPane pane;
+        pane.resize(200, 300);
+        pane.show();
+        int busyTicks = 0;
+        QTimer ticker;
+        connect(&ticker, &QTimer::timeout, [&] {
+            if (const QCursor *cursor = QApplication::overrideCursor(); cursor && cursor->shape() == Qt::WaitCursor)
+                ++busyTicks;
+        });
+        ticker.start(0);
+        pane.ShowFile(path);
+        ticker.stop();
+        QVERIFY(busyTicks > 0);
+        QCOMPARE(pane.PictureLabel()->text(), label);
+        QVERIFY(pane.PreviewButton()->isEnabled());
+        QTRY_VERIFY(!pane.View()->Shown().isNull());
+        const QImage shown = pane.View()->Shown();
+        QCOMPARE(shown.width(), shown.height());
+        QVERIFY(shown.width() <= pane.View()->width());
     }
 };
 

@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "picture.h"
+#include "picturebombs.h"
 #include "picturesave.h"
 #include "stream.h"
 #include "testutil.h"
@@ -9,6 +10,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -555,6 +557,53 @@ private slots:
         QCOMPARE(fitted.pixel(0, 25), qRgb(0, 0, 0));
         QCOMPARE(fitted.pixel(119, 144), qRgb(0, 0, 0));
         QCOMPARE(fitted.pixel(60, 145), qRgb(255, 255, 255));
+    }
+
+    // Files of a few dozen bytes whose headers declare thousands of pixels a side, each loaded in
+    // a process of its own that may take 384 MB more than it starts with: the fitted load decodes a JPEG or WebP at the
+    // card's size and samples a bitmap, and refuses what it would have to decode whole beyond
+    // its limit; the plain load refuses what can make no bitmap. Neither holds the size claimed.
+    void pictureBombs_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("fitted");
+        QTest::addColumn<QString>("plain");
+        const QString refused = u"refused: ビットマップイメージが不正です"_s;
+        QTest::newRow("webp 16383 x 16383")
+            << u"bomb.webp"_s << picturebombs::Webp() << u"120x120 at (0, 25)"_s << refused;
+        QTest::newRow("jpeg 16000 x 16000")
+            << u"bomb.jpg"_s << picturebombs::Jpeg() << u"120x120 at (0, 25)"_s << refused;
+        QTest::newRow("png 16000 x 16000") << u"bomb.png"_s << picturebombs::Png() << refused << refused;
+        QTest::newRow("gif 65535 x 65535") << u"bomb.gif"_s << picturebombs::Gif() << refused << refused;
+        // A bitmap holds the bytes its file has, however large it says it is.
+        QTest::newRow("bmp 65535 x 32768")
+            << u"bomb.bmp"_s << picturebombs::Bmp() << u"120x60 at (0, 55)"_s << u"65535x32768"_s;
+        QTest::newRow("rle 65535 x 4096")
+            << u"rle.bmp"_s << picturebombs::Rle() << u"120x7 at (0, 81)"_s << u"65535x4096"_s;
+    }
+    void pictureBombs()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, fitted);
+        QFETCH(QString, plain);
+        QVERIFY(bytes.size() < 1000);
+        const QString path = Write(name, bytes);
+        const auto outcome = [&path](bool fit) {
+            QProcess load;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(u"MALLOC_ARENA_MAX"_s, u"2"_s); // no 64 MB of address space a thread
+            load.setProcessEnvironment(environment);
+            load.start(QStringLiteral(KARTELO_PICTURELOAD), {u"384"_s, fit ? u"fitted"_s : u"plain"_s, path});
+            if (!load.waitForFinished(300000))
+                return u"did not finish"_s;
+            if (load.exitStatus() != QProcess::NormalExit)
+                return u"crashed"_s;
+            return QString::fromUtf8(load.readAllStandardOutput());
+        };
+        QCOMPARE(outcome(true), fitted);
+        QCOMPARE(outcome(false), plain);
     }
 
     // A GIF of a hundred bytes whose frame lies far past its logical screen: measured by walking

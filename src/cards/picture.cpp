@@ -62,6 +62,22 @@ int Measure(const Graphic &graphic, F measure)
         graphic);
 }
 
+// Bitmaps of up to this many pixels are decoded whole to be fitted to the card; larger ones are
+// sampled, so that a header claiming two billion pixels costs no more than a photo.
+constexpr qint64 kFitWholePixels = qint64(16) * 1024 * 1024;
+
+// The bitmap scaled down to fit `bound` on white. A large one is first sampled at four times the
+// bound, which the smooth scaling then averages: memory and time are bounded by the bound, not by
+// the size the header claims.
+QImage FitBitmapOnWhite(const TBitmap &bitmap, const QSize &bound)
+{
+    if (qint64(bitmap.Width()) * bitmap.Height() <= kFitWholePixels)
+        return FitOnWhite(bitmap.ToImage(), bound);
+    TPicture picture;
+    picture.Bitmap().Assign(&bitmap);
+    return FitOnWhite(picture.ScaledToFit(bound * 4), bound);
+}
+
 } // namespace
 
 TGraphicKind TPicture::Kind() const
@@ -88,6 +104,16 @@ int TPicture::Width() const
 int TPicture::Height() const
 {
     return Measure(graphic_, [](const auto &g) { return g.Height(); });
+}
+
+void TPicture::LoadToShow(const QString &path, const QSize &bound)
+{
+    const TPictureFormat *format = FindPictureFormat(PictureExtension(path));
+    if (!format || format->Kind != TGraphicKind::Raster) {
+        LoadFromFile(path);
+        return;
+    }
+    graphic_ = TRasterImage::FromFileBytesToShow(ReadWholeFile(path, format->Kind), format->ReaderFormat, bound);
 }
 
 void TPicture::LoadFromFile(const QString &path)
@@ -145,7 +171,7 @@ TBitmap ImportFittedPictureFile(const QString &path)
         const TBitmap bitmap = TBitmap::FromFileBytes(bytes);
         if (bitmap.Empty())
             return bitmap;
-        return TBitmap::FromImage(FitOnWhite(bitmap.ToImage(), card));
+        return TBitmap::FromImage(FitBitmapOnWhite(bitmap, card));
     }
     case TGraphicKind::Raster:
         return TBitmap::FromImage(TRasterImage::FromFileBytesToFit(bytes, format->ReaderFormat, card).Image());
@@ -162,24 +188,27 @@ TBitmap ImportFittedPictureFile(const QString &path)
     return TBitmap();
 }
 
-qint64 PlainImportSize(const QString &path)
+TPlainImport PlainImportOf(const QString &path)
 {
     const TPictureFormat *format = FindPictureFormat(PictureExtension(path));
     if (!format)
-        return 0;
+        return {};
     if (format->Kind != TGraphicKind::Bitmap && format->Kind != TGraphicKind::Raster)
-        return 0;
+        return {};
     QFile file;
     if (!OpenRegularFile(file, path))
-        return 0;
-    // A bitmap is kept in the form its file holds: about the file's own size.
+        return {};
+    // A bitmap is kept in the form its file holds: about the file's own size. One whose header
+    // cannot make a bitmap is refused by either load.
     if (format->Kind == TGraphicKind::Bitmap)
-        return file.size();
+        return {file.size(), false};
     const QSize size = TRasterImage::HeaderSize(file.readAll(), format->ReaderFormat);
     if (size.isEmpty())
-        return 0;
+        return {};
     const qint64 rowSize = ((qint64(size.width()) * 24 + 31) / 32) * 4;
-    return 54 + rowSize * size.height();
+    return {54 + rowSize * size.height(), !TRasterImage::BitmapMakeable(size)};
 }
+
+qint64 PlainImportSize(const QString &path) { return PlainImportOf(path).Bytes; }
 
 } // namespace kartelo

@@ -32,6 +32,12 @@ public:
     // its contents are damaged; the picture keeps its graphic then.
     void LoadFromFile(const QString &path);
 
+    // LoadFromFile for showing the picture scaled down within `bound` only: a PNG, JPEG or WebP
+    // picture larger than that is decoded at that size directly, keeping its own size for
+    // Width() and Height(), so that any size shows with bounded memory. Draw() and Bitmap() are
+    // not meant for such a picture.
+    void LoadToShow(const QString &path, const QSize &bound);
+
     // The graphic as a bitmap. A PNG, JPEG, GIF or WebP picture first becomes an uncompressed
     // bitmap of 24 bits a pixel; no graphic, an icon or a metafile is first replaced by a new
     // empty bitmap. Assigning to the result changes the picture.
@@ -68,12 +74,24 @@ TBitmap ImportPictureFile(const QString &path);
 
 // Imports a picture file scaled down to fit the card: a kCardWidth x kCardHeight bitmap of 24
 // bits a pixel with the picture centred on white, its proportions kept and a smaller picture
-// not enlarged. Any picture that can be decoded is taken, however large. An icon or metafile
-// gives an empty bitmap, as ImportPictureFile does. Throws what LoadFromFile throws.
+// not enlarged. A JPEG, PNG or WebP picture is decoded at that size directly and a bitmap is
+// sampled, so any size is taken with bounded memory; a GIF, decoded whole, only within the
+// limit the plain import holds pictures to (else EInvalidGraphic). An icon or metafile gives an
+// empty bitmap, as ImportPictureFile does. Throws what LoadFromFile throws.
 TBitmap ImportFittedPictureFile(const QString &path);
 
-// How many bytes the bitmap of ImportPictureFile would take, read from the file's header
-// without decoding it; 0 for an icon or metafile and when the file cannot tell.
+// What the header of a picture file tells of ImportPictureFile, without decoding the picture.
+struct TPlainImport
+{
+    // How many bytes its bitmap would take; 0 for an icon or metafile and when the file cannot tell.
+    qint64 Bytes = 0;
+    // The picture is too large for any bitmap: the plain import refuses it, while
+    // ImportFittedPictureFile may still take it scaled.
+    bool TooLarge = false;
+};
+TPlainImport PlainImportOf(const QString &path);
+
+// PlainImportOf(path).Bytes.
 qint64 PlainImportSize(const QString &path);
 
 } // namespace kartelo

@@ -124,8 +124,8 @@ QImage TPicture::ScaledToFit(const QSize &bound) const
         return SampleBitmap(*bitmap, target);
     }
     if (const auto *raster = Raster()) {
-        const QImage &image = raster->Image();
-        return target == size ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage &image = raster->Image(); // smaller than the picture when loaded to show
+        return image.size() == target ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     if (const auto *icon = Icon()) {
         const QImage &image = icon->Image();

@@ -7,22 +7,29 @@
 #include <QImageReader>
 #include <QPainter>
 
+#if KARTELO_HAVE_LIBWEBP
+#include <webp/decode.h>
+#endif
+
 namespace kartelo {
 
 namespace {
 
-// Memory Qt's readers may take to decode one picture, in megabytes: more than the largest
-// bitmap takes as 32-bit pixels, and room for a large photo that is scaled down.
-constexpr int kDecodeLimitMb = 1024;
+// Memory Qt's readers may take to decode one picture, in megabytes: the largest bitmap a picture can
+// become (kMaxPixelBytes of 24-bit rows, 342 MB as the 32-bit pixels the readers decode to), with
+// room for a picture of a hundred million pixels that Qt decodes whole before it is fitted to the
+// card (a PNG of few colours). A picture to be fitted is decoded at the card's size where its format
+// allows it, so a photo of any size fits; what would still pass this is refused.
+constexpr int kDecodeLimitMb = 512;
+static_assert(bmp::kMaxPixelBytes * 4 / 3 <= qint64(kDecodeLimitMb) << 20);
 
-// Whether a bitmap of 24 bits a pixel can be made of a picture of that size: the limits the
-// card set file's reader holds every picture to, so that a set saved with it opens again.
-bool BitmapMakeable(const QSize &size)
+// The size to decode a picture of `size` at for fitting inside `bound`: scaled down with its
+// proportions kept, never enlarged.
+QSize FitSize(const QSize &size, const QSize &bound)
 {
-    if (size.isEmpty() || size.width() > bmp::kMaxWidth)
-        return false;
-    const qint64 rowSize = ((qint64(size.width()) * 24 + 31) / 32) * 4;
-    return rowSize * size.height() <= bmp::kMaxPixelBytes;
+    if (size.width() <= bound.width() && size.height() <= bound.height())
+        return size;
+    return size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
 // Whether JPEG bytes reach an end-of-image marker, walking their segments and scan data. Qt's reader takes a
@@ -117,12 +124,47 @@ public:
         return reader_.canRead() ? reader_.size() : QSize();
     }
 
+    // Has the reader decode the picture no larger than fits inside `bound` where its format can
+    // decode smaller directly (JPEG, PNG), and says whether it will. A photo that its tag turns a
+    // quarter is decoded to fit the bound turned the same way.
+    bool ScaleToFit(QSize bound)
+    {
+        if (gif_ || !reader_.supportsOption(QImageIOHandler::ScaledSize))
+            return false;
+        const QSize size = Size();
+        if (size.isEmpty())
+            return false;
+        if (reader_.transformation() & QImageIOHandler::TransformationRotate90)
+            bound.transpose();
+        const QSize target = FitSize(size, bound);
+        if (target == size)
+            return false;
+        reader_.setScaledSize(target);
+        return true;
+    }
+
+    // The size the picture shows at: its header's, turned as its tag says.
+    QSize ShownSize()
+    {
+        const QSize size = Size();
+        return reader_.transformation() & QImageIOHandler::TransformationRotate90 ? size.transposed() : size;
+    }
+
     // The first frame; throws EInvalidGraphic (bitmap) when it cannot be read whole.
     QImage Read()
     {
-        QImage image;
-        if (!complete_ || !reader_.canRead() || !reader_.read(&image) || image.isNull())
+        QImage image = TryRead();
+        if (image.isNull())
             throw EInvalidGraphic::Bitmap();
+        return image;
+    }
+
+    // The first frame, or a null image when it cannot be read whole.
+    QImage TryRead()
+    {
+        QImage image;
+        if (!complete_ || !reader_.canRead() || !reader_.read(&image))
+            return QImage();
         return image;
     }
 
@@ -182,15 +224,104 @@ TRasterImage TRasterImage::FromFileBytes(const QByteArray &bytes, const QByteArr
         throw EInvalidGraphic::Bitmap();
     TRasterImage picture;
     picture.image_ = OverWhite(reader.Read());
+    picture.size_ = picture.image_.size();
     return picture;
 }
 
+namespace {
+
+#if KARTELO_HAVE_LIBWEBP
+// A still WebP picture decoded by libwebp straight at the size that fits `bound`: its scaler works
+// a few rows at a time, so no pixels of the full size are ever held. A null image where libwebp
+// does not decode the bytes alone (an animation, which Qt's reader composes), and an exception for
+// bytes that are no WebP picture.
+QImage DecodeWebpToFit(const QByteArray &bytes, const QSize &bound, QSize &full)
+{
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        return QImage();
+    const auto *data = reinterpret_cast<const uint8_t *>(bytes.constData());
+    const size_t size = size_t(bytes.size());
+    if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK)
+        throw EInvalidGraphic::Bitmap();
+    if (config.input.has_animation)
+        return QImage();
+    full = QSize(config.input.width, config.input.height);
+    const QSize target = FitSize(full, bound);
+    if (target.isEmpty())
+        throw EInvalidGraphic::Bitmap();
+    if (target != full) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = target.width();
+        config.options.scaled_height = target.height();
+    }
+    // Bytes in the order B, G, R, A: QImage's ARGB32 on a little-endian machine, premultiplied
+    // so that the scaler's averages of transparent pixels lend no colour.
+    QImage image(target, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        throw EInvalidGraphic::Bitmap();
+    config.output.colorspace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? MODE_bgrA : MODE_Argb;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.bits();
+    config.output.u.RGBA.stride = int(image.bytesPerLine());
+    config.output.u.RGBA.size = size_t(image.sizeInBytes());
+    const VP8StatusCode status = WebPDecode(data, size, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK)
+        throw EInvalidGraphic::Bitmap();
+    return image;
+}
+#endif
+
+// The picture decoded no larger than fits inside `bound` where its format allows it (else whole),
+// and in `full` its size as shown.
+QImage DecodeToFit(const QByteArray &bytes, const QByteArray &format, const QSize &bound, QSize &full)
+{
+#if KARTELO_HAVE_LIBWEBP
+    if (format == "webp") {
+        if (QImage image = DecodeWebpToFit(bytes, bound, full); !image.isNull())
+            return image;
+    }
+#endif
+    // Qt's PNG reader scales some pictures (few colours, grey) only after decoding them at 32 bits
+    // a pixel, which the limit may refuse where their own depth would pass: those are read whole.
+    QImage image;
+    if (Reader scaled(bytes, format); scaled.ScaleToFit(bound)) {
+        full = scaled.ShownSize();
+        image = scaled.TryRead();
+    }
+    if (image.isNull()) {
+        image = Reader(bytes, format).Read();
+        full = image.size();
+    }
+    return image;
+}
+
+} // namespace
+
 TRasterImage TRasterImage::FromFileBytesToFit(const QByteArray &bytes, const QByteArray &format, const QSize &bound)
 {
-    Reader reader(bytes, format);
     TRasterImage picture;
-    picture.image_ = FitOnWhite(reader.Read(), bound);
+    picture.image_ = FitOnWhite(DecodeToFit(bytes, format, bound, picture.size_), bound);
+    picture.size_ = picture.image_.size();
     return picture;
+}
+
+TRasterImage TRasterImage::FromFileBytesToShow(const QByteArray &bytes, const QByteArray &format, const QSize &bound)
+{
+    TRasterImage picture;
+    picture.image_ = OverWhite(DecodeToFit(bytes, format, bound, picture.size_));
+    return picture;
+}
+
+// A bitmap of 24 bits a pixel can be made of a picture of that size within the limits the card
+// set file's reader holds every picture to, so that a set saved with it opens again.
+bool TRasterImage::BitmapMakeable(const QSize &size)
+{
+    if (size.isEmpty() || size.width() > bmp::kMaxWidth)
+        return false;
+    const qint64 rowSize = ((qint64(size.width()) * 24 + 31) / 32) * 4;
+    return rowSize * size.height() <= bmp::kMaxPixelBytes;
 }
 
 QSize TRasterImage::HeaderSize(const QByteArray &bytes, const QByteArray &format)

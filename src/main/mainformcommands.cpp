@@ -3,6 +3,7 @@
 
 #include "mainform.h"
 
+#include "busywork.h"
 #include "card.h"
 #include "cardmanager.h"
 #include "cardscommands.h"
@@ -189,18 +190,26 @@ void TMainForm::OpenCardBitmapFittedExecute(QObject *)
 }
 
 // A picture that cannot be loaded leaves the card, its picture and its preview as they were.
+// The file is read and decoded on a thread of its own, the window showing the busy cursor, and
+// the picture becomes the card's in one step once it is whole.
 //
 // The card set file holds pictures uncompressed, so a photo loaded as it is may make the file
-// many times larger than every other card together: such a load asks first.
+// many times larger than every other card together: such a load asks first. A picture too large
+// for any bitmap can only be fitted to the card, and the question says so.
 void TMainForm::LoadCardBitmap(const QString &path)
 {
-    if (const qint64 bytes = PlainImportSize(path); bytes > kLargePictureBytes) {
-        const QString text = u"「%1」をこのまま読み込むと、カード1枚で %2 MB になります。\n"
-                             "カードに合わせて縮小して読み込みますか？\n\n"
-                             "はい: カードに合わせて読み込み\nいいえ: このまま読み込み"_s.arg(
-                                 ShownBaseName(path), QString::number(double(bytes) / 1e6, 'f', 1));
-        QMessageBox box(QMessageBox::Question, u"確認"_s, text,
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    if (const TPlainImport plain = PlainImportOf(path); plain.Bytes > kLargePictureBytes) {
+        const QString size = QString::number(double(plain.Bytes) / 1e6, 'f', 1);
+        const QString text = plain.TooLarge
+            ? u"「%1」は大きすぎて、このままでは読み込めません（%2 MB）。\n"
+              "カードに合わせて縮小して読み込みますか？"_s.arg(ShownBaseName(path), size)
+            : u"「%1」をこのまま読み込むと、カード1枚で %2 MB になります。\n"
+              "カードに合わせて縮小して読み込みますか？\n\n"
+              "はい: カードに合わせて読み込み\nいいえ: このまま読み込み"_s.arg(ShownBaseName(path), size);
+        const QMessageBox::StandardButtons buttons = plain.TooLarge
+            ? QMessageBox::Yes | QMessageBox::Cancel
+            : QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+        QMessageBox box(QMessageBox::Question, u"確認"_s, text, buttons, this);
         box.setDefaultButton(QMessageBox::Yes);
         switch (box.exec()) {
         case QMessageBox::Yes:
@@ -212,14 +221,20 @@ void TMainForm::LoadCardBitmap(const QString &path)
             return;
         }
     }
+    TPicture loaded = RunBusy(this, [path] {
+        TPicture picture;
+        picture.LoadFromFile(path);
+        picture.Bitmap(); // a photo becomes a bitmap here, an icon or metafile nothing
+        return picture;
+    });
     TPicture &picture = ui->CardBitmapImage->Picture();
-    picture.LoadFromFile(path);
+    picture = std::move(loaded);
     History->Push<TEditFieldCommand>(CurrentPlace(), TSetField::Bitmap, picture.Bitmap());
 }
 
 void TMainForm::LoadCardBitmapFitted(const QString &path)
 {
-    const TBitmap bitmap = ImportFittedPictureFile(path);
+    const TBitmap bitmap = RunBusy(this, [path] { return ImportFittedPictureFile(path); });
     ui->CardBitmapImage->Picture().Bitmap().Assign(&bitmap);
     History->Push<TEditFieldCommand>(CurrentPlace(), TSetField::Bitmap, bitmap);
 }

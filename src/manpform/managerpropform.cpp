@@ -3,6 +3,7 @@
 
 #include "managerpropform.h"
 
+#include "busywork.h"
 #include "errorbox.h"
 #include "fontsubstitutes.h"
 #include "image.h"
@@ -70,8 +71,20 @@ void TManagerPropForm::LoadPictureInto(TImage &box)
 {
     RunGuarded([&] {
         if (OpenPictureDialog->Execute())
-            box.Picture().LoadFromFile(OpenPictureDialog->FileName());
+            LoadFileInto(box, OpenPictureDialog->FileName());
     });
+}
+
+// Read and decoded on a thread of its own under the busy cursor; the box takes the picture
+// once it is whole, and keeps its own when the file cannot be loaded.
+void TManagerPropForm::LoadFileInto(TImage &box, const QString &path)
+{
+    TPicture loaded = RunBusy(this, [path] {
+        TPicture picture;
+        picture.LoadFromFile(path);
+        return picture;
+    });
+    box.Picture() = std::move(loaded);
 }
 
 namespace {

@@ -62,6 +62,7 @@ private:
     void Button2Click();
     void Button6Click();
     void LoadPictureInto(TImage &box);
+    void LoadFileInto(TImage &box, const QString &path);
     // The box's pop-up menu: "画像を保存(&E)..." saves the picture the box holds as the set
     // would take it on OK, as PNG or BMP; it is available while there is one.
     void CreatePopupMenu(TImage &box, const QString &name);

@@ -25,7 +25,7 @@ void TManagerPropForm::CreateDropTargets()
 void TManagerPropForm::DropPicture(TImage &box, const QString &path)
 {
     OpenPictureDialog->SetFileName(path);
-    RunGuarded([&] { box.Picture().LoadFromFile(path); });
+    RunGuarded([&] { LoadFileInto(box, path); });
 }
 
 } // namespace kartelo

@@ -1,5 +1,6 @@
 #include "picturepreviewpane.h"
 
+#include "busywork.h"
 #include "errors.h"
 #include "filename.h"
 #include "picturepreviewwindow.h"
@@ -38,6 +39,10 @@ QIcon MagnifierIcon()
 
 QString NoPictureLabel() { return u"画像:"_s; }
 
+// The largest a picture is decoded at to be previewed: more than a preview window, kept within
+// three quarters of the screen, shows of it on most screens.
+constexpr QSize kLargestShown(2048, 2048);
+
 } // namespace
 
 TPicturePreviewPane::TPicturePreviewPane(QWidget *parent)
@@ -71,16 +76,23 @@ TPicturePreviewPane::TPicturePreviewPane(QWidget *parent)
 void TPicturePreviewPane::ShowFile(const QString &shown)
 {
     const QString path = FileNameFromDialog(shown);
+    const quint64 generation = ++generation_;
     std::shared_ptr<TPicture> picture;
     if (IsRegularFile(path)) {
-        try {
-            picture = std::make_shared<TPicture>();
-            picture->LoadFromFile(path);
-        } catch (const KarteloError &) {
-            picture.reset();
-        } catch (const std::bad_alloc &) {
-            picture.reset();
-        }
+        // Decoded on a thread of its own under the busy cursor, and no larger than a preview
+        // window shows it: a picture of any size costs a few megabytes.
+        picture = RunBusy(this, [path]() -> std::shared_ptr<TPicture> {
+            try {
+                auto loaded = std::make_shared<TPicture>();
+                loaded->LoadToShow(path, kLargestShown);
+                return loaded;
+            } catch (const KarteloError &) {
+            } catch (const std::bad_alloc &) {
+            }
+            return nullptr;
+        });
+        if (generation != generation_)
+            return; // another file was chosen meanwhile, and is shown
     }
     if (picture && (picture->Width() <= 0 || picture->Height() <= 0))
         picture.reset();

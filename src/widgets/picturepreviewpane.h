@@ -38,6 +38,7 @@ private:
     QToolButton *button_;
     TPictureScaledView *view_;
     std::shared_ptr<const TPicture> picture_;
+    quint64 generation_ = 0; // counts the files shown, so that only the last chosen shows
 };
 
 } // namespace kartelo
