@@ -6,6 +6,8 @@
 //                      vs opening a file of the same N kinds
 //   restoring a recovery copy of N kinds, from the answer 復元する in the box the start shows
 //                      vs opening a file of the same N kinds
+// The text forms are also set beside reading the same rows from a sheet file (CSV, UTF-8)
+// into a set, as kartelo-cli build does: the parse a paste of text cannot do without.
 // Each is timed in a fresh shown window, from the command until the window has handled what
 // it posted (the lists filled, the pasted rows selected); opening from the path chosen until
 // the same.
@@ -13,6 +15,7 @@
 #include "action.h"
 #include "cardclipboard.h"
 #include "cardmanager.h"
+#include "csvset.h"
 #include "fontsubstitutes.h"
 #include "listview.h"
 #include "mainform.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -80,6 +84,13 @@ void SaveSets()
     TCardManager empty;
     (new TCardHolder(&empty))->SetName(ToAnsi(u"空"_s));
     empty.SaveToFile(Path(u"empty.kar"_s));
+
+    QFile sheet(Path(u"cards.csv"_s));
+    if (!sheet.open(QIODevice::WriteOnly)
+        || !sheet.write(
+            cli::csv::Encode(cli::csv::SetToCsv(cards, [](const TBitmap &, const QString &) { return QString(); }),
+                             cli::csv::Encoding::Utf8)))
+        std::fprintf(stderr, "the sheet file was not written\n");
 }
 
 // What the clipboard holds for each paste, made once.
@@ -158,6 +169,23 @@ void BM_Open(benchmark::State &state, const QString &file, int kindCount, int ca
     }
 }
 
+// Reading the sheet file of the same cards into a set, as kartelo-cli build reads it.
+void BM_ReadCsv(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TCardManager set;
+        const auto start = Clock::now();
+        QFile file(Path(u"cards.csv"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("the sheet file did not open");
+        cli::csv::CsvFileToSet(file, cli::csv::Encoding::Utf8, set,
+                               [](const QString &) -> TBitmap { throw KarteloError(u"no pictures"_s); });
+        state.SetIterationTime(Seconds(start));
+        if (set.Count() != 1 || set.Items(0)->Count() != kCards)
+            state.SkipWithError("the sheet did not come out whole");
+    }
+}
+
 // Pasting what the clipboard is given into the empty kind of a fresh window, as Ctrl+V does.
 void BM_Paste(benchmark::State &state, const std::function<QMimeData *()> &data, int kindCount, int cardRows)
 {
@@ -221,6 +249,7 @@ void Register(int iterations)
     };
     fixed(benchmark::RegisterBenchmark("BM_OpenCards",
                                        [](benchmark::State &s) { BM_Open(s, u"cards.kar"_s, 1, kCards); }));
+    fixed(benchmark::RegisterBenchmark("BM_ReadCsv", BM_ReadCsv));
     fixed(benchmark::RegisterBenchmark("BM_PasteCards", [](benchmark::State &s) {
         BM_Paste(
             s, [] { return Duplicate(*g_copied->cards); }, 1, kCards);
@@ -289,6 +318,10 @@ int main(int argc, char **argv)
                       "open " + cards + " cards: ", "BM_OpenCards", "<= 1.5x");
     benchtable::Timed(c, "paste " + cards + " rows of an HTML table", "BM_PasteHtml",
                       "open " + cards + " cards: ", "BM_OpenCards", "<= 1.5x");
+    benchtable::Timed(c, "paste " + cards + " rows of text (tabs)", "BM_PasteRows",
+                      "read " + cards + " rows of CSV: ", "BM_ReadCsv", "");
+    benchtable::Timed(c, "paste " + cards + " rows of an HTML table", "BM_PasteHtml",
+                      "read " + cards + " rows of CSV: ", "BM_ReadCsv", "");
     benchtable::Timed(c, "paste " + kinds + " kinds", "BM_PasteKinds", "open " + kinds + " kinds: ", "BM_OpenKinds",
                       "<= 1.5x");
     benchtable::Timed(c, "restore a copy of " + kinds + " kinds", "BM_Restore",
