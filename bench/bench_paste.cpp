@@ -11,7 +11,9 @@
 // Each is timed in a fresh shown window, from the command until the window has handled what
 // it posted (the lists filled, the pasted rows selected); opening from the path chosen until
 // the same.
-// Run: bench_paste [--short] [benchmark flags]
+// Run: bench_paste [--short] [benchmark flags]; under valgrind --tool=callgrind
+// --collect-atstart=no, with --short and one benchmark chosen by --benchmark_filter, callgrind
+// counts the instructions of the timed span alone.
 #include "action.h"
 #include "cardclipboard.h"
 #include "cardmanager.h"
@@ -35,6 +37,11 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -156,14 +163,33 @@ struct Window
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// The time from Start to Stop; under callgrind started with --collect-atstart=no, the
+// instructions counted are those of the same span.
+struct Span
+{
+    Clock::time_point start;
+    void Start()
+    {
+        CALLGRIND_TOGGLE_COLLECT;
+        start = Clock::now();
+    }
+    double Stop()
+    {
+        const double seconds = Seconds(start);
+        CALLGRIND_TOGGLE_COLLECT;
+        return seconds;
+    }
+};
+
 // Opening the file in a fresh window, until its kinds are listed.
 void BM_Open(benchmark::State &state, const QString &file, int kindCount, int cardRows)
 {
     for (auto _ : state) {
         Window window;
-        const auto start = Clock::now();
+        Span span;
+        span.Start();
         const bool opened = window.Open(Path(file), kindCount);
-        state.SetIterationTime(Seconds(start));
+        state.SetIterationTime(span.Stop());
         if (!opened || window.cards->Count() != cardRows)
             state.SkipWithError("the set did not open");
     }
@@ -174,13 +200,14 @@ void BM_ReadCsv(benchmark::State &state)
 {
     for (auto _ : state) {
         TCardManager set;
-        const auto start = Clock::now();
+        Span span;
+        span.Start();
         QFile file(Path(u"cards.csv"_s));
         if (!file.open(QIODevice::ReadOnly))
             state.SkipWithError("the sheet file did not open");
         cli::csv::CsvFileToSet(file, cli::csv::Encoding::Utf8, set,
                                [](const QString &) -> TBitmap { throw KarteloError(u"no pictures"_s); });
-        state.SetIterationTime(Seconds(start));
+        state.SetIterationTime(span.Stop());
         if (set.Count() != 1 || set.Items(0)->Count() != kCards)
             state.SkipWithError("the sheet did not come out whole");
     }
@@ -195,9 +222,10 @@ void BM_Paste(benchmark::State &state, const std::function<QMimeData *()> &data,
             state.SkipWithError("the set to paste into did not open");
         QGuiApplication::clipboard()->setMimeData(data());
         Window::Settle();
-        const auto start = Clock::now();
+        Span span;
+        span.Start();
         window.Run(u"EditPaste"_s);
-        state.SetIterationTime(Seconds(start));
+        state.SetIterationTime(span.Stop());
         if (window.kinds->Count() != kindCount || window.cards->Count() != cardRows)
             state.SkipWithError("the paste did not come out whole");
     }
