@@ -273,7 +273,10 @@ public:
         else if (folded_ && !cell_.isEmpty() && !cell_.endsWith(u'\n'))
             cell_ += u' ';
         folded_ = breakDue_ = false;
-        cell_ += text;
+        if (cell_.isEmpty()) // most cells are one run: made at its size, not grown from empty
+            cell_ = text.toString();
+        else
+            cell_ += text;
     }
 
 private:
