@@ -6,13 +6,18 @@
 //                      vs opening a file of the same N kinds
 //   restoring a recovery copy of N kinds, from the answer 復元する in the box the start shows
 //                      vs opening a file of the same N kinds
+// The text forms are also set beside reading the same rows from a sheet file (CSV, UTF-8)
+// into a set, as kartelo-cli build does: the parse a paste of text cannot do without.
 // Each is timed in a fresh shown window, from the command until the window has handled what
 // it posted (the lists filled, the pasted rows selected); opening from the path chosen until
 // the same.
-// Run: bench_paste [--short] [benchmark flags]
+// Run: bench_paste [--short] [benchmark flags]; under valgrind --tool=callgrind
+// --collect-atstart=no, with --short and one benchmark chosen by --benchmark_filter, callgrind
+// counts the instructions of the timed span alone.
 #include "action.h"
 #include "cardclipboard.h"
 #include "cardmanager.h"
+#include "csvset.h"
 #include "fontsubstitutes.h"
 #include "listview.h"
 #include "mainform.h"
@@ -24,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -31,6 +37,11 @@
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -80,6 +91,13 @@ void SaveSets()
     TCardManager empty;
     (new TCardHolder(&empty))->SetName(ToAnsi(u"空"_s));
     empty.SaveToFile(Path(u"empty.kar"_s));
+
+    QFile sheet(Path(u"cards.csv"_s));
+    if (!sheet.open(QIODevice::WriteOnly)
+        || !sheet.write(
+            cli::csv::Encode(cli::csv::SetToCsv(cards, [](const TBitmap &, const QString &) { return QString(); }),
+                             cli::csv::Encoding::Utf8)))
+        std::fprintf(stderr, "the sheet file was not written\n");
 }
 
 // What the clipboard holds for each paste, made once.
@@ -145,16 +163,53 @@ struct Window
 using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
+// The time from Start to Stop; under callgrind started with --collect-atstart=no, the
+// instructions counted are those of the same span.
+struct Span
+{
+    Clock::time_point start;
+    void Start()
+    {
+        CALLGRIND_TOGGLE_COLLECT;
+        start = Clock::now();
+    }
+    double Stop()
+    {
+        const double seconds = Seconds(start);
+        CALLGRIND_TOGGLE_COLLECT;
+        return seconds;
+    }
+};
+
 // Opening the file in a fresh window, until its kinds are listed.
 void BM_Open(benchmark::State &state, const QString &file, int kindCount, int cardRows)
 {
     for (auto _ : state) {
         Window window;
-        const auto start = Clock::now();
+        Span span;
+        span.Start();
         const bool opened = window.Open(Path(file), kindCount);
-        state.SetIterationTime(Seconds(start));
+        state.SetIterationTime(span.Stop());
         if (!opened || window.cards->Count() != cardRows)
             state.SkipWithError("the set did not open");
+    }
+}
+
+// Reading the sheet file of the same cards into a set, as kartelo-cli build reads it.
+void BM_ReadCsv(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TCardManager set;
+        Span span;
+        span.Start();
+        QFile file(Path(u"cards.csv"_s));
+        if (!file.open(QIODevice::ReadOnly))
+            state.SkipWithError("the sheet file did not open");
+        cli::csv::CsvFileToSet(file, cli::csv::Encoding::Utf8, set,
+                               [](const QString &) -> TBitmap { throw KarteloError(u"no pictures"_s); });
+        state.SetIterationTime(span.Stop());
+        if (set.Count() != 1 || set.Items(0)->Count() != kCards)
+            state.SkipWithError("the sheet did not come out whole");
     }
 }
 
@@ -167,9 +222,10 @@ void BM_Paste(benchmark::State &state, const std::function<QMimeData *()> &data,
             state.SkipWithError("the set to paste into did not open");
         QGuiApplication::clipboard()->setMimeData(data());
         Window::Settle();
-        const auto start = Clock::now();
+        Span span;
+        span.Start();
         window.Run(u"EditPaste"_s);
-        state.SetIterationTime(Seconds(start));
+        state.SetIterationTime(span.Stop());
         if (window.kinds->Count() != kindCount || window.cards->Count() != cardRows)
             state.SkipWithError("the paste did not come out whole");
     }
@@ -221,6 +277,7 @@ void Register(int iterations)
     };
     fixed(benchmark::RegisterBenchmark("BM_OpenCards",
                                        [](benchmark::State &s) { BM_Open(s, u"cards.kar"_s, 1, kCards); }));
+    fixed(benchmark::RegisterBenchmark("BM_ReadCsv", BM_ReadCsv));
     fixed(benchmark::RegisterBenchmark("BM_PasteCards", [](benchmark::State &s) {
         BM_Paste(
             s, [] { return Duplicate(*g_copied->cards); }, 1, kCards);
@@ -289,6 +346,10 @@ int main(int argc, char **argv)
                       "open " + cards + " cards: ", "BM_OpenCards", "<= 1.5x");
     benchtable::Timed(c, "paste " + cards + " rows of an HTML table", "BM_PasteHtml",
                       "open " + cards + " cards: ", "BM_OpenCards", "<= 1.5x");
+    benchtable::Timed(c, "paste " + cards + " rows of text (tabs)", "BM_PasteRows",
+                      "read " + cards + " rows of CSV: ", "BM_ReadCsv", "");
+    benchtable::Timed(c, "paste " + cards + " rows of an HTML table", "BM_PasteHtml",
+                      "read " + cards + " rows of CSV: ", "BM_ReadCsv", "");
     benchtable::Timed(c, "paste " + kinds + " kinds", "BM_PasteKinds", "open " + kinds + " kinds: ", "BM_OpenKinds",
                       "<= 1.5x");
     benchtable::Timed(c, "restore a copy of " + kinds + " kinds", "BM_Restore",

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include <optional>
 
@@ -33,15 +34,29 @@ QStringDecoder &Decoder()
 
 void RenewEncoder() { t_encoder.emplace(kCodePage, QStringConverter::Flag::Stateless); }
 void RenewDecoder() { t_decoder.emplace(kCodePage, QStringConverter::Flag::Stateless); }
+
+// Opening the converter costs many times what decoding a name does, and lists decode
+// thousands of names: one decoder per thread serves them all. Stateless, it carries nothing
+// from one text to the next; what does not decode shows as the replacement character.
+QStringDecoder &ShowingDecoder()
+{
+    thread_local QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
+    return decoder;
+}
 } // namespace
 
 QString FromAnsi(const AnsiString &text)
 {
-    // Opening the converter costs many times what decoding a name does, and lists decode
-    // thousands of names: one decoder per thread serves them all. Stateless, it carries
-    // nothing from one text to the next.
-    thread_local QStringDecoder decoder(kCodePage, QStringConverter::Flag::Stateless);
-    return decoder.decode(QByteArrayView(text.data(), qsizetype(text.size())));
+    return ShowingDecoder().decode(QByteArrayView(text.data(), qsizetype(text.size())));
+}
+
+bool ShowsAs(const AnsiString &bytes, QStringView text)
+{
+    QStringDecoder &decoder = ShowingDecoder();
+    const QByteArrayView view(bytes.data(), qsizetype(bytes.size()));
+    QVarLengthArray<QChar, 256> shown(decoder.requiredSpace(view.size()));
+    const QChar *end = decoder.appendToBuffer(shown.data(), view);
+    return QStringView(shown.data(), end) == text;
 }
 
 AnsiString ToAnsi(const QString &text)
@@ -50,10 +65,14 @@ AnsiString ToAnsi(const QString &text)
     // single "?" whatever substitution the converter would choose on its own.
     {
         // A paste of rows encodes hundreds of thousands of cells.
+        // Encoded straight into the string, without a QByteArray between.
         QStringEncoder &whole = Encoder();
-        const QByteArray bytes = whole.encode(text);
-        if (!whole.hasError())
-            return AnsiString(bytes.constData(), size_t(bytes.size()));
+        AnsiString bytes(size_t(whole.requiredSpace(text.size())), '\0');
+        const char *end = whole.appendToBuffer(bytes.data(), text);
+        if (!whole.hasError()) {
+            bytes.resize(size_t(end - bytes.data()));
+            return bytes;
+        }
         RenewEncoder();
     }
     AnsiString out;

@@ -18,6 +18,10 @@ QString FromAnsi(const AnsiString &text);
 // The user's text in code page 932; a character the code page lacks becomes "?".
 AnsiString ToAnsi(const QString &text);
 
+// True when the bytes show as exactly the text (FromAnsi(bytes) == text), told without
+// making the shown text.
+bool ShowsAs(const AnsiString &bytes, QStringView text);
+
 // A UTF-8 literal in code page 932, for the default names the model gives.
 AnsiString AnsiFromUtf8(const char8_t *utf8);
 

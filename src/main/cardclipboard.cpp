@@ -200,7 +200,11 @@ void ParseTabs(QStringView text, const Record &record)
             qsizetype end = i + 1;
             while (end < n && text[end] != u'\t' && text[end] != u'\r' && text[end] != u'\n')
                 ++end;
-            cell += text.sliced(i, end - i);
+            // Most cells are one run: made at their size, not grown from empty.
+            if (cell.isEmpty())
+                cell = text.sliced(i, end - i).toString();
+            else
+                cell += text.sliced(i, end - i);
             fresh = false;
             any = true;
             i = end;

@@ -100,13 +100,19 @@ bool IsNameChar(QChar c)
         || u == u'_';
 }
 
+// Whether the names are the same, case aside: most differ in their length already.
+bool SameName(QStringView name, QStringView other)
+{
+    return name.size() == other.size() && name.compare(other, Qt::CaseInsensitive) == 0;
+}
+
 // A tag: its name, whether it closes, and the columns and rows a cell spans.
 struct Tag
 {
     QStringView name;
     bool closing = false;
     int columns = 1, rows = 1;
-    bool Is(QStringView other) const { return name.compare(other, Qt::CaseInsensitive) == 0; }
+    bool Is(QStringView other) const { return SameName(name, other); }
 };
 
 // Reads the tag beginning at html[i] == '<' (a letter or '/' after it); returns the index past
@@ -159,9 +165,9 @@ qsizetype ReadTag(QStringView html, qsizetype i, Tag &tag)
             continue;
         }
         // Spans are bounded: a row of a card takes 13 columns.
-        if (name.compare(u"colspan", Qt::CaseInsensitive) == 0)
+        if (SameName(name, u"colspan"))
             tag.columns = std::clamp(value.trimmed().toInt(), 1, 64);
-        else if (name.compare(u"rowspan", Qt::CaseInsensitive) == 0)
+        else if (SameName(name, u"rowspan"))
             tag.rows = std::clamp(value.trimmed().toInt(), 1, 65536);
     }
     return i < n ? i + 1 : n;
@@ -267,7 +273,10 @@ public:
         else if (folded_ && !cell_.isEmpty() && !cell_.endsWith(u'\n'))
             cell_ += u' ';
         folded_ = breakDue_ = false;
-        cell_ += text;
+        if (cell_.isEmpty()) // most cells are one run: made at its size, not grown from empty
+            cell_ = text.toString();
+        else
+            cell_ += text;
     }
 
 private:

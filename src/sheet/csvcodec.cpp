@@ -411,7 +411,7 @@ AnsiString CellToText(const QString &cell)
         }
     }
     AnsiString bytes = ToAnsi(text);
-    if (FromAnsi(bytes) != text)
+    if (!ShowsAs(bytes, text))
         throw KarteloError(u"the text has characters code page 932 lacks; give its bytes as "
                            u"{hex:...}"_s);
     return bytes;

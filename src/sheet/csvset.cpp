@@ -97,10 +97,11 @@ public:
     }
 
     bool Has(Column c) const { return columnOf_[c] >= 0; }
-    QString Cell(Column c) const
+    const QString &Cell(Column c) const
     {
+        static const QString none;
         const qsizetype i = columnOf_[c];
-        return i >= 0 && i < cells_.size() ? cells_[i] : QString();
+        return i >= 0 && i < cells_.size() ? cells_[i] : none;
     }
     [[noreturn]] void Fail(Column c, const QString &problem) const
     {
@@ -117,7 +118,7 @@ public:
     }
     int64_t Integer(Column c, int64_t min, int64_t max, const QString &what) const
     {
-        const QString cell = Cell(c);
+        const QString &cell = Cell(c);
         std::optional<int64_t> value = ParseInteger(cell);
         if (!value && c >= kSage && c <= kKotehan) {
             if (cell.compare(u"TRUE"_s, Qt::CaseInsensitive) == 0)
