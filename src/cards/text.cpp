@@ -64,15 +64,13 @@ AnsiString ToAnsi(const QString &text)
     // Encode one code point at a time so that a character without a mapping becomes a
     // single "?" whatever substitution the converter would choose on its own.
     {
-        // A paste of rows encodes hundreds of thousands of cells.
-        // Encoded straight into the string, without a QByteArray between.
+        // A paste of rows encodes hundreds of thousands of cells. The bytes are copied into a
+        // string of their own size: encoding straight into the card's string would leave it
+        // holding the converter's worst case for good.
         QStringEncoder &whole = Encoder();
-        AnsiString bytes(size_t(whole.requiredSpace(text.size())), '\0');
-        const char *end = whole.appendToBuffer(bytes.data(), text);
-        if (!whole.hasError()) {
-            bytes.resize(size_t(end - bytes.data()));
-            return bytes;
-        }
+        const QByteArray bytes = whole.encode(text);
+        if (!whole.hasError())
+            return AnsiString(bytes.constData(), size_t(bytes.size()));
         RenewEncoder();
     }
     AnsiString out;
