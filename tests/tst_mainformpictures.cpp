@@ -241,19 +241,23 @@ void TestMainFormPictures::pictureBombLoadsBesideTheWindow()
     ticker.start(0);
     int boxes = 0;
     QString text;
+    // Only the plain load asks about a large picture; a watcher left waiting for a box that
+    // never comes would outlive the test.
+    const bool asks = action == u"OpenCardBitmap"_s;
     WhenModal<QFileDialog>([&](QFileDialog *modal) {
-        WhenModal<QMessageBox>([&](QMessageBox *box) {
-            ++boxes;
-            text = box->text();
-            QVERIFY(!box->button(QMessageBox::No));
-            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
-            box->button(QMessageBox::Yes)->click();
-        });
+        if (asks)
+            WhenModal<QMessageBox>([&](QMessageBox *box) {
+                ++boxes;
+                text = box->text();
+                QVERIFY(!box->button(QMessageBox::No));
+                QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+                box->button(QMessageBox::Yes)->click();
+            });
         EnterFileName(modal, path);
     });
     ChooseFromMenu(u"G1"_s, action);
     ticker.stop();
-    QCOMPARE(boxes, action == u"OpenCardBitmap"_s ? 1 : 0);
+    QCOMPARE(boxes, asks ? 1 : 0);
     if (boxes)
         QVERIFY2(text.contains(u"「bomb.jpg」は大きすぎて"_s), qPrintable(text));
     QVERIFY2(busyTicks > 0, "the window's thread ran no timer while the picture was decoded");
