@@ -30,7 +30,7 @@ Result RunWithInput(const QStringList &args, const QByteArray &input, const QStr
     QProcess process;
     if (!folder.isEmpty())
         process.setWorkingDirectory(folder);
-    process.start(QString::fromUtf8(KARTELO_CLI), args);
+    process.start(Program(), args);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000))
@@ -106,19 +106,17 @@ QString ReadText(const QString &path)
 
 } // namespace
 
-class TestCliUsage : public QObject
+class TestCliUsage : public Fixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
     QString set_;
-    QString Path(const QString &name) const { return dir_.filePath(name); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
+        Fixture::initTestCase();
         TCardManager set;
         FillRich(set);
         set_ = SaveSet(set, Path(u"rich.kar"_s));

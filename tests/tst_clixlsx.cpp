@@ -175,14 +175,11 @@ QString PythonWithOpenpyxl()
 
 } // namespace
 
-class TestCliXlsx : public QObject
+class TestCliXlsx : public Fixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
-    QString Path(const QString &name) const { return dir_.filePath(name); }
-
     // dump --format xlsx --pictures, then build of the workbook: the set's own file again.
     void RoundTrip(const TCardManager &set, const QString &name)
     {
@@ -203,7 +200,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
 
     void roundTrip_data()
     {

@@ -41,10 +41,10 @@ QString BaseNameOf(const QString &path)
     return dot > 0 ? name.left(dot) : name;
 }
 
-const QString kSize = u"--size"_s;
-const QString kPaper = u"--paper"_s;
-const QString kBleed = u"--bleed"_s;
-const QString kBacks = u"--backs"_s;
+const QString &kSize = kSizeOption.name;
+const QString &kPaper = kPaperOption.name;
+const QString &kBleed = kBleedOption.name;
+const QString &kBacks = kBacksOption.name;
 
 // Poker size, the size most card games print at and the sleeves are made for; its
 // proportions are within 1.5 % of the 120 x 170 preview's.

@@ -22,21 +22,9 @@ namespace kartelo::cli {
 
 namespace {
 
-const QString kColumns = u"--columns"_s;
-const QString kRows = u"--rows"_s;
-const QString kByKind = u"--by-kind"_s;
-
 constexpr int kDefaultColumns = 10;
 constexpr int kDefaultRows = 7;
 constexpr int kMostCells = 1000; // a sheet of 1,000 cells holds about 80 MB of pixels
-
-// A count option: from 1 to kMostCells, the fallback when not given.
-int Count(const Arguments &arguments, const QString &option, int fallback)
-{
-    if (!arguments.values.contains(option))
-        return fallback;
-    return WholeNumber(option, arguments.Value(option), 1, kMostCells);
-}
 
 // Progress on standard error, only when a person watches it there.
 class Progress
@@ -101,8 +89,8 @@ struct SheetRequest
 SheetRequest RequestOf(const Arguments &arguments)
 {
     SheetRequest request;
-    request.columns = Count(arguments, kColumns, kDefaultColumns);
-    request.rows = Count(arguments, kRows, kDefaultRows);
+    request.columns = kColumnsOption.Number(arguments, 1, kMostCells, kDefaultColumns);
+    request.rows = kRowsOption.Number(arguments, 1, kMostCells, kDefaultRows);
     if (request.columns * request.rows > kMostCells)
         throw UsageError{u"a sheet holds at most %1 cells; %2 x %3 is too many"_s.arg(kMostCells)
                              .arg(request.columns)
@@ -110,7 +98,7 @@ SheetRequest RequestOf(const Arguments &arguments)
     RefuseStandardStream(arguments, 1, u"OUTDIR"_s);
     request.set = arguments.positional[0];
     request.folder = arguments.positional[1];
-    request.byKind = arguments.flags.contains(kByKind);
+    request.byKind = arguments.Has(kByKindOption);
     return request;
 }
 

@@ -21,9 +21,6 @@ namespace kartelo::cli {
 
 namespace {
 
-const QString kByKind = u"--by-kind"_s;
-const QString kFormat = u"--format"_s;
-
 // A mean or median as the text and sheet forms show it: whole numbers without decimals,
 // others with two.
 QString Number(double value)
@@ -174,21 +171,16 @@ QByteArray Csv(const TCardManager &set, const SetFigures &figures, bool byKind)
 
 } // namespace
 
-void CheckStats(const Arguments &arguments)
-{
-    const QString format = arguments.Value(kFormat, u"text"_s);
-    if (!QStringList{u"text"_s, u"json"_s, u"csv"_s}.contains(format))
-        throw UsageError{u"--format takes text, json or csv, not %1"_s.arg(ShownText(format))};
-}
+void CheckStats(const Arguments &arguments) { kStatsFormatOption.Choice(arguments, u"text"_s); }
 
 int Stats(const Arguments &arguments)
 {
-    const QString format = arguments.Value(kFormat, u"text"_s);
+    const QString format = arguments.Value(kStatsFormatOption, u"text"_s);
     TCardManager set;
     if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
         return status;
     const SetFigures figures = FiguresOf(set);
-    const bool byKind = arguments.flags.contains(kByKind);
+    const bool byKind = arguments.Has(kByKindOption);
     if (format == u"json"_s)
         WriteOut(Json(set, figures, byKind));
     else if (format == u"csv"_s)
