@@ -1,6 +1,7 @@
 // kartelo-cli: batch work on card set files without a display.
 
 #include "console.h"
+#include "copies.h"
 #include "exitcode.h"
 #include "filename.h"
 #include "verbs.h"
@@ -68,22 +69,26 @@ QList<Command> MakeCommands()
          .run = Render},
         {.name = u"sheet"_s,
          .inputs = {u"SET"_s, u"OUTDIR"_s},
-         .options = {kColumnsOption, kRowsOption, kByKindOption},
-         .usage = {u"sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]"_s},
+         .options = {kColumnsOption, kRowsOption, kByKindOption, kCopiesOption},
+         .usage = {u"sheet SET OUTDIR [--columns N] [--rows M] [--by-kind] [--copies N|SHEET]"_s},
          .help = u"lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells (10 x 7 unless given), "
                  u"in set order or with --by-kind one kind after another (sheet-K-S.png), and writes the set's "
-                 u"back picture as OUTDIR/back.png"_s,
+                 u"back picture as OUTDIR/back.png; --copies lays each card out as many times as print's does"_s,
          .draws = true,
          .check = CheckSheet,
          .run = Sheet},
         {.name = u"print"_s,
          .inputs = {u"SET"_s, u"OUT.pdf"_s},
-         .options = {kSizeOption, kPaperOption, kBleedOption, kBacksOption},
-         .usage = {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs]"_s},
+         .options = {kSizeOption, kPaperOption, kBleedOption, kBacksOption, kCopiesOption},
+         .usage = {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs] [--copies N|SHEET]"_s},
          .help = u"writes the cards at their size (63x88 mm unless --size gives W x H mm) into a PDF file, drawn "
                  u"at print resolution on A4 or Letter pages (--paper; the locale's paper unless given) with cut "
                  u"marks; --bleed adds MM of the card's edge around each card, --backs a page of the set's back "
-                 u"picture after each page, placed for printing on both sides (turned over on the long edge)"_s,
+                 u"picture after each page, placed for printing on both sides (turned over on the long edge); "
+                 u"--copies N prints every card N times, --copies SHEET as many times as the Copies column of a "
+                 u"sheet (.csv or .xlsx) gives for the card its Kind and Name columns name (a Card column of the "
+                 u"card's number in its kind, from 1, tells two cards of one name apart); a card the sheet does not "
+                 u"name prints once, and 0 copies leave a card out"_s,
          .draws = true,
          .check = CheckPrint,
          .run = Print},
@@ -105,11 +110,12 @@ QList<Command> MakeCommands()
          .run = Diff},
         {.name = u"stats"_s,
          .inputs = {u"SET"_s},
-         .options = {kByKindOption, kStatsFormatOption},
-         .usage = {u"stats SET [--by-kind] [--format text|json|csv]"_s},
+         .options = {kByKindOption, kStatsFormatOption, kCopiesOption},
+         .usage = {u"stats SET [--by-kind] [--format text|json|csv] [--copies N|SHEET]"_s},
          .help = u"counts the kinds, cards, pictures and ticked attributes of SET and gives the minimum, maximum, "
                  u"mean, median and histogram of each ability, for the set and with --by-kind for each kind, as a "
-                 u"table, JSON or a sheet"_s,
+                 u"table, JSON or a sheet; --copies adds the size of the deck, its cards counted as many times as "
+                 u"print's --copies gives"_s,
          .check = CheckStats,
          .run = Stats},
         {.name = u"merge"_s,
@@ -252,15 +258,18 @@ int main(int argc, char **argv)
     }
     // The whole command line is checked before Qt starts (the Gui side may print on its
     // start) and before any file is touched.
+    const auto refuse = [command](const UsageError &error) {
+        PrintError(
+            u"%1 %2: %3\n%4\n(%1 %2 --help tells more)"_s.arg(kProgram, command->name, error.message, Usage(*command)));
+        return kExitUsage;
+    };
     Arguments arguments;
     try {
         arguments = ParseArguments(*command, args);
         if (command->check)
             command->check(arguments);
     } catch (const UsageError &error) {
-        PrintError(
-            u"%1 %2: %3\n%4\n(%1 %2 --help tells more)"_s.arg(kProgram, command->name, error.message, Usage(*command)));
-        return kExitUsage;
+        return refuse(error);
     }
 
     // Qt is given the program's name alone: the arguments are taken above, and none of them is
@@ -274,7 +283,15 @@ int main(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(qtArgc, argv);
     }
     QCoreApplication::setApplicationName(kProgram);
-    const int status = command->run(arguments);
+    int status = kExitOk;
+    try {
+        status = command->run(arguments);
+    } catch (const UsageError &error) { // a value only the work could find wrong
+        return refuse(error);
+    } catch (const CopiesError &error) { // the copies sheet, read once the set is
+        PrintError(QString::fromStdString(error.what()));
+        status = error.Status();
+    }
     // Whatever went to standard output must have got there (a full disk, a closed pipe); diff's
     // report of differences too.
     const bool outputDone = FinishOutput();

@@ -2,6 +2,7 @@
 // tabletop simulators import a deck from.
 #include "cardmanager.h"
 #include "console.h"
+#include "copies.h"
 #include "exitcode.h"
 #include "filename.h"
 #include "options.h"
@@ -62,8 +63,9 @@ int WritePng(const QString &path, const QImage &image)
     return failure ? failure->status : kExitOk;
 }
 
-// The cards that go on the sheets: one list in set order, or one list per kind.
-QList<QList<TCard *>> Groups(TCardManager &set, bool byKind)
+// The cards that go on the sheets, each as many times as the deck holds it: one list in set
+// order, or one list per kind.
+QList<QList<TCard *>> Groups(TCardManager &set, const TCopies &copies, bool byKind)
 {
     QList<QList<TCard *>> groups;
     for (qsizetype k = 0; k < set.Count(); ++k) {
@@ -71,7 +73,7 @@ QList<QList<TCard *>> Groups(TCardManager &set, bool byKind)
         if (byKind || groups.isEmpty())
             groups.append(QList<TCard *>());
         for (qsizetype c = 0; c < holder.Count(); ++c)
-            groups.last().append(holder.Items(c));
+            groups.last().insert(groups.last().size(), copies.Of(k, c), holder.Items(c));
     }
     return groups;
 }
@@ -104,7 +106,11 @@ SheetRequest RequestOf(const Arguments &arguments)
 
 } // namespace
 
-void CheckSheet(const Arguments &arguments) { RequestOf(arguments); }
+void CheckSheet(const Arguments &arguments)
+{
+    RequestOf(arguments);
+    TCopies::Check(arguments);
+}
 
 int Sheet(const Arguments &arguments)
 {
@@ -113,6 +119,7 @@ int Sheet(const Arguments &arguments)
     TCardManager set;
     if (const int status = LoadSet(request->set, set); status != kExitOk)
         return status;
+    const TCopies copies = TCopies::FromArguments(arguments, set);
     const QDir out(request->folder);
     if (WriteResult failure = MakeOutputFolder(out.path())) {
         PrintError(failure->message);
@@ -120,7 +127,7 @@ int Sheet(const Arguments &arguments)
     }
 
     const bool byKind = request->byKind;
-    const QList<QList<TCard *>> groups = Groups(set, byKind);
+    const QList<QList<TCard *>> groups = Groups(set, copies, byKind);
     qsizetype total = 0;
     for (const QList<TCard *> &group : groups)
         total += group.size();
@@ -141,7 +148,9 @@ int Sheet(const Arguments &arguments)
                     TCard &card = *cards[first + i];
                     painter.drawImage(int(i % columns) * kCardWidth, int(i / columns) * kCardHeight,
                                       card.RenderPreview().Image());
-                    card.ReleasePreview(); // the sheet keeps the pixels; the set need not
+                    // The sheet keeps the pixels; the set need not, once the card's copies are drawn.
+                    if (i + 1 == count || cards[first + i + 1] != &card)
+                        card.ReleasePreview();
                     progress.Card(++done, sheetNumber);
                 }
             }
