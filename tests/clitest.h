@@ -1,7 +1,7 @@
 #pragma once
 
-// Helpers of the tests that run kartelo-cli as a separate program: running it, and sets of
-// everything the card set file holds.
+// Helpers of the tests that run kartelo-cli as a separate program: the fixture they share,
+// running the tool, and sets of everything the card set file holds.
 
 #include "bmpfixture.h"
 #include "cardmanager.h"
@@ -10,9 +10,11 @@
 #include "testutil.h"
 
 #include <QDir>
+#include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <climits>
 #include <functional>
@@ -23,6 +25,24 @@ using namespace Qt::Literals::StringLiterals;
 
 using namespace kartelo;
 using namespace testutil;
+
+// The tool under test, as the build made it.
+inline QString Program() { return QString::fromUtf8(KARTELO_CLI); }
+
+// What every test class of the tool starts from: a temporary folder of its own for the sets
+// and outputs it makes, removed with it. A class with more to prepare calls
+// Fixture::initTestCase first.
+class Fixture : public QObject
+{
+    Q_OBJECT
+
+protected:
+    QTemporaryDir dir_;
+    QString Path(const QString &name) const { return dir_.filePath(name); }
+
+protected slots:
+    void initTestCase() { QVERIFY(dir_.isValid()); }
+};
 
 struct Result
 {
@@ -60,7 +80,7 @@ inline Result Run(const QStringList &args, const QStringList &env = {}, const st
     process.setProcessEnvironment(environment);
     if (inChild)
         process.setChildProcessModifier(inChild);
-    process.start(QString::fromUtf8(KARTELO_CLI), args);
+    process.start(Program(), args);
     if (!process.waitForFinished(60000))
         qFatal("kartelo-cli did not finish");
     const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

@@ -69,16 +69,10 @@ QJsonObject Hexed(const char16_t *hex) { return QJsonObject{{u"hex"_s, QString::
 
 } // namespace
 
-class TestCli : public QObject
+class TestCli : public Fixture
 {
     Q_OBJECT
-private:
-    QTemporaryDir dir_;
-    QString Path(const QString &name) const { return dir_.filePath(name); }
-
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
-
     void check_data()
     {
         QTest::addColumn<QByteArray>("bytes");
@@ -292,7 +286,7 @@ private slots:
         QVERIFY(QDir(work.path()).mkpath(u"dumped"_s));
         QProcess dump;
         dump.setWorkingDirectory(work.filePath(u"dumped"_s));
-        dump.start(QString::fromUtf8(KARTELO_CLI), {u"dump"_s, original, u"--pictures"_s, u"pics"_s});
+        dump.start(Program(), {u"dump"_s, original, u"--pictures"_s, u"pics"_s});
         QVERIFY(dump.waitForFinished(60000));
         QCOMPARE(dump.exitCode(), 0);
         const QString json = work.filePath(u"dumped/set.json"_s);
@@ -329,7 +323,7 @@ private slots:
         QStringList args{u"dump"_s, original, u"--pictures"_s, u"pics"_s};
         if (toFile)
             args << u"--output"_s << u"sub/x.json"_s;
-        dump.start(QString::fromUtf8(KARTELO_CLI), args);
+        dump.start(Program(), args);
         QVERIFY(dump.waitForFinished(60000));
         QCOMPARE(dump.exitCode(), 0);
         QString json = work.filePath(u"tree/sub/x.json"_s);

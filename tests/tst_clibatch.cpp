@@ -24,8 +24,6 @@ using namespace clitest;
 
 namespace {
 
-const QString kCli = QString::fromUtf8(KARTELO_CLI);
-
 QStringList Args(std::initializer_list<const char16_t *> args)
 {
     QStringList list;
@@ -39,7 +37,7 @@ Result RunIn(const QString &folder, const QStringList &args)
 {
     QProcess process;
     process.setWorkingDirectory(folder);
-    process.start(kCli, args);
+    process.start(Program(), args);
     if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit)
         qFatal("kartelo-cli did not finish normally");
     return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
@@ -116,16 +114,10 @@ enum class Change {
 
 } // namespace
 
-class TestCliBatch : public QObject
+class TestCliBatch : public Fixture
 {
     Q_OBJECT
-private:
-    QTemporaryDir dir_;
-    QString Path(const QString &name) const { return dir_.filePath(name); }
-
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
-
     void helpNamesEveryVerb()
     {
         const Result r = Run({u"--help"_s});
@@ -429,7 +421,7 @@ with open(dst, 'w', encoding=enc, newline='') as f:
         QProcess python;
         python.start(
             Python(),
-            {u"-c"_s, u"import pty, sys; pty.spawn(sys.argv[1:])"_s, kCli, u"sheet"_s, path, Path(u"progress"_s)});
+            {u"-c"_s, u"import pty, sys; pty.spawn(sys.argv[1:])"_s, Program(), u"sheet"_s, path, Path(u"progress"_s)});
         QVERIFY(python.waitForFinished(60000));
         const QByteArray shown = python.readAllStandardOutput();
         QVERIFY2(shown.contains("\rsheet 1: 60 of 60 cards"), shown.constData());

@@ -26,7 +26,7 @@ namespace {
 // limit, its address space is capped as `prlimit --as` caps it.
 Result RunBytes(const QString &folder, const QList<QByteArray> &args, qint64 addressSpace = 0)
 {
-    QList<QByteArray> argv{QByteArray(KARTELO_CLI)};
+    QList<QByteArray> argv{Program().toUtf8()};
     argv += args;
     std::vector<char *> raw;
     for (QByteArray &arg : argv)
@@ -47,7 +47,7 @@ Result RunBytes(const QString &folder, const QList<QByteArray> &args, qint64 add
             ::execv(raw[0], raw.data());
         ::_exit(127);
     });
-    process.start(QString::fromUtf8(KARTELO_CLI), {});
+    process.start(Program(), {});
     if (!process.waitForFinished(300000))
         qFatal("kartelo-cli did not finish");
     const int code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;

@@ -122,13 +122,10 @@ constexpr QRgb kWhite = 0xffffffff;
 
 } // namespace
 
-class TestCliPrint : public QObject
+class TestCliPrint : public Fixture
 {
     Q_OBJECT
 private:
-    QTemporaryDir dir_;
-    QString Path(const QString &name) const { return dir_.filePath(name); }
-
     // A set of `count` plain cards of their own colours, with a plain back picture.
     QString PlainSet(int count, const QString &name)
     {
@@ -153,7 +150,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
 
     // Nine cards of poker size, the 63 x 88 mm most sizes print at and the true 63.5 x 88.9 mm
     // (2.5 x 3.5 in), on A4 and on Letter; other sizes as many as fit.

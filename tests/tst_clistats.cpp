@@ -99,7 +99,7 @@ void CheckFigures(const QJsonObject &json, const std::vector<const TCard *> &car
 
 } // namespace
 
-class TestCliStats : public QObject
+class TestCliStats : public Fixture
 {
     Q_OBJECT
 
@@ -109,9 +109,6 @@ private slots:
     void textAndSheet();
     void failures_data();
     void failures();
-
-private:
-    QTemporaryDir dir_;
 };
 
 void TestCliStats::jsonFigures_data()

@@ -30,7 +30,7 @@ Result RunWithInput(const QStringList &args, const QByteArray &input, const QStr
     QProcess process;
     if (!folder.isEmpty())
         process.setWorkingDirectory(folder);
-    process.start(QString::fromUtf8(KARTELO_CLI), args);
+    process.start(Program(), args);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000))
@@ -106,19 +106,17 @@ QString ReadText(const QString &path)
 
 } // namespace
 
-class TestCliUsage : public QObject
+class TestCliUsage : public Fixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
     QString set_;
-    QString Path(const QString &name) const { return dir_.filePath(name); }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
+        Fixture::initTestCase();
         TCardManager set;
         FillRich(set);
         set_ = SaveSet(set, Path(u"rich.kar"_s));
@@ -237,6 +235,15 @@ private slots:
             u"--format takes text, json or csv, not xml"_s);
         row("merge: into standard output", Args({u"merge", u"a", u"b", u"-"}),
             u"OUT cannot be standard output (-); name a file"_s);
+        // A count of copies is checked before the set is read; anything but a count names a sheet.
+        row("print: negative copies", Args({u"print", u"a", u"b.pdf", u"--copies", u"-1"}),
+            u"--copies takes a whole number from 0 to 1000, not -1"_s);
+        row("sheet: copies not whole", Args({u"sheet", u"a", u"out", u"--copies", u"1.5"}),
+            u"--copies takes a whole number from 0 to 1000, not 1.5"_s);
+        row("stats: too many copies", Args({u"stats", u"a", u"--copies", u"1001"}),
+            u"--copies takes a whole number from 0 to 1000, not 1001"_s);
+        row("print: copies from standard input", Args({u"print", u"a", u"b.pdf", u"--copies", u"-"}),
+            u"--copies takes a count or a sheet file; standard input (-) is none"_s);
         row("a control character is shown escaped", Args({u"check", u"a", u"\x1b[2J"}),
             u"one argument too many: \\x1b[2J"_s);
     }

@@ -175,14 +175,11 @@ QString PythonWithOpenpyxl()
 
 } // namespace
 
-class TestCliXlsx : public QObject
+class TestCliXlsx : public Fixture
 {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
-    QString Path(const QString &name) const { return dir_.filePath(name); }
-
     // dump --format xlsx --pictures, then build of the workbook: the set's own file again.
     void RoundTrip(const TCardManager &set, const QString &name)
     {
@@ -203,7 +200,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { QVERIFY(dir_.isValid()); }
 
     void roundTrip_data()
     {
@@ -280,6 +276,34 @@ private slots:
             QCOMPARE(FromAnsi(set.Items(1)->Name), u"5"_s);
             QCOMPARE(FromAnsi(set.Items(1)->Items(0)->Msg), u"line\r\nbreak"_s);
         }
+    }
+
+    // --copies reads a workbook's first worksheet as it reads a CSV sheet, numbers as typed by a
+    // spreadsheet program among its cells.
+    void copiesFromAWorkbook()
+    {
+        TCardManager set;
+        auto *kind = new TCardHolder(&set);
+        kind->SetName("k");
+        for (const char *name : {"a", "a", "b"})
+            (new TCard(kind))->SetName(name);
+        const QString kar = SaveSet(set, Path(u"copies.kar"_s));
+        const QString path = Path(u"copies.xlsx"_s);
+        lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+        const char *header[] = {"Kind", "Name", "Card", "Copies"};
+        for (int c = 0; c < 4; ++c)
+            worksheet_write_string(sheet, 0, lxw_col_t(c), header[c], nullptr);
+        worksheet_write_string(sheet, 1, 0, "k", nullptr);
+        worksheet_write_number(sheet, 1, 2, 2, nullptr); // the second "a"
+        worksheet_write_number(sheet, 1, 3, 3, nullptr);
+        worksheet_write_string(sheet, 2, 0, "k", nullptr);
+        worksheet_write_string(sheet, 2, 1, "b", nullptr);
+        worksheet_write_number(sheet, 2, 3, 0, nullptr);
+        QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+        const Result r = Run({u"stats"_s, kar, u"--format"_s, u"json"_s, u"--copies"_s, path});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QVERIFY2(r.out.contains("\"deck\": 4"), r.out.constData()); // 1 + 3 + 0
     }
 
     // A workbook names pictures of today's formats as the editor loads them, and so does

@@ -18,13 +18,12 @@ namespace kartelo::cli {
 
 void CheckBuild(const Arguments &arguments)
 {
-    const QString format = arguments.Value(u"--format"_s, u"json"_s);
-    if (format != u"json"_s && format != u"csv"_s && format != u"xlsx"_s)
-        throw UsageError{u"--format takes json, csv or xlsx, not %1"_s.arg(ShownText(format))};
+    kSetFormatOption.Choice(arguments, u"json"_s);
     if (!BuildWantsCsv(arguments))
-        for (const QString &option : {u"--encoding"_s, u"--back"_s, u"--mask"_s})
-            if (arguments.values.contains(option))
-                throw UsageError{u"%1 is for a sheet (a .csv or .xlsx input, or --format csv or xlsx)"_s.arg(option)};
+        for (const Option *option : {&kEncodingOption, &kBackOption, &kMaskOption})
+            if (arguments.Has(*option))
+                throw UsageError{
+                    u"%1 is for a sheet (a .csv or .xlsx input, or --format csv or xlsx)"_s.arg(option->name)};
     CheckEncoding(arguments);
     RefuseStandardStream(arguments, 1, u"OUT"_s);
 }

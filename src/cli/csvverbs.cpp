@@ -26,20 +26,12 @@ namespace kartelo::cli {
 
 namespace {
 
-const QString kFormat = u"--format"_s;
-const QString kEncoding = u"--encoding"_s;
-const QString kPictures = u"--pictures"_s;
-const QString kBack = u"--back"_s;
-const QString kMask = u"--mask"_s;
-const QString kOutput = u"--output"_s;
-
-std::optional<csv::Encoding> EncodingNamed(const QString &name)
+// The encoding --encoding names (checked by CheckEncoding).
+csv::Encoding EncodingOf(const Arguments &arguments)
 {
-    if (name.isEmpty() || name.compare(u"utf-8"_s, Qt::CaseInsensitive) == 0)
-        return csv::Encoding::Utf8;
-    if (name.compare(u"cp932"_s, Qt::CaseInsensitive) == 0)
-        return csv::Encoding::Cp932;
-    return std::nullopt;
+    return kEncodingOption.Choice(arguments, u"utf-8"_s).compare(u"cp932"_s, Qt::CaseInsensitive) == 0
+        ? csv::Encoding::Cp932
+        : csv::Encoding::Utf8;
 }
 
 void WritePicture(const QString &path, const QByteArray &bytes)
@@ -49,9 +41,9 @@ void WritePicture(const QString &path, const QByteArray &bytes)
 }
 
 // Imports the picture a --back or --mask option names into the set's picture.
-bool ImportOption(const Arguments &arguments, const QString &option, TBitmap &target)
+bool ImportOption(const Arguments &arguments, const Option &option, TBitmap &target)
 {
-    if (!arguments.values.contains(option))
+    if (!arguments.Has(option))
         return true;
     const QString path = arguments.Value(option);
     try {
@@ -59,40 +51,36 @@ bool ImportOption(const Arguments &arguments, const QString &option, TBitmap &ta
         target.Assign(&picture);
         return true;
     } catch (const KarteloError &e) {
-        PrintError(u"%1 %2: %3"_s.arg(option, ShownFileName(path), e.Message()));
+        PrintError(u"%1 %2: %3"_s.arg(option.name, ShownFileName(path), e.Message()));
         return false;
     }
 }
 
 } // namespace
 
-void CheckEncoding(const Arguments &arguments)
-{
-    if (!EncodingNamed(arguments.Value(kEncoding)))
-        throw UsageError{u"--encoding takes utf-8 or cp932, not %1"_s.arg(ShownText(arguments.Value(kEncoding)))};
-}
+void CheckEncoding(const Arguments &arguments) { kEncodingOption.Choice(arguments, u"utf-8"_s); }
 
 // Whether build reads a workbook: --format xlsx, or an input named *.xlsx.
 bool BuildWantsXlsx(const Arguments &arguments)
 {
-    if (arguments.values.contains(kFormat))
-        return arguments.Value(kFormat) == u"xlsx"_s;
+    if (arguments.Has(kSetFormatOption))
+        return arguments.Value(kSetFormatOption) == u"xlsx"_s;
     return arguments.positional[0].endsWith(u".xlsx"_s, Qt::CaseInsensitive);
 }
 
 bool BuildWantsCsv(const Arguments &arguments)
 {
-    if (arguments.values.contains(kFormat))
-        return arguments.Value(kFormat) == u"csv"_s || arguments.Value(kFormat) == u"xlsx"_s;
+    if (arguments.Has(kSetFormatOption))
+        return arguments.Value(kSetFormatOption) != u"json"_s;
     return arguments.positional[0].endsWith(u".csv"_s, Qt::CaseInsensitive) || BuildWantsXlsx(arguments);
 }
 
 int DumpCsv(const Arguments &arguments)
 {
-    const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
-    const bool withPictures = arguments.values.contains(kPictures);
+    const csv::Encoding encoding = EncodingOf(arguments);
+    const bool withPictures = arguments.Has(kPicturesOption);
     // On standard output, the sheet names the pictures by their absolute paths.
-    const QString output = arguments.Value(kOutput, u"-"_s);
+    const QString output = arguments.Value(kOutputOption, u"-"_s);
 
     TCardManager set;
     if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
@@ -100,7 +88,7 @@ int DumpCsv(const Arguments &arguments)
 
     csv::PictureToCell picture = [](const TBitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
     if (withPictures) {
-        const QDir folder(AbsoluteFileName(arguments.Value(kPictures)));
+        const QDir folder(AbsoluteFileName(arguments.Value(kPicturesOption)));
         if (WriteResult failure = MakeOutputFolder(folder.path())) {
             PrintError(failure->message);
             return failure->status;
@@ -122,8 +110,8 @@ int DumpCsv(const Arguments &arguments)
     }
     QByteArray sheet;
     try {
-        sheet = arguments.Value(kFormat) == u"xlsx"_s ? xlsx::SetToXlsx(set, picture)
-                                                      : csv::Encode(csv::SetToCsv(set, picture), *encoding);
+        sheet = arguments.Value(kSetFormatOption) == u"xlsx"_s ? xlsx::SetToXlsx(set, picture)
+                                                               : csv::Encode(csv::SetToCsv(set, picture), encoding);
     } catch (const WriteFailure &failure) {
         PrintError(failure.message);
         return failure.status;
@@ -140,7 +128,7 @@ int DumpCsv(const Arguments &arguments)
 
 int BuildCsv(const Arguments &arguments)
 {
-    const std::optional<csv::Encoding> encoding = EncodingNamed(arguments.Value(kEncoding));
+    const csv::Encoding encoding = EncodingOf(arguments);
     const QString csvPath = arguments.positional[0];
     // Picture paths are taken relative to the sheet's folder (the working folder for standard
     // input) and imported as the editor imports a picture file. A sheet is read a piece at a
@@ -170,13 +158,13 @@ int BuildCsv(const Arguments &arguments)
         if (isWorkbook)
             xlsx::XlsxToSet(*input, set, picture);
         else
-            csv::CsvFileToSet(*input, *encoding, set, picture);
+            csv::CsvFileToSet(*input, encoding, set, picture);
     } catch (const KarteloError &e) {
         PrintError(InputName(csvPath) + u": "_s + e.Message());
         return kExitFailed;
     }
     input.reset();
-    if (!ImportOption(arguments, kBack, set.BackBitmap) || !ImportOption(arguments, kMask, set.MaskBitmap))
+    if (!ImportOption(arguments, kBackOption, set.BackBitmap) || !ImportOption(arguments, kMaskOption, set.MaskBitmap))
         return kExitFailed;
     return SaveSet(arguments.positional[1], set);
 }

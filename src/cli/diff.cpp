@@ -369,8 +369,8 @@ int Diff(const Arguments &arguments)
         }
     }
     const QByteArray text = report.Text().toUtf8();
-    if (!report.Empty() || arguments.values.contains(u"--output"_s)) {
-        if (const WriteResult failure = WriteStreamOutput(arguments.Value(u"--output"_s, u"-"_s), text)) {
+    if (!report.Empty() || arguments.Has(kOutputOption)) {
+        if (const WriteResult failure = WriteStreamOutput(arguments.Value(kOutputOption, u"-"_s), text)) {
             PrintError(failure->message);
             return failure->status;
         }

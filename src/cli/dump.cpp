@@ -18,24 +18,22 @@ namespace kartelo::cli {
 
 void CheckDump(const Arguments &arguments)
 {
-    const QString format = arguments.Value(u"--format"_s, u"json"_s);
-    if (format != u"json"_s && format != u"csv"_s && format != u"xlsx"_s)
-        throw UsageError{u"--format takes json, csv or xlsx, not %1"_s.arg(ShownText(format))};
-    if (format == u"xlsx"_s && arguments.Value(u"--output"_s, u"-"_s) == u"-"_s && isatty(STDOUT_FILENO))
+    const QString format = kSetFormatOption.Choice(arguments, u"json"_s);
+    if (format == u"xlsx"_s && arguments.Value(kOutputOption, u"-"_s) == u"-"_s && isatty(STDOUT_FILENO))
         throw UsageError{u"a workbook is no text for the terminal; give --output FILE.xlsx"_s};
-    if (arguments.values.contains(u"--encoding"_s) && format != u"csv"_s)
+    if (arguments.Has(kEncodingOption) && format != u"csv"_s)
         throw UsageError{u"--encoding is for --format csv"_s};
     CheckEncoding(arguments);
-    if (arguments.Value(u"--pictures"_s) == u"-"_s)
+    if (arguments.Value(kPicturesOption) == u"-"_s)
         throw UsageError{u"--pictures names a folder; standard output (-) is none"_s};
 }
 
 int Dump(const Arguments &arguments)
 {
-    if (arguments.Value(u"--format"_s) == u"csv"_s || arguments.Value(u"--format"_s) == u"xlsx"_s)
+    if (arguments.Value(kSetFormatOption, u"json"_s) != u"json"_s)
         return DumpCsv(arguments);
-    const QString pictures = arguments.Value(u"--pictures"_s);
-    const QString output = arguments.Value(u"--output"_s, u"-"_s);
+    const QString pictures = arguments.Value(kPicturesOption);
+    const QString output = arguments.Value(kOutputOption, u"-"_s);
 
     TCardManager set;
     if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)

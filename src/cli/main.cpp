@@ -1,6 +1,7 @@
 // kartelo-cli: batch work on card set files without a display.
 
 #include "console.h"
+#include "copies.h"
 #include "exitcode.h"
 #include "filename.h"
 #include "verbs.h"
@@ -24,118 +25,108 @@ const QString kProgram = u"kartelo-cli"_s;
 // checked against this table by the tests.
 QList<Command> MakeCommands()
 {
+    // clang-format off
     return {
-        {u"check"_s,
-         {u"SET"_s},
-         {},
-         {u"check SET"_s},
-         u"loads SET as the editor opens it and prints \"N kinds, M cards\"; then, when pictures are "
-         u"larger than the card, the largest with their sizes and cards. A file that does not begin as a "
-         u"card set file (a text, a picture, an archive) is refused"_s,
-         false,
-         nullptr,
-         Check},
-        {u"dump"_s,
-         {u"SET"_s},
-         {{u"--format"_s, u"FORMAT"_s},
-          {u"--encoding"_s, u"ENCODING"_s},
-          {u"--pictures"_s, u"DIR"_s},
-          {u"--output"_s, u"FILE"_s}},
-         {u"dump SET [--pictures DIR] [--output FILE]"_s,
-          u"dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]"_s,
-          u"dump SET --format xlsx --output FILE.xlsx [--pictures DIR]"_s},
-         u"prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8 with a byte "
-         u"order mark, or Shift-JIS with --encoding cp932), or with --format xlsx as a workbook of that "
-         u"sheet whose names and messages are text cells, which spreadsheet programs neither convert nor "
-         u"run (the form to edit in one); --pictures writes every picture into DIR as the bytes the set "
-         u"stores and names the files, by their absolute paths, or relative to the folder of FILE with "
-         u"--output FILE; --output - is standard output, and a pipe or a terminal is written as it is"_s,
-         false,
-         CheckDump,
-         Dump},
-        {u"build"_s,
-         {u"INPUT"_s, u"OUT"_s},
-         {{u"--format"_s, u"FORMAT"_s},
-          {u"--encoding"_s, u"ENCODING"_s},
-          {u"--back"_s, u"PICTURE"_s},
-          {u"--mask"_s, u"PICTURE"_s}},
-         {u"build JSON OUT"_s,
-          u"build SHEET.csv OUT [--format csv] [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]"_s,
-          u"build SHEET.xlsx OUT [--format xlsx] [--back PICTURE] [--mask PICTURE]"_s},
-         u"writes the card set file OUT from a dump's JSON, sheet or workbook (a .csv or .xlsx input, or "
-         u"any with --format csv or xlsx; - reads standard input); picture paths are taken relative to "
-         u"the input's folder, so that it finds them again wherever the dump was written; --back and "
-         u"--mask give the set's pictures for a sheet"_s,
-         false,
-         CheckBuild,
-         Build},
-        {u"render"_s,
-         {u"SET"_s, u"OUTDIR"_s},
-         {},
-         {u"render SET OUTDIR"_s},
-         u"writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)"_s,
-         true,
-         CheckRender,
-         Render},
-        {u"sheet"_s,
-         {u"SET"_s, u"OUTDIR"_s},
-         {{u"--columns"_s, u"N"_s}, {u"--rows"_s, u"M"_s}, {u"--by-kind"_s, QString()}},
-         {u"sheet SET OUTDIR [--columns N] [--rows M] [--by-kind]"_s},
-         u"lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells (10 x 7 unless given), "
-         u"in set order or with --by-kind one kind after another (sheet-K-S.png), and writes the set's "
-         u"back picture as OUTDIR/back.png"_s,
-         true,
-         CheckSheet,
-         Sheet},
-        {u"print"_s,
-         {u"SET"_s, u"OUT.pdf"_s},
-         {{u"--size"_s, u"WxH"_s}, {u"--paper"_s, u"PAPER"_s}, {u"--bleed"_s, u"MM"_s}, {u"--backs"_s, QString()}},
-         {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs]"_s},
-         u"writes the cards at their size (63x88 mm unless --size gives W x H mm) into a PDF file, drawn "
-         u"at print resolution on A4 or Letter pages (--paper; the locale's paper unless given) with cut "
-         u"marks; --bleed adds MM of the card's edge around each card, --backs a page of the set's back "
-         u"picture after each page, placed for printing on both sides (turned over on the long edge)"_s,
-         true,
-         CheckPrint,
-         Print},
-        {u"thumbnail"_s,
-         {u"SET"_s, u"OUT.png"_s, u"[SIZE]"_s},
-         {},
-         {u"thumbnail SET OUT.png [SIZE]"_s},
-         u"writes the first card's preview (the set icon for a set without cards) as a PNG file of SIZE x "
-         u"SIZE pixels at most (128 unless given)"_s,
-         true,
-         CheckThumbnail,
-         Thumbnail},
-        {u"diff"_s,
-         {u"A"_s, u"B"_s},
-         {{u"--output"_s, u"FILE"_s}},
-         {u"diff A B [--output FILE]"_s},
-         u"lists what differs from set A to set B, kind by kind and card by card, on standard output or "
-         u"into FILE (- is standard output)"_s,
-         false,
-         CheckDiff,
-         Diff},
-        {u"stats"_s,
-         {u"SET"_s},
-         {{u"--by-kind"_s, QString()}, {u"--format"_s, u"FORMAT"_s}},
-         {u"stats SET [--by-kind] [--format text|json|csv]"_s},
-         u"counts the kinds, cards, pictures and ticked attributes of SET and gives the minimum, maximum, "
-         u"mean, median and histogram of each ability, for the set and with --by-kind for each kind, as a "
-         u"table, JSON or a sheet"_s,
-         false,
-         CheckStats,
-         Stats},
-        {u"merge"_s,
-         {u"A"_s, u"B"_s, u"OUT"_s},
-         {},
-         {u"merge A B OUT"_s},
-         u"writes the card set file OUT: set A with the kinds of set B added after its own, pictures and "
-         u"texts copied as they are stored; the card back and mask are A's"_s,
-         false,
-         CheckMerge,
-         Merge},
+        {.name = u"check"_s,
+         .inputs = {u"SET"_s},
+         .usage = {u"check SET"_s},
+         .help = u"loads SET as the editor opens it and prints \"N kinds, M cards\"; then, when pictures are "
+                 u"larger than the card, the largest with their sizes and cards. A file that does not begin as a "
+                 u"card set file (a text, a picture, an archive) is refused"_s,
+         .run = Check},
+        {.name = u"dump"_s,
+         .inputs = {u"SET"_s},
+         .options = {kSetFormatOption, kEncodingOption, kPicturesOption, kOutputOption},
+         .usage = {u"dump SET [--pictures DIR] [--output FILE]"_s,
+                   u"dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]"_s,
+                   u"dump SET --format xlsx --output FILE.xlsx [--pictures DIR]"_s},
+         .help = u"prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8 with a byte "
+                 u"order mark, or Shift-JIS with --encoding cp932), or with --format xlsx as a workbook of that "
+                 u"sheet whose names and messages are text cells, which spreadsheet programs neither convert nor "
+                 u"run (the form to edit in one); --pictures writes every picture into DIR as the bytes the set "
+                 u"stores and names the files, by their absolute paths, or relative to the folder of FILE with "
+                 u"--output FILE; --output - is standard output, and a pipe or a terminal is written as it is"_s,
+         .check = CheckDump,
+         .run = Dump},
+        {.name = u"build"_s,
+         .inputs = {u"INPUT"_s, u"OUT"_s},
+         .options = {kSetFormatOption, kEncodingOption, kBackOption, kMaskOption},
+         .usage = {u"build JSON OUT"_s,
+                   u"build SHEET.csv OUT [--format csv] [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]"_s,
+                   u"build SHEET.xlsx OUT [--format xlsx] [--back PICTURE] [--mask PICTURE]"_s},
+         .help = u"writes the card set file OUT from a dump's JSON, sheet or workbook (a .csv or .xlsx input, or "
+                 u"any with --format csv or xlsx; - reads standard input); picture paths are taken relative to "
+                 u"the input's folder, so that it finds them again wherever the dump was written; --back and "
+                 u"--mask give the set's pictures for a sheet"_s,
+         .check = CheckBuild,
+         .run = Build},
+        {.name = u"render"_s,
+         .inputs = {u"SET"_s, u"OUTDIR"_s},
+         .usage = {u"render SET OUTDIR"_s},
+         .help = u"writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)"_s,
+         .draws = true,
+         .check = CheckRender,
+         .run = Render},
+        {.name = u"sheet"_s,
+         .inputs = {u"SET"_s, u"OUTDIR"_s},
+         .options = {kColumnsOption, kRowsOption, kByKindOption, kCopiesOption},
+         .usage = {u"sheet SET OUTDIR [--columns N] [--rows M] [--by-kind] [--copies N|SHEET]"_s},
+         .help = u"lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells (10 x 7 unless given), "
+                 u"in set order or with --by-kind one kind after another (sheet-K-S.png), and writes the set's "
+                 u"back picture as OUTDIR/back.png; --copies lays each card out as many times as print's does"_s,
+         .draws = true,
+         .check = CheckSheet,
+         .run = Sheet},
+        {.name = u"print"_s,
+         .inputs = {u"SET"_s, u"OUT.pdf"_s},
+         .options = {kSizeOption, kPaperOption, kBleedOption, kBacksOption, kCopiesOption},
+         .usage = {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs] [--copies N|SHEET]"_s},
+         .help = u"writes the cards at their size (63x88 mm unless --size gives W x H mm) into a PDF file, drawn "
+                 u"at print resolution on A4 or Letter pages (--paper; the locale's paper unless given) with cut "
+                 u"marks; --bleed adds MM of the card's edge around each card, --backs a page of the set's back "
+                 u"picture after each page, placed for printing on both sides (turned over on the long edge); "
+                 u"--copies N prints every card N times, --copies SHEET as many times as the Copies column of a "
+                 u"sheet (.csv or .xlsx) gives for the card its Kind and Name columns name (a Card column of the "
+                 u"card's number in its kind, from 1, tells two cards of one name apart); a card the sheet does not "
+                 u"name prints once, and 0 copies leave a card out"_s,
+         .draws = true,
+         .check = CheckPrint,
+         .run = Print},
+        {.name = u"thumbnail"_s,
+         .inputs = {u"SET"_s, u"OUT.png"_s, u"[SIZE]"_s},
+         .usage = {u"thumbnail SET OUT.png [SIZE]"_s},
+         .help = u"writes the first card's preview (the set icon for a set without cards) as a PNG file of SIZE x "
+                 u"SIZE pixels at most (128 unless given)"_s,
+         .draws = true,
+         .check = CheckThumbnail,
+         .run = Thumbnail},
+        {.name = u"diff"_s,
+         .inputs = {u"A"_s, u"B"_s},
+         .options = {kOutputOption},
+         .usage = {u"diff A B [--output FILE]"_s},
+         .help = u"lists what differs from set A to set B, kind by kind and card by card, on standard output or "
+                 u"into FILE (- is standard output)"_s,
+         .check = CheckDiff,
+         .run = Diff},
+        {.name = u"stats"_s,
+         .inputs = {u"SET"_s},
+         .options = {kByKindOption, kStatsFormatOption, kCopiesOption},
+         .usage = {u"stats SET [--by-kind] [--format text|json|csv] [--copies N|SHEET]"_s},
+         .help = u"counts the kinds, cards, pictures and ticked attributes of SET and gives the minimum, maximum, "
+                 u"mean, median and histogram of each ability, for the set and with --by-kind for each kind, as a "
+                 u"table, JSON or a sheet; --copies adds the size of the deck, its cards counted as many times as "
+                 u"print's --copies gives"_s,
+         .check = CheckStats,
+         .run = Stats},
+        {.name = u"merge"_s,
+         .inputs = {u"A"_s, u"B"_s, u"OUT"_s},
+         .usage = {u"merge A B OUT"_s},
+         .help = u"writes the card set file OUT: set A with the kinds of set B added after its own, pictures and "
+                 u"texts copied as they are stored; the card back and mask are A's"_s,
+         .check = CheckMerge,
+         .run = Merge},
     };
+    // clang-format on
 }
 
 const QString kExitStatus =
@@ -267,15 +258,18 @@ int main(int argc, char **argv)
     }
     // The whole command line is checked before Qt starts (the Gui side may print on its
     // start) and before any file is touched.
+    const auto refuse = [command](const UsageError &error) {
+        PrintError(
+            u"%1 %2: %3\n%4\n(%1 %2 --help tells more)"_s.arg(kProgram, command->name, error.message, Usage(*command)));
+        return kExitUsage;
+    };
     Arguments arguments;
     try {
         arguments = ParseArguments(*command, args);
         if (command->check)
             command->check(arguments);
     } catch (const UsageError &error) {
-        PrintError(
-            u"%1 %2: %3\n%4\n(%1 %2 --help tells more)"_s.arg(kProgram, command->name, error.message, Usage(*command)));
-        return kExitUsage;
+        return refuse(error);
     }
 
     // Qt is given the program's name alone: the arguments are taken above, and none of them is
@@ -289,7 +283,15 @@ int main(int argc, char **argv)
         app = std::make_unique<QCoreApplication>(qtArgc, argv);
     }
     QCoreApplication::setApplicationName(kProgram);
-    const int status = command->run(arguments);
+    int status = kExitOk;
+    try {
+        status = command->run(arguments);
+    } catch (const UsageError &error) { // a value only the work could find wrong
+        return refuse(error);
+    } catch (const CopiesError &error) { // the copies sheet, read once the set is
+        PrintError(QString::fromStdString(error.what()));
+        status = error.Status();
+    }
     // Whatever went to standard output must have got there (a full disk, a closed pipe); diff's
     // report of differences too.
     const bool outputDone = FinishOutput();

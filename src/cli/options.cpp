@@ -106,10 +106,41 @@ int WholeNumber(const QString &option, const QString &text, int least, int most)
     return number;
 }
 
+QString Option::Choice(const Arguments &arguments, const QString &fallback) const
+{
+    const QString given = arguments.Value(name, fallback);
+    if (choices.contains(given, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive))
+        return given;
+    const QString listed = choices.size() < 2
+        ? choices.join(QString())
+        : choices.first(choices.size() - 1).join(u", "_s) + u" or "_s + choices.last();
+    throw UsageError{u"%1 takes %2, not %3"_s.arg(name, listed, ShownText(given))};
+}
+
+int Option::Number(const Arguments &arguments, int least, int most, int fallback) const
+{
+    return arguments.Has(name) ? WholeNumber(name, arguments.Value(name), least, most) : fallback;
+}
+
 void RefuseStandardStream(const Arguments &arguments, qsizetype index, const QString &name)
 {
     if (index < arguments.positional.size() && arguments.positional[index] == u"-"_s)
         throw UsageError{u"%1 cannot be standard output (-); name a file"_s.arg(name)};
 }
+
+const Option kSetFormatOption{u"--format"_s, u"FORMAT"_s, {u"json"_s, u"csv"_s, u"xlsx"_s}};
+const Option kStatsFormatOption{u"--format"_s, u"FORMAT"_s, {u"text"_s, u"json"_s, u"csv"_s}};
+const Option kEncodingOption{u"--encoding"_s, u"ENCODING"_s, {u"utf-8"_s, u"cp932"_s}, true};
+const Option kPicturesOption{u"--pictures"_s, u"DIR"_s};
+const Option kOutputOption{u"--output"_s, u"FILE"_s};
+const Option kBackOption{u"--back"_s, u"PICTURE"_s};
+const Option kMaskOption{u"--mask"_s, u"PICTURE"_s};
+const Option kColumnsOption{u"--columns"_s, u"N"_s};
+const Option kRowsOption{u"--rows"_s, u"M"_s};
+const Option kByKindOption{u"--by-kind"_s, QString()};
+const Option kSizeOption{u"--size"_s, u"WxH"_s};
+const Option kPaperOption{u"--paper"_s, u"PAPER"_s};
+const Option kBleedOption{u"--bleed"_s, u"MM"_s};
+const Option kBacksOption{u"--backs"_s, QString()};
 
 } // namespace kartelo::cli

@@ -10,6 +10,35 @@
 
 namespace kartelo::cli {
 
+// A command line that does not fit the verb: what is wrong, in a few words. Thrown by the
+// parser and by a verb's check of its option values, before any work is done.
+struct UsageError
+{
+    QString message;
+};
+
+struct Arguments;
+
+// An option of a verb: "--name VALUE", or a flag "--name" when value is empty. Each is
+// declared once (below, or beside the verb that alone reads it) and named by that object in
+// the verbs' table and in the verb.
+struct Option
+{
+    QString name;
+    QString value;
+    // The only values taken, when the option has a fixed list of them; compared in either case
+    // with anyCase.
+    QStringList choices = {};
+    bool anyCase = false;
+
+    // The option's value, or fallback when it is not given; throws UsageError ("--name takes
+    // a, b or c, not d") for a value that is not one of the choices.
+    QString Choice(const Arguments &arguments, const QString &fallback) const;
+    // The option's value as a whole number from least to most (WholeNumber), or fallback when
+    // it is not given.
+    int Number(const Arguments &arguments, int least, int most, int fallback) const;
+};
+
 // A verb's arguments split into the positional ones and its options.
 struct Arguments
 {
@@ -22,34 +51,25 @@ struct Arguments
         return values.value(name, fallback);
     }
     bool Has(const QString &name) const { return values.contains(name) || flags.contains(name); }
-};
-
-// A command line that does not fit the verb: what is wrong, in a few words. Thrown by the
-// parser and by a verb's check of its option values, before any work is done.
-struct UsageError
-{
-    QString message;
-};
-
-// An option of a verb: "--name VALUE", or a flag "--name" when value is empty.
-struct Option
-{
-    QString name;
-    QString value;
+    QString Value(const Option &option, const QString &fallback = QString()) const
+    {
+        return Value(option.name, fallback);
+    }
+    bool Has(const Option &option) const { return Has(option.name); }
 };
 
 // A verb as the command line knows it.
 struct Command
 {
-    QString name;
+    QString name = {};
     // The positional arguments by the names the usage gives them; those after the first
     // optional one ("[SIZE]") may be left out.
-    QStringList inputs;
-    QList<Option> options;
+    QStringList inputs = {};
+    QList<Option> options = {};
     // The verb's forms, each after "kartelo-cli ".
-    QStringList usage;
+    QStringList usage = {};
     // What the verb does: one paragraph, without line breaks, which the help fills to its width.
-    QString help;
+    QString help = {};
     // Needs the Gui application (fonts, painting); the others start with Core only.
     bool draws = false;
     // Checks the option values (and what the positional arguments may be) before any file
@@ -76,5 +96,21 @@ int WholeNumber(const QString &option, const QString &text, int least, int most)
 // Refuses "-" for a positional argument that names a file to be written and cannot go to
 // standard output.
 void RefuseStandardStream(const Arguments &arguments, qsizetype index, const QString &name);
+
+// The options more than one verb takes, or whose value one verb checks and another reads.
+extern const Option kSetFormatOption;   // --format json|csv|xlsx (dump, build)
+extern const Option kStatsFormatOption; // --format text|json|csv
+extern const Option kEncodingOption;    // --encoding utf-8|cp932
+extern const Option kPicturesOption;    // --pictures DIR
+extern const Option kOutputOption;      // --output FILE (dump, diff)
+extern const Option kBackOption;        // --back PICTURE
+extern const Option kMaskOption;        // --mask PICTURE
+extern const Option kColumnsOption;     // --columns N
+extern const Option kRowsOption;        // --rows M
+extern const Option kByKindOption;      // --by-kind (sheet, stats)
+extern const Option kSizeOption;        // --size WxH
+extern const Option kPaperOption;       // --paper PAPER
+extern const Option kBleedOption;       // --bleed MM
+extern const Option kBacksOption;       // --backs
 
 } // namespace kartelo::cli

@@ -5,6 +5,7 @@
 // around each card and a page of card backs after each page of faces are optional.
 #include "cardmanager.h"
 #include "console.h"
+#include "copies.h"
 #include "exitcode.h"
 #include "filename.h"
 #include "options.h"
@@ -41,10 +42,10 @@ QString BaseNameOf(const QString &path)
     return dot > 0 ? name.left(dot) : name;
 }
 
-const QString kSize = u"--size"_s;
-const QString kPaper = u"--paper"_s;
-const QString kBleed = u"--bleed"_s;
-const QString kBacks = u"--backs"_s;
+const QString &kSize = kSizeOption.name;
+const QString &kPaper = kPaperOption.name;
+const QString &kBleed = kBleedOption.name;
+const QString &kBacks = kBacksOption.name;
 
 // Poker size, the size most card games print at and the sleeves are made for; its
 // proportions are within 1.5 % of the 120 x 170 preview's.
@@ -299,7 +300,11 @@ PrintRequest RequestOf(const Arguments &arguments)
 
 } // namespace
 
-void CheckPrint(const Arguments &arguments) { RequestOf(arguments); }
+void CheckPrint(const Arguments &arguments)
+{
+    RequestOf(arguments);
+    TCopies::Check(arguments);
+}
 
 int Print(const Arguments &arguments)
 {
@@ -308,10 +313,12 @@ int Print(const Arguments &arguments)
     TCardManager set;
     if (const int status = LoadSet(request->set, set); status != kExitOk)
         return status;
+    // Every card as many times as the deck holds it, in set order.
+    const TCopies copies = TCopies::FromArguments(arguments, set);
     QList<TCard *> cards;
     for (qsizetype k = 0; k < set.Count(); ++k)
         for (qsizetype c = 0; c < set.Items(k)->Count(); ++c)
-            cards.append(set.Items(k)->Items(c));
+            cards.insert(cards.size(), copies.Of(k, c), set.Items(k)->Items(c));
     if (cards.isEmpty()) {
         PrintError(u"the set has no cards to print"_s);
         return kExitFailed;

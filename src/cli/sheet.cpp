@@ -2,6 +2,7 @@
 // tabletop simulators import a deck from.
 #include "cardmanager.h"
 #include "console.h"
+#include "copies.h"
 #include "exitcode.h"
 #include "filename.h"
 #include "options.h"
@@ -22,21 +23,9 @@ namespace kartelo::cli {
 
 namespace {
 
-const QString kColumns = u"--columns"_s;
-const QString kRows = u"--rows"_s;
-const QString kByKind = u"--by-kind"_s;
-
 constexpr int kDefaultColumns = 10;
 constexpr int kDefaultRows = 7;
 constexpr int kMostCells = 1000; // a sheet of 1,000 cells holds about 80 MB of pixels
-
-// A count option: from 1 to kMostCells, the fallback when not given.
-int Count(const Arguments &arguments, const QString &option, int fallback)
-{
-    if (!arguments.values.contains(option))
-        return fallback;
-    return WholeNumber(option, arguments.Value(option), 1, kMostCells);
-}
 
 // Progress on standard error, only when a person watches it there.
 class Progress
@@ -74,8 +63,9 @@ int WritePng(const QString &path, const QImage &image)
     return failure ? failure->status : kExitOk;
 }
 
-// The cards that go on the sheets: one list in set order, or one list per kind.
-QList<QList<TCard *>> Groups(TCardManager &set, bool byKind)
+// The cards that go on the sheets, each as many times as the deck holds it: one list in set
+// order, or one list per kind.
+QList<QList<TCard *>> Groups(TCardManager &set, const TCopies &copies, bool byKind)
 {
     QList<QList<TCard *>> groups;
     for (qsizetype k = 0; k < set.Count(); ++k) {
@@ -83,7 +73,7 @@ QList<QList<TCard *>> Groups(TCardManager &set, bool byKind)
         if (byKind || groups.isEmpty())
             groups.append(QList<TCard *>());
         for (qsizetype c = 0; c < holder.Count(); ++c)
-            groups.last().append(holder.Items(c));
+            groups.last().insert(groups.last().size(), copies.Of(k, c), holder.Items(c));
     }
     return groups;
 }
@@ -101,8 +91,8 @@ struct SheetRequest
 SheetRequest RequestOf(const Arguments &arguments)
 {
     SheetRequest request;
-    request.columns = Count(arguments, kColumns, kDefaultColumns);
-    request.rows = Count(arguments, kRows, kDefaultRows);
+    request.columns = kColumnsOption.Number(arguments, 1, kMostCells, kDefaultColumns);
+    request.rows = kRowsOption.Number(arguments, 1, kMostCells, kDefaultRows);
     if (request.columns * request.rows > kMostCells)
         throw UsageError{u"a sheet holds at most %1 cells; %2 x %3 is too many"_s.arg(kMostCells)
                              .arg(request.columns)
@@ -110,13 +100,17 @@ SheetRequest RequestOf(const Arguments &arguments)
     RefuseStandardStream(arguments, 1, u"OUTDIR"_s);
     request.set = arguments.positional[0];
     request.folder = arguments.positional[1];
-    request.byKind = arguments.flags.contains(kByKind);
+    request.byKind = arguments.Has(kByKindOption);
     return request;
 }
 
 } // namespace
 
-void CheckSheet(const Arguments &arguments) { RequestOf(arguments); }
+void CheckSheet(const Arguments &arguments)
+{
+    RequestOf(arguments);
+    TCopies::Check(arguments);
+}
 
 int Sheet(const Arguments &arguments)
 {
@@ -125,6 +119,7 @@ int Sheet(const Arguments &arguments)
     TCardManager set;
     if (const int status = LoadSet(request->set, set); status != kExitOk)
         return status;
+    const TCopies copies = TCopies::FromArguments(arguments, set);
     const QDir out(request->folder);
     if (WriteResult failure = MakeOutputFolder(out.path())) {
         PrintError(failure->message);
@@ -132,7 +127,7 @@ int Sheet(const Arguments &arguments)
     }
 
     const bool byKind = request->byKind;
-    const QList<QList<TCard *>> groups = Groups(set, byKind);
+    const QList<QList<TCard *>> groups = Groups(set, copies, byKind);
     qsizetype total = 0;
     for (const QList<TCard *> &group : groups)
         total += group.size();
@@ -153,7 +148,9 @@ int Sheet(const Arguments &arguments)
                     TCard &card = *cards[first + i];
                     painter.drawImage(int(i % columns) * kCardWidth, int(i / columns) * kCardHeight,
                                       card.RenderPreview().Image());
-                    card.ReleasePreview(); // the sheet keeps the pixels; the set need not
+                    // The sheet keeps the pixels; the set need not, once the card's copies are drawn.
+                    if (i + 1 == count || cards[first + i + 1] != &card)
+                        card.ReleasePreview();
                     progress.Card(++done, sheetNumber);
                 }
             }

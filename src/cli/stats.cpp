@@ -1,7 +1,9 @@
-// stats SET [--by-kind] [--format text|json|csv]: how many kinds and cards the set holds, how
-// each ability spreads and how many cards have each attribute ticked.
+// stats SET [--by-kind] [--format text|json|csv] [--copies N|SHEET]: how many kinds and cards
+// the set holds, how each ability spreads, how many cards have each attribute ticked and, with
+// --copies, how many cards the deck holds.
 #include "cardmanager.h"
 #include "console.h"
+#include "copies.h"
 #include "csvcodec.h"
 #include "exitcode.h"
 #include "filename.h"
@@ -20,9 +22,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace kartelo::cli {
 
 namespace {
-
-const QString kByKind = u"--by-kind"_s;
-const QString kFormat = u"--format"_s;
 
 // A mean or median as the text and sheet forms show it: whole numbers without decimals,
 // others with two.
@@ -66,15 +65,22 @@ QJsonObject FiguresJson(const CardFigures &figures)
             {u"attributes"_s, attributes}};
 }
 
-QByteArray Json(const TCardManager &set, const SetFigures &figures, bool byKind)
+// The deck's copies of the cards, when --copies gives them.
+using Deck = std::optional<TCopies>;
+
+QByteArray Json(const TCardManager &set, const SetFigures &figures, bool byKind, const Deck &deck)
 {
     QJsonObject root = FiguresJson(figures.All);
     root.insert(u"kinds"_s, figures.Kinds);
+    if (deck)
+        root.insert(u"deck"_s, deck->Total());
     if (byKind) {
         QJsonArray kinds;
         for (qsizetype k = 0; k < set.Count(); ++k) {
             QJsonObject kind = FiguresJson(figures.PerKind[size_t(k)]);
             kind.insert(u"Name"_s, TextToJson(set.Items(k)->Name));
+            if (deck)
+                kind.insert(u"deck"_s, deck->TotalOf(k));
             kinds.append(kind);
         }
         root.insert(u"perKind"_s, kinds);
@@ -117,23 +123,27 @@ QString AbilityTable(const CardFigures &figures)
     return out;
 }
 
-QString Counts(const CardFigures &figures)
+// The figures' counts after their cards: the deck's size, then the cards with a picture and
+// with each attribute ticked.
+QString Counts(const CardFigures &figures, std::optional<qsizetype> deck)
 {
     QStringList attributes;
     for (size_t a = 0; a < kAttributeFields.size(); ++a)
         attributes << u"%1 %2"_s.arg(QString::fromUtf16(kAttributeFields[a].Name)).arg(figures.Attributes[a]);
-    return u"%1 with a picture; ticked: %2\n"_s.arg(figures.WithPicture).arg(attributes.join(u", "_s));
+    return (deck ? u"a deck of %1, "_s.arg(*deck) : QString())
+        + u"%1 with a picture; ticked: %2\n"_s.arg(figures.WithPicture).arg(attributes.join(u", "_s));
 }
 
-QString Text(const TCardManager &set, const SetFigures &figures, bool byKind)
+QString Text(const TCardManager &set, const SetFigures &figures, bool byKind, const Deck &deck)
 {
-    QString out = u"%1 kinds, %2 cards, "_s.arg(figures.Kinds).arg(figures.All.Cards) + Counts(figures.All);
+    QString out = u"%1 kinds, %2 cards, "_s.arg(figures.Kinds).arg(figures.All.Cards)
+        + Counts(figures.All, deck ? std::optional(deck->Total()) : std::nullopt);
     out += AbilityTable(figures.All);
     if (byKind) {
         for (qsizetype k = 0; k < set.Count(); ++k) {
             const CardFigures &kind = figures.PerKind[size_t(k)];
             out += u"\nkind %1 %2: %3 cards, "_s.arg(k + 1).arg(FromAnsi(set.Items(k)->Name)).arg(kind.Cards)
-                + Counts(kind);
+                + Counts(kind, deck ? std::optional(deck->TotalOf(k)) : std::nullopt);
             if (kind.Cards > 0)
                 out += AbilityTable(kind);
         }
@@ -142,10 +152,13 @@ QString Text(const TCardManager &set, const SetFigures &figures, bool byKind)
 }
 
 // One row for the set and, with --by-kind, one for each kind; empty cells where a kind has no
-// cards. UTF-8 with a byte order mark, as dump writes its sheet.
-QByteArray Csv(const TCardManager &set, const SetFigures &figures, bool byKind)
+// cards; a Deck column after Cards with --copies. UTF-8 with a byte order mark, as dump writes
+// its sheet.
+QByteArray Csv(const TCardManager &set, const SetFigures &figures, bool byKind, const Deck &deck)
 {
     QStringList header{u"Kind"_s, u"Name"_s, u"Cards"_s, u"Pictures"_s};
+    if (deck)
+        header.insert(3, u"Deck"_s);
     for (const AttributeField &field : kAttributeFields)
         header << QString::fromUtf16(field.Name);
     for (const AbilityField &field : kAbilityFields)
@@ -153,8 +166,10 @@ QByteArray Csv(const TCardManager &set, const SetFigures &figures, bool byKind)
             header << QString::fromUtf16(field.Name) + u' ' + figure;
     QString out;
     csv::AppendRecord(out, header);
-    auto row = [&](const QString &kind, const QString &name, const CardFigures &f) {
+    auto row = [&](const QString &kind, const QString &name, const CardFigures &f, qsizetype inDeck) {
         QStringList cells{kind, name, QString::number(f.Cards), QString::number(f.WithPicture)};
+        if (deck)
+            cells.insert(3, QString::number(inDeck));
         for (const qsizetype ticked : f.Attributes)
             cells << QString::number(ticked);
         for (const std::optional<AbilityFigures> &a : f.Abilities) {
@@ -165,10 +180,11 @@ QByteArray Csv(const TCardManager &set, const SetFigures &figures, bool byKind)
         }
         csv::AppendRecord(out, cells);
     };
-    row(u"all"_s, QString(), figures.All);
+    row(u"all"_s, QString(), figures.All, deck ? deck->Total() : 0);
     if (byKind)
         for (qsizetype k = 0; k < set.Count(); ++k)
-            row(QString::number(k + 1), csv::TextToCell(set.Items(k)->Name), figures.PerKind[size_t(k)]);
+            row(QString::number(k + 1), csv::TextToCell(set.Items(k)->Name), figures.PerKind[size_t(k)],
+                deck ? deck->TotalOf(k) : 0);
     return csv::Encode(out, csv::Encoding::Utf8);
 }
 
@@ -176,25 +192,25 @@ QByteArray Csv(const TCardManager &set, const SetFigures &figures, bool byKind)
 
 void CheckStats(const Arguments &arguments)
 {
-    const QString format = arguments.Value(kFormat, u"text"_s);
-    if (!QStringList{u"text"_s, u"json"_s, u"csv"_s}.contains(format))
-        throw UsageError{u"--format takes text, json or csv, not %1"_s.arg(ShownText(format))};
+    kStatsFormatOption.Choice(arguments, u"text"_s);
+    TCopies::Check(arguments);
 }
 
 int Stats(const Arguments &arguments)
 {
-    const QString format = arguments.Value(kFormat, u"text"_s);
+    const QString format = arguments.Value(kStatsFormatOption, u"text"_s);
     TCardManager set;
     if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
         return status;
     const SetFigures figures = FiguresOf(set);
-    const bool byKind = arguments.flags.contains(kByKind);
+    const bool byKind = arguments.Has(kByKindOption);
+    const Deck deck = arguments.Has(kCopiesOption) ? Deck(TCopies::FromArguments(arguments, set)) : std::nullopt;
     if (format == u"json"_s)
-        WriteOut(Json(set, figures, byKind));
+        WriteOut(Json(set, figures, byKind, deck));
     else if (format == u"csv"_s)
-        WriteOut(Csv(set, figures, byKind));
+        WriteOut(Csv(set, figures, byKind, deck));
     else
-        WriteOut(Text(set, figures, byKind).toUtf8());
+        WriteOut(Text(set, figures, byKind, deck).toUtf8());
     return kExitOk;
 }
 

@@ -202,17 +202,28 @@ QString DescribePicture(const TBitmap &picture)
         .arg(picture.StoredSize());
 }
 
+QStringList KindCells(const TCardManager &set)
+{
+    QStringList cells;
+    QHash<QString, int> kindsNamed; // Kind cells written so far, and how many kinds had each
+    for (qsizetype k = 0; k < set.Count(); ++k) {
+        QString kind = KindCell(set.Items(k)->Name);
+        if (const int count = ++kindsNamed[kind]; count > 1)
+            kind += u" {#%1}"_s.arg(count);
+        cells.append(kind);
+    }
+    return cells;
+}
+
 QString SetToCsv(const TCardManager &set, const PictureToCell &picture)
 {
     QString out;
     AppendRecord(out, Columns());
-    QHash<QString, int> kindsNamed; // Kind cells written so far, and how many kinds had each
+    const QStringList kinds = KindCells(set);
     QStringList row(kColumnCount);
     for (qsizetype k = 0; k < set.Count(); ++k) {
         const TCardHolder &holder = *set.Items(k);
-        QString kind = KindCell(holder.Name);
-        if (const int count = ++kindsNamed[kind]; count > 1)
-            kind += u" {#%1}"_s.arg(count);
+        const QString &kind = kinds[k];
         if (holder.Count() == 0) {
             row.fill(QString());
             row[kKind] = kind.isEmpty() ? HexCell(holder.Name) : kind; // an empty row would be skipped

@@ -31,6 +31,10 @@ using PictureFromCell = std::function<TBitmap(const QString &path)>;
 // and the count is the bytes the card set file holds.
 QString DescribePicture(const TBitmap &picture);
 
+// The Kind cell of every kind, in set order, as SetToCsv writes it in the rows of its cards:
+// where kinds share a name, the second and later are marked " {#N}".
+QStringList KindCells(const TCardManager &set);
+
 // The sheet's text. Kinds are named in every row of their cards; a kind without cards has a
 // row of its own with only the Kind cell. Where kinds share a name, the second and later are
 // written "NAME {#N}" (N counting them) so that they stay apart.
