@@ -88,13 +88,25 @@ QList<Command> MakeCommands()
          CheckSheet,
          Sheet},
         {u"print"_s,
-         {u"SET"_s, u"OUT.pdf"_s},
-         {{u"--size"_s, u"WxH"_s}, {u"--paper"_s, u"PAPER"_s}, {u"--bleed"_s, u"MM"_s}, {u"--backs"_s, QString()}},
-         {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs]"_s},
-         u"writes the cards at their size (63x88 mm unless --size gives W x H mm) into a PDF file, drawn "
-         u"at print resolution on A4 or Letter pages (--paper; the locale's paper unless given) with cut "
-         u"marks; --bleed adds MM of the card's edge around each card, --backs a page of the set's back "
-         u"picture after each page, placed for printing on both sides (turned over on the long edge)"_s,
+         {u"[SET]"_s, u"[OUT.pdf]"_s},
+         {{u"--size"_s, u"WxH"_s},
+          {u"--paper"_s, u"PAPER"_s},
+          {u"--bleed"_s, u"MM"_s},
+          {u"--backs"_s, QString()},
+          {u"--duplex"_s, u"EDGE"_s},
+          {u"--back-offset"_s, u"X,Y"_s},
+          {u"--calibration"_s, u"OUT.pdf"_s}},
+         {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs] [--duplex long|short] "
+          u"[--back-offset X,Y]"_s,
+          u"print --calibration OUT.pdf [--paper a4|letter]"_s},
+         u"writes the cards at their size (63x88 mm unless --size gives W x H in mm, or in inches as "
+         u"2.5x3.5in) into a PDF file, drawn at print resolution on A4 or Letter pages (--paper; the "
+         u"locale's paper unless given), edge to edge with cut marks around them and nothing within 4 mm "
+         u"of the paper's edge; --bleed adds MM (up to 5, or 0.125in) of the cards' edges around the "
+         u"block; --backs adds a page of the set's back picture after each page, placed for printing on "
+         u"both sides turned over on the edge --duplex names (long unless given) and shifted by "
+         u"--back-offset X,Y mm (right and down on the back), which imply --backs; --calibration writes "
+         u"a two-page sheet to print on both sides and read that shift from"_s,
          true,
          CheckPrint,
          Print},
