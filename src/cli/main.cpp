@@ -71,9 +71,14 @@ QList<Command> MakeCommands()
          Build},
         {u"render"_s,
          {u"SET"_s, u"OUTDIR"_s},
-         {},
-         {u"render SET OUTDIR"_s},
-         u"writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)"_s,
+         {{u"--dpi"_s, u"N"_s}, {u"--bleed"_s, u"MM"_s}, {u"--size"_s, u"WxH"_s}},
+         {u"render SET OUTDIR [--dpi N [--bleed MM] [--size WxH]]"_s},
+         u"writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1); with --dpi, "
+         u"every card at print size for a print service instead: 63x88 mm unless --size gives W x H in "
+         u"mm or inches (2.5x3.5in), with --bleed MM (or 0.125in) around it, at N dots per inch (72 to "
+         u"1200), the picture's pixels scaled by nearest neighbour and the values drawn as text, and the "
+         u"set's back once as OUTDIR/back.png at the same size; the files of further copies of a card are "
+         u"named K-C-copy2.png and on"_s,
          true,
          CheckRender,
          Render},
