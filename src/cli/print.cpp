@@ -220,7 +220,7 @@ void DrawGrid(QPainter &painter, const QSizeF &paper)
 constexpr int kScaleReach = 5;
 void DrawScale(QPainter &painter, const QPointF &zero, const QPointF &along, const QPointF &across)
 {
-    painter.setPen(QPen(Qt::black, 0.08, Qt::SolidLine, Qt::FlatCap));
+    painter.setPen(QPen(Qt::black, 0.15, Qt::SolidLine, Qt::FlatCap));
     painter.drawLine(QLineF(zero - along * kScaleReach, zero + along * kScaleReach));
     for (int half = -2 * kScaleReach; half <= 2 * kScaleReach; ++half) {
         const QPointF at = zero + along * (half / 2.0);
@@ -228,7 +228,7 @@ void DrawScale(QPainter &painter, const QPointF &zero, const QPointF &along, con
         painter.drawLine(QLineF(at, at + across * length));
         if (half % 4 == 0) {
             const QPointF label = at + across * 3.2 - QPointF(0.9, 0) + (across.y() < 0 ? QPointF(0, -2.2) : QPointF());
-            DrawNote(painter, label + (along.y() != 0 ? QPointF(across.x() < 0 ? -2.0 : 0.6, -1.2) : QPointF()), 8, 5,
+            DrawNote(painter, label + (along.y() != 0 ? QPointF(across.x() < 0 ? -2.0 : 1.0, -1.2) : QPointF()), 8, 5,
                      QString::number(half / 2));
         }
     }
