@@ -197,6 +197,24 @@ void DrawNote(QPainter &painter, const QPointF &at, double width, double points,
     painter.restore();
 }
 
+// A short text in points centred on a point given in millimetres.
+void DrawLabel(QPainter &painter, const QPointF &centre, double points, const QString &text, bool bold = false)
+{
+    painter.save();
+    const QTransform device = painter.worldTransform();
+    painter.resetTransform();
+    QFont font(u"Sans"_s);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double units = device.m11();
+    QRectF box(0, 0, 10 * units, 6 * units);
+    box.moveCenter(device.map(centre));
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+}
+
 // A light grid of 10 mm squares over the page, its lines placed symmetrically about the
 // page's centre (so that they lie behind each other after a turn on either edge), kept clear of
 // the paper's edge.
@@ -226,11 +244,8 @@ void DrawScale(QPainter &painter, const QPointF &zero, const QPointF &along, con
         const QPointF at = zero + along * (half / 2.0);
         const double length = half == 0 ? 3.0 : half % 2 == 0 ? 2.0 : 1.2;
         painter.drawLine(QLineF(at, at + across * length));
-        if (half % 4 == 0) {
-            const QPointF label = at + across * 3.2 - QPointF(0.9, 0) + (across.y() < 0 ? QPointF(0, -2.2) : QPointF());
-            DrawNote(painter, label + (along.y() != 0 ? QPointF(across.x() < 0 ? -2.0 : 1.0, -1.2) : QPointF()), 8, 5,
-                     QString::number(half / 2));
-        }
+        if (half % 4 == 0)
+            DrawLabel(painter, at + across * (across.y() != 0 ? 4.4 : 4.8), 5, QString::number(half / 2));
     }
 }
 
@@ -268,8 +283,8 @@ int PrintCalibration(const Arguments &arguments)
         for (const QPointF &point : points) {
             DrawScale(painter, point + QPointF(0, 6), QPointF(1, 0), QPointF(0, 1));
             DrawScale(painter, point + QPointF(6, 0), QPointF(0, 1), QPointF(1, 0));
-            DrawNote(painter, point + QPointF(-12.5, 5), 6, 8, u"X"_s, true);
-            DrawNote(painter, point + QPointF(5, -12.5), 6, 8, u"Y"_s, true);
+            DrawLabel(painter, point + QPointF(-7.5, 6.5), 8, u"X"_s, true);
+            DrawLabel(painter, point + QPointF(6.5, -7.5), 8, u"Y"_s, true);
         }
         DrawNote(painter, QPointF(textLeft, size.height() / 2 - 38), textWidth, 11,
                  u"kartelo-cli duplex calibration: back"_s, true);
