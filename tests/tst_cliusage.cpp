@@ -210,9 +210,9 @@ private slots:
         row("sheet: flag with a value", Args({u"sheet", u"a", u"out", u"--by-kind=yes"}),
             u"--by-kind takes no value"_s);
         row("print: size not WxH", Args({u"print", u"a", u"b.pdf", u"--size", u"63"}),
-            u"--size takes W x H in millimetres, each from 10 (\"63x88\"), not 63"_s);
+            u"--size takes W x H in millimetres or inches, each from 10 mm (\"63x88\", \"2.5x3.5in\"), not 63"_s);
         row("print: card too small", Args({u"print", u"a", u"b.pdf", u"--size", u"5x88"}),
-            u"--size takes W x H in millimetres, each from 10 (\"63x88\"), not 5x88"_s);
+            u"--size takes W x H in millimetres or inches, each from 10 mm (\"63x88\", \"2.5x3.5in\"), not 5x88"_s);
         row("print: card larger than the page",
             Args({u"print", u"a", u"b.pdf", u"--size", u"200x100", u"--paper", u"a4"}),
             u"a card of 200 x 100 mm does not fit on A4 paper with 4 mm kept clear of its edges and room for cut "
@@ -244,9 +244,9 @@ private slots:
         row("print: unknown paper", Args({u"print", u"a", u"b.pdf", u"--paper", u"a5"}),
             u"--paper takes a4 or letter, not a5"_s);
         row("print: bleed too wide", Args({u"print", u"a", u"b.pdf", u"--bleed", u"6"}),
-            u"--bleed takes millimetres from 0 to 5, not 6"_s);
+            u"--bleed takes millimetres from 0 to 5 (or inches, \"0.125in\"), not 6"_s);
         row("print: negative bleed", Args({u"print", u"a", u"b.pdf", u"--bleed", u"-1"}),
-            u"--bleed takes millimetres from 0 to 5, not -1"_s);
+            u"--bleed takes millimetres from 0 to 5 (or inches, \"0.125in\"), not -1"_s);
         row("print: backs with a value", Args({u"print", u"a", u"b.pdf", u"--backs", u"yes"}),
             u"one argument too many: yes"_s);
         row("thumbnail: size not a number", Args({u"thumbnail", u"a", u"b.png", u"big"}),

@@ -132,15 +132,9 @@ PrintRequest RequestOf(const Arguments &arguments)
 {
     if (arguments.positional.size() < 2)
         throw UsageError{u"%1 is missing"_s.arg(arguments.positional.isEmpty() ? u"SET"_s : u"OUT.pdf"_s)};
-    std::optional<QSizeF> card = kDefaultCard;
-    if (arguments.values.contains(kSize) && !(card = ParseCardSize(arguments.Value(kSize))))
-        throw UsageError{u"--size takes W x H in millimetres, each from %1 (\"63x88\"), not %2"_s.arg(kSmallestCard)
-                             .arg(ShownText(arguments.Value(kSize)))};
+    const std::optional<QSizeF> card = CardSizeOption(arguments, kDefaultCard);
     const Paper paper = PaperOf(arguments);
-    std::optional<double> bleed = 0.0;
-    if (arguments.values.contains(kBleed) && !(bleed = ParseBleed(arguments.Value(kBleed))))
-        throw UsageError{u"--bleed takes millimetres from 0 to %1, not %2"_s.arg(kLargestBleed)
-                             .arg(ShownText(arguments.Value(kBleed)))};
+    const std::optional<double> bleed = BleedOption(arguments);
     Duplex duplex = Duplex::LongEdge;
     if (arguments.values.contains(kDuplex)) {
         const QString edge = arguments.Value(kDuplex);

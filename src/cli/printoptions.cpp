@@ -1,5 +1,7 @@
 #include "printoptions.h"
 
+#include "filename.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -43,6 +45,31 @@ std::optional<QPointF> ParseOffset(const QString &text)
     if (std::abs(offset.x()) > kLargestOffset || std::abs(offset.y()) > kLargestOffset)
         return std::nullopt;
     return offset;
+}
+
+QSizeF CardSizeOption(const Arguments &arguments, const QSizeF &fallback)
+{
+    const QString name = u"--size"_s;
+    if (!arguments.Has(name))
+        return fallback;
+    const std::optional<QSizeF> size = ParseCardSize(arguments.Value(name));
+    if (!size)
+        throw UsageError{u"--size takes W x H in millimetres or inches, each from %1 mm (\"63x88\", \"2.5x3.5in\"), "
+                         u"not %2"_s.arg(kSmallestCard)
+                             .arg(ShownText(arguments.Value(name)))};
+    return *size;
+}
+
+double BleedOption(const Arguments &arguments)
+{
+    const QString name = u"--bleed"_s;
+    if (!arguments.Has(name))
+        return 0;
+    const std::optional<double> bleed = ParseBleed(arguments.Value(name));
+    if (!bleed)
+        throw UsageError{u"--bleed takes millimetres from 0 to %1 (or inches, \"0.125in\"), not %2"_s.arg(kLargestBleed)
+                             .arg(ShownText(arguments.Value(name)))};
+    return *bleed;
 }
 
 } // namespace kartelo::cli

@@ -3,6 +3,8 @@
 // The values of the options print and render share: a card's size, its bleed and a shift, in
 // millimetres or inches.
 
+#include "options.h"
+
 #include <QPointF>
 #include <QSizeF>
 #include <QString>
@@ -23,5 +25,10 @@ std::optional<QSizeF> ParseCardSize(const QString &text);
 std::optional<double> ParseBleed(const QString &text);
 // "X,Y" in millimetres, each from -kLargestOffset to kLargestOffset ("0.5,-1.2").
 std::optional<QPointF> ParseOffset(const QString &text);
+
+// The card size --size gives, or `fallback`; throws UsageError for one it does not take.
+QSizeF CardSizeOption(const Arguments &arguments, const QSizeF &fallback);
+// The bleed --bleed gives, or 0; throws UsageError for one it does not take.
+double BleedOption(const Arguments &arguments);
 
 } // namespace kartelo::cli

@@ -51,15 +51,8 @@ std::optional<PrintSize> PrintSizeOf(const Arguments &arguments)
         return std::nullopt;
     }
     const int dpi = WholeNumber(kDpi, arguments.Value(kDpi), kLeastDpi, kMostDpi);
-    std::optional<QSizeF> card = kDefaultCard;
-    if (arguments.Has(kSize) && !(card = ParseCardSize(arguments.Value(kSize))))
-        throw UsageError{u"--size takes W x H in millimetres or inches, each from %1 mm (\"63x88\", \"2.5x3.5in\"), "
-                         u"not %2"_s.arg(kSmallestCard)
-                             .arg(ShownText(arguments.Value(kSize)))};
-    std::optional<double> bleed = 0.0;
-    if (arguments.Has(kBleed) && !(bleed = ParseBleed(arguments.Value(kBleed))))
-        throw UsageError{u"--bleed takes millimetres from 0 to %1 (or inches, \"0.125in\"), not %2"_s.arg(kLargestBleed)
-                             .arg(ShownText(arguments.Value(kBleed)))};
+    const std::optional<QSizeF> card = CardSizeOption(arguments, kDefaultCard);
+    const std::optional<double> bleed = BleedOption(arguments);
     const double perMillimetre = dpi / kMillimetresPerInch;
     const QSize image(int(std::lround((card->width() + 2 * *bleed) * perMillimetre)),
                       int(std::lround((card->height() + 2 * *bleed) * perMillimetre)));
