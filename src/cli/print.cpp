@@ -132,9 +132,9 @@ PrintRequest RequestOf(const Arguments &arguments)
 {
     if (arguments.positional.size() < 2)
         throw UsageError{u"%1 is missing"_s.arg(arguments.positional.isEmpty() ? u"SET"_s : u"OUT.pdf"_s)};
-    const std::optional<QSizeF> card = CardSizeOption(arguments, kDefaultCard);
+    const QSizeF card = CardSizeOption(arguments, kDefaultCard);
     const Paper paper = PaperOf(arguments);
-    const std::optional<double> bleed = BleedOption(arguments);
+    const double bleed = BleedOption(arguments);
     Duplex duplex = Duplex::LongEdge;
     if (arguments.values.contains(kDuplex)) {
         const QString edge = arguments.Value(kDuplex);
@@ -147,12 +147,12 @@ PrintRequest RequestOf(const Arguments &arguments)
         throw UsageError{
             u"--back-offset takes X,Y in millimetres, each from -%1 to %1 (\"0.5,-1\"), not %2"_s.arg(kLargestOffset)
                 .arg(ShownText(arguments.Value(kBackOffset)))};
-    const std::optional<PrintLayout> layout = FitCards(paper, *card, *bleed);
+    const std::optional<PrintLayout> layout = FitCards(paper, card, bleed);
     if (!layout)
         throw UsageError{u"a card of %1 x %2 mm%3 does not fit on %4 paper with %5 mm kept clear of its edges and "
-                         u"room for cut marks"_s.arg(card->width())
-                             .arg(card->height())
-                             .arg(*bleed > 0 ? u" with %1 mm of bleed"_s.arg(*bleed) : QString())
+                         u"room for cut marks"_s.arg(card.width())
+                             .arg(card.height())
+                             .arg(bleed > 0 ? u" with %1 mm of bleed"_s.arg(bleed) : QString())
                              .arg(paper.name)
                              .arg(kSafeMargin)};
     RefuseStandardStream(arguments, 1, u"OUT.pdf"_s);

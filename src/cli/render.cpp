@@ -51,17 +51,17 @@ std::optional<PrintSize> PrintSizeOf(const Arguments &arguments)
         return std::nullopt;
     }
     const int dpi = WholeNumber(kDpi, arguments.Value(kDpi), kLeastDpi, kMostDpi);
-    const std::optional<QSizeF> card = CardSizeOption(arguments, kDefaultCard);
-    const std::optional<double> bleed = BleedOption(arguments);
+    const QSizeF card = CardSizeOption(arguments, kDefaultCard);
+    const double bleed = BleedOption(arguments);
     const double perMillimetre = dpi / kMillimetresPerInch;
-    const QSize image(int(std::lround((card->width() + 2 * *bleed) * perMillimetre)),
-                      int(std::lround((card->height() + 2 * *bleed) * perMillimetre)));
+    const QSize image(int(std::lround((card.width() + 2 * bleed) * perMillimetre)),
+                      int(std::lround((card.height() + 2 * bleed) * perMillimetre)));
     if (double(image.width()) * image.height() > kMostPixels)
         throw UsageError{
             u"a card of %1 x %2 pixels is too large; at most %3 million pixels are drawn"_s.arg(image.width())
                 .arg(image.height())
                 .arg(kMostPixels / 1e6, 0, 'f', 0)};
-    const QSizeF trim = *card * perMillimetre;
+    const QSizeF trim = card * perMillimetre;
     return PrintSize{image,
                      QRectF(QPointF((image.width() - trim.width()) / 2, (image.height() - trim.height()) / 2), trim)};
 }
