@@ -1,6 +1,8 @@
 // kartelo-cli's print-and-play PDF, checked on its pages as poppler's pdftoppm draws them
-// (where each card lies on A4 and Letter, its pixels sharp, its values where the preview has
-// them, the backs behind their faces), and its thumbnails of card set files.
+// (where each card and cut mark lies on A4 and Letter, its pixels sharp and square, its values
+// where the preview has them, the backs behind their faces after a turn on either edge, the
+// duplex calibration sheet), its cards rendered at print size, and its thumbnails of card set
+// files.
 #include "clitest.h"
 
 #include <QColor>
