@@ -10,8 +10,9 @@ _kartelo_cli_options()
     case $1 in
         dump) echo "--format --encoding --pictures --output" ;;
         build) echo "--format --encoding --back --mask" ;;
+        render) echo "--dpi --bleed --size" ;;
         sheet) echo "--columns --rows --by-kind" ;;
-        print) echo "--size --paper --bleed --backs" ;;
+        print) echo "--size --paper --bleed --backs --duplex --back-offset --calibration" ;;
         diff) echo "--output" ;;
         stats) echo "--by-kind --format" ;;
     esac
@@ -50,7 +51,9 @@ _kartelo_cli()
             return ;;
         --encoding) COMPREPLY=($(compgen -W "utf-8 cp932" -- "$cur")); return ;;
         --paper) COMPREPLY=($(compgen -W "a4 letter" -- "$cur")); return ;;
-        --columns | --rows | --size | --bleed) return ;;
+        --duplex) COMPREPLY=($(compgen -W "long short" -- "$cur")); return ;;
+        --calibration) _kartelo_cli_files pdf; return ;;
+        --columns | --rows | --size | --bleed | --dpi | --back-offset) return ;;
         --pictures) COMPREPLY=($(compgen -d -- "$cur")); compopt -o filenames 2>/dev/null; return ;;
         --output) COMPREPLY=($(compgen -f -- "$cur")); compopt -o filenames 2>/dev/null; return ;;
         --back | --mask) _kartelo_cli_files bmp ico wmf emf; return ;;
@@ -66,7 +69,7 @@ _kartelo_cli()
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --format | --encoding | --pictures | --output | --back | --mask | --columns | --rows | --size | \
-                --paper | --bleed) ((i++)) ;;
+                --paper | --bleed | --dpi | --duplex | --back-offset | --calibration) ((i++)) ;;
             -*) ;;
             *) ((positional++)) ;;
         esac

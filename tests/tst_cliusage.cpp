@@ -208,21 +208,43 @@ private slots:
         row("sheet: flag with a value", Args({u"sheet", u"a", u"out", u"--by-kind=yes"}),
             u"--by-kind takes no value"_s);
         row("print: size not WxH", Args({u"print", u"a", u"b.pdf", u"--size", u"63"}),
-            u"--size takes W x H in millimetres, each from 10 (\"63x88\"), not 63"_s);
+            u"--size takes W x H in millimetres or inches, each from 10 mm (\"63x88\", \"2.5x3.5in\"), not 63"_s);
         row("print: card too small", Args({u"print", u"a", u"b.pdf", u"--size", u"5x88"}),
-            u"--size takes W x H in millimetres, each from 10 (\"63x88\"), not 5x88"_s);
+            u"--size takes W x H in millimetres or inches, each from 10 mm (\"63x88\", \"2.5x3.5in\"), not 5x88"_s);
         row("print: card larger than the page",
             Args({u"print", u"a", u"b.pdf", u"--size", u"200x100", u"--paper", u"a4"}),
-            u"a card of 200 x 100 mm does not fit on A4 paper with 6 mm margins"_s);
+            u"a card of 200 x 100 mm does not fit on A4 paper with 4 mm kept clear of its edges and room for cut "
+            u"marks"_s);
         row("print: card and bleed larger than the page",
-            Args({u"print", u"a", u"b.pdf", u"--size", u"100x262", u"--bleed", u"3", u"--paper", u"letter"}),
-            u"a card of 100 x 262 mm with 3 mm of bleed does not fit on Letter paper with 6 mm margins"_s);
+            Args({u"print", u"a", u"b.pdf", u"--size", u"100x268", u"--bleed", u"3", u"--paper", u"letter"}),
+            u"a card of 100 x 268 mm with 3 mm of bleed does not fit on Letter paper with 4 mm kept clear of its "
+            u"edges and room for cut marks"_s);
+        row("print: no output", Args({u"print", u"a"}), u"OUT.pdf is missing"_s);
+        row("print: duplex on another edge", Args({u"print", u"a", u"b.pdf", u"--duplex", u"top"}),
+            u"--duplex takes long or short, not top"_s);
+        row("print: back offset of one number", Args({u"print", u"a", u"b.pdf", u"--back-offset", u"1"}),
+            u"--back-offset takes X,Y in millimetres, each from -10 to 10 (\"0.5,-1\"), not 1"_s);
+        row("print: back offset too far", Args({u"print", u"a", u"b.pdf", u"--back-offset", u"0,-10.5"}),
+            u"--back-offset takes X,Y in millimetres, each from -10 to 10 (\"0.5,-1\"), not 0,-10.5"_s);
+        row("print: calibration of a set", Args({u"print", u"a", u"--calibration", u"c.pdf"}),
+            u"--calibration writes a sheet of its own; it takes no set: a"_s);
+        row("print: calibration with bleed", Args({u"print", u"--calibration", u"c.pdf", u"--bleed", u"3"}),
+            u"--calibration takes --paper alone, not --bleed"_s);
+        row("print: calibration on unknown paper", Args({u"print", u"--calibration", u"c.pdf", u"--paper", u"a3"}),
+            u"--paper takes a4 or letter, not a3"_s);
+        row("render: bleed without dpi", Args({u"render", u"a", u"out", u"--bleed", u"3"}), u"--bleed is for --dpi"_s);
+        row("render: dpi too low", Args({u"render", u"a", u"out", u"--dpi", u"50"}),
+            u"--dpi takes a whole number from 72 to 1200, not 50"_s);
+        row("render: size in feet", Args({u"render", u"a", u"out", u"--dpi", u"300", u"--size", u"1x2ft"}),
+            u"--size takes W x H in millimetres or inches, each from 10 mm (\"63x88\", \"2.5x3.5in\"), not 1x2ft"_s);
+        row("render: too many pixels", Args({u"render", u"a", u"out", u"--dpi", u"1200", u"--size", u"300x300"}),
+            u"a card of 14173 x 14173 pixels is too large; at most 67 million pixels are drawn"_s);
         row("print: unknown paper", Args({u"print", u"a", u"b.pdf", u"--paper", u"a5"}),
             u"--paper takes a4 or letter, not a5"_s);
         row("print: bleed too wide", Args({u"print", u"a", u"b.pdf", u"--bleed", u"6"}),
-            u"--bleed takes millimetres from 0 to 5, not 6"_s);
+            u"--bleed takes millimetres from 0 to 5 (or inches, \"0.125in\"), not 6"_s);
         row("print: negative bleed", Args({u"print", u"a", u"b.pdf", u"--bleed", u"-1"}),
-            u"--bleed takes millimetres from 0 to 5, not -1"_s);
+            u"--bleed takes millimetres from 0 to 5 (or inches, \"0.125in\"), not -1"_s);
         row("print: backs with a value", Args({u"print", u"a", u"b.pdf", u"--backs", u"yes"}),
             u"one argument too many: yes"_s);
         row("thumbnail: size not a number", Args({u"thumbnail", u"a", u"b.png", u"big"}),

@@ -62,8 +62,14 @@ QList<Command> MakeCommands()
          .run = Build},
         {.name = u"render"_s,
          .inputs = {u"SET"_s, u"OUTDIR"_s},
-         .usage = {u"render SET OUTDIR"_s},
-         .help = u"writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1)"_s,
+         .options = {kDpiOption, kBleedOption, kSizeOption, kCopiesOption},
+         .usage = {u"render SET OUTDIR [--dpi N [--bleed MM] [--size WxH]] [--copies N|SHEET]"_s},
+         .help = u"writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1); with --dpi, "
+                 u"every card at print size for a print service instead: 63x88 mm unless --size gives W x H in "
+                 u"mm or inches (2.5x3.5in), with --bleed MM (or 0.125in) around it, at N dots per inch (72 to "
+                 u"1200), the picture's pixels scaled by nearest neighbour and the values drawn as text, and the "
+                 u"set's back once as OUTDIR/back.png at the same size; --copies writes the files of further "
+                 u"copies of a card as K-C-copy2.png and on, as print's --copies counts them"_s,
          .draws = true,
          .check = CheckRender,
          .run = Render},
@@ -78,17 +84,24 @@ QList<Command> MakeCommands()
          .check = CheckSheet,
          .run = Sheet},
         {.name = u"print"_s,
-         .inputs = {u"SET"_s, u"OUT.pdf"_s},
-         .options = {kSizeOption, kPaperOption, kBleedOption, kBacksOption, kCopiesOption},
-         .usage = {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs] [--copies N|SHEET]"_s},
-         .help = u"writes the cards at their size (63x88 mm unless --size gives W x H mm) into a PDF file, drawn "
-                 u"at print resolution on A4 or Letter pages (--paper; the locale's paper unless given) with cut "
-                 u"marks; --bleed adds MM of the card's edge around each card, --backs a page of the set's back "
-                 u"picture after each page, placed for printing on both sides (turned over on the long edge); "
-                 u"--copies N prints every card N times, --copies SHEET as many times as the Copies column of a "
-                 u"sheet (.csv or .xlsx) gives for the card its Kind and Name columns name (a Card column of the "
-                 u"card's number in its kind, from 1, tells two cards of one name apart); a card the sheet does not "
-                 u"name prints once, and 0 copies leave a card out"_s,
+         .inputs = {u"[SET]"_s, u"[OUT.pdf]"_s},
+         .options = {kSizeOption, kPaperOption, kBleedOption, kBacksOption, kDuplexOption, kBackOffsetOption,
+                     kCalibrationOption, kCopiesOption},
+         .usage = {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs] [--duplex long|short] "
+                   u"[--back-offset X,Y] [--copies N|SHEET]"_s,
+                   u"print --calibration OUT.pdf [--paper a4|letter]"_s},
+         .help = u"writes the cards at their size (63x88 mm unless --size gives W x H in mm, or in inches as "
+                 u"2.5x3.5in) into a PDF file, drawn at print resolution on A4 or Letter pages (--paper; the "
+                 u"locale's paper unless given), edge to edge with cut marks around them and nothing within 4 mm "
+                 u"of the paper's edge; --bleed adds MM (up to 5, or 0.125in) of the cards' edges around the "
+                 u"block; --backs adds a page of the set's back picture after each page, placed for printing on "
+                 u"both sides turned over on the edge --duplex names (long unless given) and shifted by "
+                 u"--back-offset X,Y mm (right and down on the back), which imply --backs; --calibration writes "
+                 u"a two-page sheet to print on both sides and read that shift from; --copies N prints every "
+                 u"card N times, --copies SHEET as many times as the Copies column of a sheet (.csv or .xlsx) "
+                 u"gives for the card its Kind and Name columns name (a Card column of the card's number in its "
+                 u"kind, from 1, tells two cards of one name apart); a card the sheet does not name prints once, "
+                 u"and 0 copies leave a card out"_s,
          .draws = true,
          .check = CheckPrint,
          .run = Print},

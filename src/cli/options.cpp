@@ -142,5 +142,9 @@ const Option kSizeOption{u"--size"_s, u"WxH"_s};
 const Option kPaperOption{u"--paper"_s, u"PAPER"_s};
 const Option kBleedOption{u"--bleed"_s, u"MM"_s};
 const Option kBacksOption{u"--backs"_s, QString()};
+const Option kDuplexOption{u"--duplex"_s, u"EDGE"_s};
+const Option kBackOffsetOption{u"--back-offset"_s, u"X,Y"_s};
+const Option kCalibrationOption{u"--calibration"_s, u"OUT.pdf"_s};
+const Option kDpiOption{u"--dpi"_s, u"N"_s};
 
 } // namespace kartelo::cli

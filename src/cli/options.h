@@ -112,5 +112,9 @@ extern const Option kSizeOption;        // --size WxH
 extern const Option kPaperOption;       // --paper PAPER
 extern const Option kBleedOption;       // --bleed MM
 extern const Option kBacksOption;       // --backs
+extern const Option kDuplexOption;      // --duplex EDGE
+extern const Option kBackOffsetOption;  // --back-offset X,Y
+extern const Option kCalibrationOption; // --calibration OUT.pdf
+extern const Option kDpiOption;         // --dpi N
 
 } // namespace kartelo::cli

@@ -1,8 +1,12 @@
 // print SET OUT.pdf: every card at a real card size on A4 or Letter pages, ready to print and
 // cut out. Each card is drawn at print resolution: its picture's pixels enlarged whole (so
-// that they stay sharp squares), the two lines of ability values as vector text at the places
-// and in the character cells the preview gives them. Cut marks sit in the margins; a bleed
-// around each card and a page of card backs after each page of faces are optional.
+// that they stay sharp squares of one size on both axes), the two lines of ability values as
+// vector text at the places and in the character cells the preview gives them. The cards sit
+// edge to edge with cut marks around the block (printlayout.h); a bleed around the block and a
+// page of card backs after each page of faces, placed for the edge the sheet turns on and
+// shifted by the printer's measured offset, are optional. print --calibration writes the sheet
+// that offset is measured with.
+#include "cardface.h"
 #include "cardmanager.h"
 #include "console.h"
 #include "copies.h"
@@ -10,15 +14,14 @@
 #include "filename.h"
 #include "options.h"
 #include "outputfile.h"
-#include "previewfont.h"
-#include "previewlines.h"
+#include "printlayout.h"
+#include "printoptions.h"
 #include "setfile.h"
 #include "verbs.h"
 
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <clocale>
@@ -46,33 +49,19 @@ const QString &kSize = kSizeOption.name;
 const QString &kPaper = kPaperOption.name;
 const QString &kBleed = kBleedOption.name;
 const QString &kBacks = kBacksOption.name;
+const QString &kDuplex = kDuplexOption.name;
+const QString &kBackOffset = kBackOffsetOption.name;
+const QString &kCalibration = kCalibrationOption.name;
 
 // Poker size, the size most card games print at and the sleeves are made for; its
 // proportions are within 1.5 % of the 120 x 170 preview's.
 constexpr QSizeF kDefaultCard(63.0, 88.0);
-// At least this much paper around the cards: enough for the cut marks, and little enough that
-// nine cards of 63.5 x 88.9 mm (2.5 x 3.5 in) fit on A4 and on Letter.
-constexpr double kMargin = 6.0;
-constexpr double kMarkGap = 1.0; // between the cards (their bleed included) and a cut mark
-constexpr double kMarkLength = 4.0;
 constexpr double kMarkWidth = 0.1;
-constexpr double kSmallest = 10.0;    // the smallest card side taken
-constexpr double kLargestBleed = 5.0; // the widest bleed taken
-constexpr int kDotsPerInch = 1200;    // the drawing units of the PDF
+constexpr double kMarkEdge = 0.6;  // the white under a mark that runs over the bleed
+constexpr int kDotsPerInch = 1200; // the drawing units of the PDF
 // Pictures are enlarged by a whole number of pixels to at least this resolution, so that a
 // printer or viewer never has to smooth them on the way.
 constexpr double kPictureDotsPerInch = 600;
-constexpr double kMillimetresPerInch = 25.4;
-
-struct Paper
-{
-    QString name;
-    QPageSize::PageSizeId id;
-    QSizeF size; // millimetres, portrait
-};
-
-Paper A4() { return {u"A4"_s, QPageSize::A4, QSizeF(210.0, 297.0)}; }
-Paper Letter() { return {u"Letter"_s, QPageSize::Letter, QSizeF(215.9, 279.4)}; }
 
 // The paper of the user's locale (LC_PAPER, or LANG): Letter where it says 216 x 279 mm, A4
 // everywhere else.
@@ -92,226 +81,254 @@ std::optional<Paper> ParsePaper(const QString &text)
     return std::nullopt;
 }
 
-// "WxH" in millimetres ("63x88", "63.5x88mm", "59×86").
-std::optional<QSizeF> ParseSize(const QString &text)
+Paper PaperOf(const Arguments &arguments)
 {
-    static const QRegularExpression re(u"^([0-9]+(?:\\.[0-9]+)?)[x×X]([0-9]+(?:\\.[0-9]+)?)(?:mm)?$"_s);
-    const QRegularExpressionMatch match = re.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const QSizeF size(match.captured(1).toDouble(), match.captured(2).toDouble());
-    if (size.width() < kSmallest || size.height() < kSmallest)
-        return std::nullopt;
-    return size;
+    std::optional<Paper> paper = LocalePaper();
+    if (arguments.values.contains(kPaper) && !(paper = ParsePaper(arguments.Value(kPaper))))
+        throw UsageError{u"--paper takes a4 or letter, not %1"_s.arg(ShownText(arguments.Value(kPaper)))};
+    return *paper;
 }
 
-// Millimetres from 0 to kLargestBleed ("3", "0.5mm").
-std::optional<double> ParseBleed(const QString &text)
+// The whole-pixel enlargement of a picture on a card of the layout: kPictureDotsPerInch or more.
+int FactorOf(const QSizeF &card)
 {
-    static const QRegularExpression re(u"^([0-9]+(?:\\.[0-9]+)?)(?:mm)?$"_s);
-    const QRegularExpressionMatch match = re.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    const double bleed = match.captured(1).toDouble();
-    if (bleed > kLargestBleed)
-        return std::nullopt;
-    return bleed;
+    const double pixel = PictureRect(QRectF(QPointF(), card)).width() / kCardWidth; // mm
+    return std::max(1, int(std::ceil(kPictureDotsPerInch * pixel / kMillimetresPerInch)));
 }
 
-struct Layout
+// Draws an enlarged face (made for a card at the origin) on the card whose edges are `trim`,
+// cut at `clip`.
+void DrawFace(QPainter &painter, const EnlargedFace &face, const QRectF &trim, const QRectF &clip)
 {
-    Paper paper;
-    QSizeF card;
-    double bleed = 0;
-    int columns = 0;
-    int rows = 0;
-    QPointF origin; // the top-left corner of the first card's bleed, millimetres
-
-    QSizeF Pitch() const { return card + QSizeF(2 * bleed, 2 * bleed); }
-    // The card's own edges, where it is cut, at a column and row.
-    QRectF Trim(int column, int row) const
-    {
-        return QRectF(origin + QPointF(column * Pitch().width() + bleed, row * Pitch().height() + bleed), card);
-    }
-};
-
-Layout PageLayout(const Paper &paper, const QSizeF &card, double bleed)
-{
-    Layout layout;
-    layout.paper = paper;
-    layout.card = card;
-    layout.bleed = bleed;
-    const QSizeF pitch = layout.Pitch();
-    layout.columns = int(std::floor((paper.size.width() - 2 * kMargin) / pitch.width()));
-    layout.rows = int(std::floor((paper.size.height() - 2 * kMargin) / pitch.height()));
-    layout.origin = QPointF((paper.size.width() - layout.columns * pitch.width()) / 2,
-                            (paper.size.height() - layout.rows * pitch.height()) / 2);
-    return layout;
-}
-
-// Cut marks in the margins, on the line of every card edge of the used columns and rows.
-void DrawCutMarks(QPainter &painter, const Layout &layout, int usedColumns, int usedRows, double dot)
-{
-    painter.setPen(QPen(Qt::black, kMarkWidth * dot, Qt::SolidLine, Qt::FlatCap));
-    const QSizeF pitch = layout.Pitch();
-    const double left = layout.origin.x(), top = layout.origin.y();
-    const double right = left + usedColumns * pitch.width();
-    const double bottom = top + usedRows * pitch.height();
-    auto line = [&](double x1, double y1, double x2, double y2) {
-        painter.drawLine(QPointF(x1 * dot, y1 * dot), QPointF(x2 * dot, y2 * dot));
-    };
-    // The edges of neighbouring cards are one line when they touch (no bleed), two otherwise.
-    const auto edges = [&](int count, double first, double step, double length) {
-        QList<double> at;
-        for (int i = 0; i < count; ++i)
-            for (const double edge : {first + i * step + layout.bleed, first + i * step + layout.bleed + length})
-                if (at.isEmpty() || std::abs(at.last() - edge) > 1e-6)
-                    at.append(edge);
-        return at;
-    };
-    for (const double x : edges(usedColumns, left, pitch.width(), layout.card.width())) {
-        line(x, top - kMarkGap - kMarkLength, x, top - kMarkGap);
-        line(x, bottom + kMarkGap, x, bottom + kMarkGap + kMarkLength);
-    }
-    for (const double y : edges(usedRows, top, pitch.height(), layout.card.height())) {
-        line(left - kMarkGap - kMarkLength, y, left - kMarkGap, y);
-        line(right + kMarkGap, y, right + kMarkGap + kMarkLength, y);
-    }
-}
-
-// A card face as the preview shows it under its text: the picture's top-left 120 x 170
-// pixels on white, each pixel made a square of factor x factor, with `bleed` more pixels of
-// its edges repeated all round.
-QImage Enlarged(const QImage &topLeft, int factor, int bleed)
-{
-    QImage face(kCardWidth, kCardHeight, QImage::Format_RGB32);
-    face.fill(Qt::white);
-    if (!topLeft.isNull()) {
-        QPainter painter(&face);
-        painter.drawImage(0, 0, topLeft);
-    }
-    QImage out(kCardWidth * factor + 2 * bleed, kCardHeight * factor + 2 * bleed, QImage::Format_RGB32);
-    const auto source = [&](int at, int size) { return std::clamp((at - bleed) / factor, 0, size - 1); };
-    QList<int> columns(out.width());
-    for (int x = 0; x < out.width(); ++x)
-        columns[x] = source(std::max(x, bleed), kCardWidth);
-    for (int y = 0; y < out.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(face.constScanLine(source(std::max(y, bleed), kCardHeight)));
-        auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            row[x] = in[columns[x]];
-    }
-    return out;
-}
-
-// How a face is enlarged for a card of the layout: by whole pixels to kPictureDotsPerInch or
-// more, with enough pixels of bleed to cover the layout's.
-struct Enlargement
-{
-    int factor = 1;
-    int bleed = 0;
-};
-
-Enlargement EnlargementOf(const Layout &layout)
-{
-    const double pixel = std::min(layout.card.width() / kCardWidth, layout.card.height() / kCardHeight); // mm
-    Enlargement e;
-    e.factor = std::max(1, int(std::ceil(kPictureDotsPerInch * pixel / kMillimetresPerInch)));
-    e.bleed = int(std::ceil(layout.bleed * e.factor / pixel));
-    return e;
-}
-
-// Draws an enlarged face so that its 120 x 170 card pixels fill the trim box exactly and its
-// bleed pixels cover the layout's bleed, cut at the bleed's edge.
-void DrawFace(QPainter &painter, const QImage &face, const Enlargement &e, const QRectF &trim, double bleed)
-{
-    const double dx = trim.width() / (kCardWidth * e.factor), dy = trim.height() / (kCardHeight * e.factor);
     painter.save();
-    painter.setClipRect(trim.adjusted(-bleed, -bleed, bleed, bleed));
-    painter.drawImage(trim.adjusted(-e.bleed * dx, -e.bleed * dy, e.bleed * dx, e.bleed * dy), face);
+    painter.setClipRect(clip, Qt::IntersectClip);
+    painter.drawImage(face.drawn.translated(trim.topLeft()), face.image);
     painter.restore();
 }
 
-// The card's two lines of ability values, as the preview prints them (each character in its
-// cell, on white, cut at the card's right edge) but as vector text, sharp at any size.
-void DrawValues(QPainter &painter, const TCard &card, const QRectF &trim)
+void DrawCutMarks(QPainter &painter, const QList<CutMark> &marks)
 {
-    const PreviewFont &font = PreviewFont::Instance();
-    painter.save();
-    painter.translate(trim.topLeft());
-    painter.scale(trim.width() / kCardWidth, trim.height() / kCardHeight);
-    painter.setClipRect(QRectF(0, 0, kCardWidth, kCardHeight));
-    QFont vector = font.Font();
-    vector.setStyleStrategy(QFont::PreferAntialias);
-    vector.setHintingPreference(QFont::PreferNoHinting);
-    painter.setFont(vector);
-    painter.setPen(Qt::black);
-    for (const PreviewLine &line : PreviewLines(card)) {
-        painter.fillRect(QRectF(line.x, line.y, font.Width(line.text), PreviewFont::kCellHeight), Qt::white);
-        const double baseline = line.y + font.Ascent();
-        if (font.Advance() == 0) {
-            painter.drawText(QPointF(line.x, baseline), line.text);
-            continue;
+    for (const CutMark &mark : marks) {
+        if (mark.overBleed) {
+            painter.setPen(QPen(Qt::white, kMarkEdge, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(mark.line);
         }
-        for (qsizetype i = 0; i < line.text.size(); ++i)
-            if (line.text[i] != u' ')
-                painter.drawText(QPointF(line.x + double(i * font.Advance()), baseline), line.text.mid(i, 1));
+        painter.setPen(QPen(Qt::black, kMarkWidth, Qt::SolidLine, Qt::FlatCap));
+        painter.drawLine(mark.line);
     }
-    painter.restore();
-}
-
-QRectF Dots(const QRectF &millimetres, double dot)
-{
-    return QRectF(millimetres.topLeft() * dot, millimetres.size() * dot);
 }
 
 struct PrintRequest
 {
     QString set;
     QString pdf;
-    Layout layout;
+    PrintLayout layout;
     bool backs = false;
+    Duplex duplex = Duplex::LongEdge;
+    QPointF backOffset;
 };
 
 // What the arguments ask for; throws UsageError when they do not fit the usage.
 PrintRequest RequestOf(const Arguments &arguments)
 {
-    std::optional<QSizeF> card = kDefaultCard;
-    if (arguments.values.contains(kSize) && !(card = ParseSize(arguments.Value(kSize))))
-        throw UsageError{u"--size takes W x H in millimetres, each from %1 (\"63x88\"), not %2"_s.arg(kSmallest).arg(
-            ShownText(arguments.Value(kSize)))};
-    std::optional<Paper> paper = LocalePaper();
-    if (arguments.values.contains(kPaper) && !(paper = ParsePaper(arguments.Value(kPaper))))
-        throw UsageError{u"--paper takes a4 or letter, not %1"_s.arg(ShownText(arguments.Value(kPaper)))};
-    std::optional<double> bleed = 0.0;
-    if (arguments.values.contains(kBleed) && !(bleed = ParseBleed(arguments.Value(kBleed))))
-        throw UsageError{u"--bleed takes millimetres from 0 to %1, not %2"_s.arg(kLargestBleed)
-                             .arg(ShownText(arguments.Value(kBleed)))};
-    const Layout layout = PageLayout(*paper, *card, *bleed);
-    if (layout.columns < 1 || layout.rows < 1)
-        throw UsageError{u"a card of %1 x %2 mm%3 does not fit on %4 paper with %5 mm margins"_s.arg(card->width())
-                             .arg(card->height())
-                             .arg(*bleed > 0 ? u" with %1 mm of bleed"_s.arg(*bleed) : QString())
-                             .arg(paper->name)
-                             .arg(kMargin)};
+    if (arguments.positional.size() < 2)
+        throw UsageError{u"%1 is missing"_s.arg(arguments.positional.isEmpty() ? u"SET"_s : u"OUT.pdf"_s)};
+    const QSizeF card = CardSizeOption(arguments, kDefaultCard);
+    const Paper paper = PaperOf(arguments);
+    const double bleed = BleedOption(arguments);
+    Duplex duplex = Duplex::LongEdge;
+    if (arguments.values.contains(kDuplex)) {
+        const QString edge = arguments.Value(kDuplex);
+        if (edge != u"long"_s && edge != u"short"_s)
+            throw UsageError{u"--duplex takes long or short, not %1"_s.arg(ShownText(edge))};
+        duplex = edge == u"short"_s ? Duplex::ShortEdge : Duplex::LongEdge;
+    }
+    std::optional<QPointF> offset = QPointF();
+    if (arguments.values.contains(kBackOffset) && !(offset = ParseOffset(arguments.Value(kBackOffset))))
+        throw UsageError{
+            u"--back-offset takes X,Y in millimetres, each from -%1 to %1 (\"0.5,-1\"), not %2"_s.arg(kLargestOffset)
+                .arg(ShownText(arguments.Value(kBackOffset)))};
+    const std::optional<PrintLayout> layout = FitCards(paper, card, bleed);
+    if (!layout)
+        throw UsageError{u"a card of %1 x %2 mm%3 does not fit on %4 paper with %5 mm kept clear of its edges and "
+                         u"room for cut marks"_s.arg(card.width())
+                             .arg(card.height())
+                             .arg(bleed > 0 ? u" with %1 mm of bleed"_s.arg(bleed) : QString())
+                             .arg(paper.name)
+                             .arg(kSafeMargin)};
     RefuseStandardStream(arguments, 1, u"OUT.pdf"_s);
-    return PrintRequest{arguments.positional[0], arguments.positional[1], layout, arguments.flags.contains(kBacks)};
+    // Asking how the sheet turns, or how its backs shift, asks for backs.
+    const bool backs = arguments.flags.contains(kBacks) || arguments.Has(kDuplex) || arguments.Has(kBackOffset);
+    return PrintRequest{arguments.positional[0], arguments.positional[1], *layout, backs, duplex, *offset};
+}
+
+// Starts a PDF of the paper's pages, its painter's units millimetres.
+QString StartPdf(QPdfWriter &writer, QPainter &painter, const Paper &paper, const QString &title)
+{
+    writer.setPageLayout(QPageLayout(QPageSize(paper.id), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    writer.setResolution(kDotsPerInch);
+    writer.setTitle(title);
+    writer.setCreator(u"kartelo-cli"_s);
+    if (!painter.begin(&writer))
+        return u"the PDF cannot be started"_s;
+    painter.scale(kDotsPerInch / kMillimetresPerInch, kDotsPerInch / kMillimetresPerInch);
+    return QString();
+}
+
+// Text in points at a place given in millimetres, left-aligned and wrapped to `width` mm.
+void DrawNote(QPainter &painter, const QPointF &at, double width, double points, const QString &text, bool bold = false)
+{
+    painter.save();
+    const QTransform device = painter.worldTransform();
+    painter.resetTransform();
+    QFont font(u"Sans"_s);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QPointF topLeft = device.map(at);
+    const double units = device.m11();
+    painter.drawText(QRectF(topLeft, QSizeF(width * units, 200 * units)), Qt::TextWordWrap | Qt::AlignLeft, text);
+    painter.restore();
+}
+
+// A short text in points centred on a point given in millimetres.
+void DrawLabel(QPainter &painter, const QPointF &centre, double points, const QString &text, bool bold = false)
+{
+    painter.save();
+    const QTransform device = painter.worldTransform();
+    painter.resetTransform();
+    QFont font(u"Sans"_s);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const double units = device.m11();
+    QRectF box(0, 0, 10 * units, 6 * units);
+    box.moveCenter(device.map(centre));
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
+}
+
+// A light grid of 10 mm squares over the page, its lines placed symmetrically about the
+// page's centre (so that they lie behind each other after a turn on either edge), kept clear of
+// the paper's edge.
+void DrawGrid(QPainter &painter, const QSizeF &paper)
+{
+    painter.setPen(QPen(QColor(170, 170, 170), 0.1));
+    const QPointF centre(paper.width() / 2, paper.height() / 2);
+    const double inset = kSafeMargin + 1;
+    for (int k = -30; k <= 30; ++k) {
+        const double x = centre.x() + 10 * k, y = centre.y() + 10 * k;
+        if (x >= inset && x <= paper.width() - inset)
+            painter.drawLine(QLineF(x, inset, x, paper.height() - inset));
+        if (y >= inset && y <= paper.height() - inset)
+            painter.drawLine(QLineF(inset, y, paper.width() - inset, y));
+    }
+}
+
+// A scale along a line: ticks every 0.5 mm from -kScaleReach to kScaleReach mm of the zero at
+// `zero`, longer every millimetre, numbered every 2 mm. `along` is the scale's direction
+// (right or down), `across` the side its ticks stand on.
+constexpr int kScaleReach = 5;
+void DrawScale(QPainter &painter, const QPointF &zero, const QPointF &along, const QPointF &across)
+{
+    painter.setPen(QPen(Qt::black, 0.15, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(QLineF(zero - along * kScaleReach, zero + along * kScaleReach));
+    for (int half = -2 * kScaleReach; half <= 2 * kScaleReach; ++half) {
+        const QPointF at = zero + along * (half / 2.0);
+        const double length = half == 0 ? 3.0 : half % 2 == 0 ? 2.0 : 1.2;
+        painter.drawLine(QLineF(at, at + across * length));
+        if (half % 4 == 0)
+            DrawLabel(painter, at + across * (across.y() != 0 ? 4.4 : 4.8), 5, QString::number(half / 2));
+    }
+}
+
+// The calibration sheet: two pages for one sheet printed on both sides. The front has a cross
+// at each calibration point, the back an X and a Y scale through the same point; held against
+// the light, the back shows where the front's cross meets each scale: the shift to give with
+// --back-offset.
+int PrintCalibration(const Arguments &arguments)
+{
+    const Paper paper = PaperOf(arguments);
+    const QSizeF &size = paper.size;
+    const QList<QPointF> points = CalibrationPoints(size);
+    const WriteResult failure = WriteOutputFile(arguments.Value(kCalibration), [&](QIODevice &device) -> QString {
+        QPdfWriter writer(&device);
+        QPainter painter;
+        if (QString problem = StartPdf(writer, painter, paper, u"duplex calibration"_s); !problem.isEmpty())
+            return problem;
+        // The front.
+        DrawGrid(painter, size);
+        painter.setPen(QPen(Qt::black, 0.15, Qt::SolidLine, Qt::FlatCap));
+        for (const QPointF &point : points) {
+            painter.drawLine(QLineF(point - QPointF(12, 0), point + QPointF(12, 0)));
+            painter.drawLine(QLineF(point - QPointF(0, 12), point + QPointF(0, 12)));
+        }
+        const double textLeft = 20, textWidth = size.width() - 40;
+        DrawNote(painter, QPointF(textLeft, size.height() / 2 - 38), textWidth, 11,
+                 u"kartelo-cli duplex calibration: front"_s, true);
+        DrawNote(painter, QPointF(textLeft, size.height() / 2 - 31), textWidth, 9,
+                 u"Print both pages on one sheet, on both sides, at actual size (no fitting to the page), turned "
+                 u"over on the edge you print cards with (--duplex long or short). Hold the sheet against a light "
+                 u"with the back facing you: the crosses of this side show through."_s);
+        writer.newPage();
+        // The back, as it is read: X to the right and Y down on this side.
+        DrawGrid(painter, size);
+        for (const QPointF &point : points) {
+            DrawScale(painter, point + QPointF(0, 6), QPointF(1, 0), QPointF(0, 1));
+            DrawScale(painter, point + QPointF(6, 0), QPointF(0, 1), QPointF(1, 0));
+            DrawLabel(painter, point + QPointF(-7.5, 6.5), 8, u"X"_s, true);
+            DrawLabel(painter, point + QPointF(6.5, -7.5), 8, u"Y"_s, true);
+        }
+        DrawNote(painter, QPointF(textLeft, size.height() / 2 - 38), textWidth, 11,
+                 u"kartelo-cli duplex calibration: back"_s, true);
+        DrawNote(painter, QPointF(textLeft, size.height() / 2 - 31), textWidth, 9,
+                 u"Read, in millimetres, where the front's upright line crosses the X scale and where its level "
+                 u"line crosses the Y scale, at the middle cross and at the corners (take their mean where they "
+                 u"differ). Print the cards with --back-offset X,Y: 0,0 means the sides line up."_s);
+        return painter.end() ? QString() : u"the PDF cannot be finished"_s;
+    });
+    if (failure) {
+        PrintError(failure->message);
+        return failure->status;
+    }
+    return kExitOk;
+}
+
+void CheckCalibration(const Arguments &arguments)
+{
+    if (!arguments.positional.isEmpty())
+        throw UsageError{u"--calibration writes a sheet of its own; it takes no set: %1"_s.arg(
+            ShownFileName(arguments.positional[0]))};
+    for (const QString &option : {kSize, kBleed, kBacks, kDuplex, kBackOffset})
+        if (arguments.Has(option))
+            throw UsageError{u"--calibration takes --paper alone, not %1"_s.arg(option)};
+    if (arguments.Value(kCalibration) == u"-"_s)
+        throw UsageError{u"--calibration cannot be standard output (-); name a file"_s};
+    PaperOf(arguments);
 }
 
 } // namespace
 
 void CheckPrint(const Arguments &arguments)
 {
-    RequestOf(arguments);
-    TCopies::Check(arguments);
+    if (arguments.Has(kCalibration))
+        CheckCalibration(arguments);
+    else {
+        RequestOf(arguments);
+        TCopies::Check(arguments);
+    }
 }
 
 int Print(const Arguments &arguments)
 {
-    const std::optional<PrintRequest> request = RequestOf(arguments);
-    const Layout &layout = request->layout;
+    if (arguments.Has(kCalibration))
+        return PrintCalibration(arguments);
+    const PrintRequest request = RequestOf(arguments);
+    const PrintLayout &layout = request.layout;
     TCardManager set;
-    if (const int status = LoadSet(request->set, set); status != kExitOk)
+    if (const int status = LoadSet(request.set, set); status != kExitOk)
         return status;
     // Every card as many times as the deck holds it, in set order.
     const TCopies copies = TCopies::FromArguments(arguments, set);
@@ -323,55 +340,60 @@ int Print(const Arguments &arguments)
         PrintError(u"the set has no cards to print"_s);
         return kExitFailed;
     }
-    if (request->backs && set.BackBitmap.Empty()) {
+    if (request.backs && set.BackBitmap.Empty()) {
         PrintError(u"the set has no back picture to print on the backs"_s);
         return kExitFailed;
     }
 
-    const Enlargement enlargement = EnlargementOf(layout);
+    const int factor = FactorOf(layout.card);
+    const QRectF atOrigin(QPointF(), layout.card);
     // One image for every back, which the PDF then holds once.
-    const QImage back =
-        request->backs ? Enlarged(set.BackBitmap.TopLeft(), enlargement.factor, enlargement.bleed) : QImage();
+    const EnlargedFace back =
+        request.backs ? EnlargeFace(set.BackBitmap.TopLeft(), factor, atOrigin, layout.bleed) : EnlargedFace();
     set.BackBitmap.ReleaseDecoded();
 
     // The document goes to the file page by page as it is made (outputfile.h).
-    const WriteResult failure = WriteOutputFile(request->pdf, [&](QIODevice &device) -> QString {
+    const WriteResult failure = WriteOutputFile(request.pdf, [&](QIODevice &device) -> QString {
         QPdfWriter writer(&device);
-        writer.setPageLayout(
-            QPageLayout(QPageSize(layout.paper.id), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
-        writer.setResolution(kDotsPerInch);
-        writer.setTitle(ShownFileName(BaseNameOf(request->set)));
-        writer.setCreator(u"kartelo-cli"_s);
-        const double dot = kDotsPerInch / kMillimetresPerInch; // device units per millimetre
         QPainter painter;
-        if (!painter.begin(&writer))
-            return u"the PDF cannot be started"_s;
+        if (QString problem = StartPdf(writer, painter, layout.paper, ShownFileName(BaseNameOf(request.set)));
+            !problem.isEmpty())
+            return problem;
+        const QTransform frontTransform = painter.worldTransform();
+        const QTransform backTransform =
+            BackPageTransform(layout.paper.size, request.duplex, request.backOffset) * frontTransform;
         // The enlarged pixels are the picture: keep them exact (no JPEG, no smoothing).
         painter.setRenderHint(QPainter::LosslessImageRendering);
-        const qsizetype perPage = qsizetype(layout.columns) * layout.rows;
+        const qsizetype perPage = layout.PerPage();
         for (qsizetype first = 0; first < cards.size(); first += perPage) {
             if (first > 0)
                 writer.newPage();
             const qsizetype count = std::min(perPage, cards.size() - first);
+            const auto filled = [&](int column, int row) { return qsizetype(row) * layout.columns + column < count; };
             for (qsizetype i = 0; i < count; ++i) {
                 TCard &card = *cards[first + i];
-                const QRectF trim = Dots(layout.Trim(int(i % layout.columns), int(i / layout.columns)), dot);
-                DrawFace(painter, Enlarged(card.Bitmap.TopLeft(), enlargement.factor, enlargement.bleed), enlargement,
-                         trim, layout.bleed * dot);
+                const int column = int(i % layout.columns), row = int(i / layout.columns);
+                const QRectF trim = layout.Trim(column, row);
+                DrawFace(painter, EnlargeFace(card.Bitmap.TopLeft(), factor, atOrigin, layout.bleed), trim,
+                         layout.Clip(column, row, filled));
                 card.Bitmap.ReleaseDecoded();
-                DrawValues(painter, card, trim);
+                DrawValues(painter, card, PictureRect(trim));
             }
-            DrawCutMarks(painter, layout, int(std::min<qsizetype>(count, layout.columns)),
-                         int((count + layout.columns - 1) / layout.columns), dot);
-            if (request->backs) {
-                // Printed on both sides, turned over along the long edge: a card's back lies
-                // in the mirrored column of the same row.
+            DrawCutMarks(painter,
+                         layout.CutMarks(int(std::min<qsizetype>(count, layout.columns)),
+                                         int((count + layout.columns - 1) / layout.columns)));
+            if (request.backs) {
+                // Each back lies behind its card when the sheet is turned over as --duplex says,
+                // shifted as --back-offset says.
                 writer.newPage();
+                painter.setWorldTransform(backTransform);
                 for (qsizetype i = 0; i < count; ++i) {
-                    const int column = layout.columns - 1 - int(i % layout.columns);
-                    DrawFace(painter, back, enlargement, Dots(layout.Trim(column, int(i / layout.columns)), dot),
-                             layout.bleed * dot);
+                    const int column = int(i % layout.columns), row = int(i / layout.columns);
+                    const QSizeF &paper = layout.paper.size;
+                    DrawFace(painter, back, MirroredForBack(layout.Trim(column, row), paper),
+                             MirroredForBack(layout.Clip(column, row, filled), paper));
                 }
+                painter.setWorldTransform(frontTransform);
             }
         }
         return painter.end() ? QString() : u"the PDF cannot be finished"_s;
