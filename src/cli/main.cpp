@@ -1,6 +1,7 @@
 // kartelo-cli: batch work on card set files without a display.
 
 #include "console.h"
+#include "copies.h"
 #include "exitcode.h"
 #include "filename.h"
 #include "verbs.h"
@@ -135,6 +136,29 @@ QList<Command> MakeCommands()
          false,
          CheckMerge,
          Merge},
+        {u"tabletop"_s,
+         {u"SET"_s, u"OUTDIR"_s},
+         {kCopiesOption},
+         {u"tabletop SET OUTDIR [--copies N|SHEET]"_s},
+         u"writes the set as a custom deck for a virtual tabletop: face sheets OUTDIR/sheet-S.png of up to "
+         u"10 x 7 cells, each card enlarged three times and the last cell the back, the back as "
+         u"OUTDIR/back.png, and the saved object OUTDIR/deck.json (Tabletop Simulator's form, naming the "
+         u"pictures by file:// addresses where they are written) with deck.png as its picture; --copies "
+         u"puts N copies of every card in the deck, or the counts of a sheet"_s,
+         true,
+         CheckTabletop,
+         Tabletop},
+        {u"gallery"_s,
+         {u"SET"_s, u"OUTDIR"_s},
+         {},
+         {u"gallery SET OUTDIR"_s},
+         u"writes a web page of the set into OUTDIR: index.html with its style and script files and "
+         u"every card's preview at twice its size, each card with its name, kind, abilities, attributes "
+         u"and message, a filter box that takes the words and conditions of the editor's find, and "
+         u"sorting by name or an ability; it opens from the folder in any browser and fetches nothing"_s,
+         true,
+         CheckGallery,
+         Gallery},
     };
 }
 
