@@ -287,7 +287,7 @@ private slots:
         QSet<QString> verbs;
         for (const QStringList &form : forms)
             verbs.insert(form[0]);
-        QCOMPARE(verbs.size(), 10);
+        QCOMPARE(verbs.size(), 12);
         const Result all = Run({u"--help"_s});
         for (const QString &verb : verbs) {
             for (const QStringList &args :
