@@ -47,7 +47,7 @@ async function setFilter(page, query, { target = 'both', matchCase = false, kana
   const browser = await puppeteer.launch({
     executablePath: chromium,
     headless: true,
-    args: ['--no-sandbox', '--allow-file-access-from-files=false', '--lang=ja'],
+    args: ['--no-sandbox', '--lang=ja'],
   });
   try {
     const page = await browser.newPage();

@@ -169,12 +169,15 @@ private slots:
 
     void errors_data()
     {
-        QTest::addColumn<QString>("set"); // "empty" or "cards"
+        QTest::addColumn<QString>("set"); // "empty", "cards" or "missing"
         QTest::addColumn<QStringList>("args");
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
         QTest::newRow("no card") << u"empty"_s << QStringList() << 1 << u"no card to put in a deck"_s;
         QTest::newRow("copies 0") << u"cards"_s << QStringList{u"--copies"_s, u"0"_s} << 64 << u"--copies takes"_s;
+        // A wrong count is told before the set is read.
+        QTest::newRow("copies before the set")
+            << u"missing"_s << QStringList{u"--copies"_s, u"1001"_s} << 64 << u"--copies takes"_s;
         QTest::newRow("copies word") << u"cards"_s << QStringList{u"--copies"_s, u"x"_s} << 64 << u"--copies takes"_s;
         QTest::newRow("folder is a file") << u"cards"_s << QStringList{u"FILE"_s} << 2 << QString();
         QTest::newRow("standard output") << u"cards"_s << QStringList{u"-"_s} << 64 << QString();
@@ -190,7 +193,7 @@ private slots:
             FillNumbered(cards, 2);
         else
             new TCardHolder(&cards);
-        const QString setPath = SaveSet(cards, Path(set + u".kar"_s));
+        const QString setPath = set == u"missing"_s ? Path(u"missing.kar"_s) : SaveSet(cards, Path(set + u".kar"_s));
         WriteFile(Path(u"file"_s), "not a folder");
         QString out = Path(u"out-"_s + QString::fromLatin1(QTest::currentDataTag()));
         if (!args.isEmpty() && (args.first() == u"FILE"_s || args.first() == u"-"_s))

@@ -8,6 +8,10 @@ namespace kartelo::cli {
 
 const Option kCopiesOption{u"--copies"_s, u"N|SHEET"_s};
 
+namespace {
+constexpr int kMostCopies = 1000;
+} // namespace
+
 TCopies TCopies::FromArguments(const Arguments &arguments, const TCardManager &set)
 {
     TCopies copies;

@@ -21,15 +21,13 @@ class TCopies
 public:
     // The copies the arguments ask for: "--copies N" gives every card N copies; without the
     // option every card has one. Throws UsageError for a count that is not a whole number
-    // from 1 to kMostCopies.
+    // from 1 to 1000.
     static TCopies FromArguments(const Arguments &arguments, const TCardManager &set);
 
     // The copies of the card at the index of the kind at the index.
     int Of(qsizetype holder, qsizetype card) const;
     // The copies of every card together: the deck's size.
     qsizetype Total() const;
-
-    static constexpr int kMostCopies = 1000;
 
 private:
     int each_ = 1;

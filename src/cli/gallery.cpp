@@ -198,7 +198,7 @@ int Gallery(const Arguments &arguments)
 <head>
 <meta charset="utf-8">
 <meta name="viewport" content="width=device-width, initial-scale=1">
-<meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src 'self'; style-src 'self'; script-src 'self'">
+<meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src 'self' file:; style-src 'self' file:; script-src 'self' file:">
 <meta name="generator" content="kartelo-cli">
 <title>%1</title>
 <link rel="stylesheet" href="gallery.css">

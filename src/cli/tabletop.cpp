@@ -108,7 +108,14 @@ int WritePng(const QString &path, const QImage &image)
 
 } // namespace
 
-void CheckTabletop(const Arguments &arguments) { RefuseStandardStream(arguments, 1, u"OUTDIR"_s); }
+void CheckTabletop(const Arguments &arguments)
+{
+    RefuseStandardStream(arguments, 1, u"OUTDIR"_s);
+    // A count is checked before any file is read; a sheet of counts only once the set is.
+    const QString copies = arguments.Value(kCopiesOption.name);
+    if (!copies.isEmpty() && std::all_of(copies.begin(), copies.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        TCopies::FromArguments(arguments, TCardManager());
+}
 
 int Tabletop(const Arguments &arguments)
 {

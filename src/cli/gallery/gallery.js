@@ -177,7 +177,8 @@
       });
       for (const i of sorted(cards.map((_, i) => i), sortKey.value, order.value === 'descending'))
         list.appendChild(items[i]);
-      status.textContent = shown === 0 ? '条件に合うカードはありません'
+      status.textContent = cards.length === 0 ? 'カードはありません'
+        : shown === 0 ? '条件に合うカードはありません'
         : shown === cards.length ? `全 ${cards.length} 枚`
           : `${cards.length} 枚中 ${shown} 枚を表示`;
     }
