@@ -2,7 +2,7 @@
 # names of the kind each argument takes. The verbs and options are those of `kartelo-cli VERB
 # --help`; the tests check that they agree.
 
-_kartelo_cli_verbs="check dump build render sheet print thumbnail diff stats merge"
+_kartelo_cli_verbs="check dump build render sheet print thumbnail diff stats merge tabletop gallery"
 
 # The options of a verb.
 _kartelo_cli_options()
@@ -10,11 +10,12 @@ _kartelo_cli_options()
     case $1 in
         dump) echo "--format --encoding --pictures --output" ;;
         build) echo "--format --encoding --back --mask" ;;
-        render) echo "--dpi --bleed --size" ;;
-        sheet) echo "--columns --rows --by-kind" ;;
-        print) echo "--size --paper --bleed --backs --duplex --back-offset --calibration" ;;
+        render) echo "--dpi --bleed --size --copies" ;;
+        sheet) echo "--columns --rows --by-kind --copies" ;;
+        print) echo "--size --paper --bleed --backs --duplex --back-offset --calibration --copies" ;;
         diff) echo "--output" ;;
-        stats) echo "--by-kind --format" ;;
+        stats) echo "--by-kind --format --copies" ;;
+        tabletop) echo "--copies" ;;
     esac
 }
 
@@ -57,6 +58,7 @@ _kartelo_cli()
         --pictures) COMPREPLY=($(compgen -d -- "$cur")); compopt -o filenames 2>/dev/null; return ;;
         --output) COMPREPLY=($(compgen -f -- "$cur")); compopt -o filenames 2>/dev/null; return ;;
         --back | --mask) _kartelo_cli_files bmp ico wmf emf; return ;;
+        --copies) _kartelo_cli_files csv xlsx; return ;;
     esac
 
     if [[ $cur == -* ]]; then
@@ -69,18 +71,18 @@ _kartelo_cli()
     for ((i = 2; i < COMP_CWORD; i++)); do
         case ${COMP_WORDS[i]} in
             --format | --encoding | --pictures | --output | --back | --mask | --columns | --rows | --size | \
-                --paper | --bleed | --dpi | --duplex | --back-offset | --calibration) ((i++)) ;;
+                --paper | --bleed | --dpi | --duplex | --back-offset | --calibration | --copies) ((i++)) ;;
             -*) ;;
             *) ((positional++)) ;;
         esac
     done
     case $verb:$positional in
         build:0) _kartelo_cli_files json csv xlsx ;;
-        render:1 | sheet:1) COMPREPLY=($(compgen -d -- "$cur")); compopt -o filenames 2>/dev/null ;;
+        render:1 | sheet:1 | tabletop:1 | gallery:1) COMPREPLY=($(compgen -d -- "$cur")); compopt -o filenames 2>/dev/null ;;
         print:1) _kartelo_cli_files pdf ;;
         thumbnail:1) _kartelo_cli_files png ;;
         thumbnail:2) COMPREPLY=($(compgen -W "64 128 256 512" -- "$cur")) ;;
-        check:0 | dump:0 | build:1 | render:0 | sheet:0 | print:0 | thumbnail:0 | diff:[01] | stats:0 | merge:[012])
+        check:0 | dump:0 | build:1 | render:0 | sheet:0 | print:0 | thumbnail:0 | diff:[01] | stats:0 | merge:[012] | tabletop:0 | gallery:0)
             _kartelo_cli_files kar ;;
     esac
 }

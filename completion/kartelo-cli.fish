@@ -1,7 +1,7 @@
 # fish completion for kartelo-cli: its verbs, each verb's options and their values, and file
 # names of the kind each argument takes.
 
-set -l verbs check dump build render sheet print thumbnail diff stats merge
+set -l verbs check dump build render sheet print thumbnail diff stats merge tabletop gallery
 complete -c kartelo-cli -f
 complete -c kartelo-cli -n "not __fish_seen_subcommand_from $verbs" -l help -d 'Print the usage'
 complete -c kartelo-cli -n "not __fish_seen_subcommand_from $verbs" -l version -d 'Print the version'
@@ -15,12 +15,14 @@ complete -c kartelo-cli -n "not __fish_seen_subcommand_from $verbs" -a thumbnail
 complete -c kartelo-cli -n "not __fish_seen_subcommand_from $verbs" -a diff -d 'List what differs from set A to set B'
 complete -c kartelo-cli -n "not __fish_seen_subcommand_from $verbs" -a stats -d 'Count the figures of a set'
 complete -c kartelo-cli -n "not __fish_seen_subcommand_from $verbs" -a merge -d 'Write set A with the kinds of set B after its own'
+complete -c kartelo-cli -n "not __fish_seen_subcommand_from $verbs" -a tabletop -d 'Write a custom deck for a virtual tabletop'
+complete -c kartelo-cli -n "not __fish_seen_subcommand_from $verbs" -a gallery -d 'Write a web page of the set'
 
 # Every verb: its help, and card set files (the verbs' other files by their options below).
 complete -c kartelo-cli -n "__fish_seen_subcommand_from $verbs" -l help -d 'Print the usage of the verb'
 complete -c kartelo-cli -n "__fish_seen_subcommand_from $verbs" -k -a "(__fish_complete_suffix .kar)"
 complete -c kartelo-cli -n "__fish_seen_subcommand_from build" -k -a "(__fish_complete_suffix .json; __fish_complete_suffix .csv; __fish_complete_suffix .xlsx)"
-complete -c kartelo-cli -n "__fish_seen_subcommand_from render sheet" -a "(__fish_complete_directories)"
+complete -c kartelo-cli -n "__fish_seen_subcommand_from render sheet tabletop gallery" -a "(__fish_complete_directories)"
 complete -c kartelo-cli -n "__fish_seen_subcommand_from print" -k -a "(__fish_complete_suffix .pdf)"
 complete -c kartelo-cli -n "__fish_seen_subcommand_from thumbnail" -k -a "(__fish_complete_suffix .png)"
 
@@ -45,3 +47,4 @@ complete -c kartelo-cli -n "__fish_seen_subcommand_from render" -l dpi -x -d 'Do
 complete -c kartelo-cli -n "__fish_seen_subcommand_from render" -l bleed -x -d 'Bleed around the card'
 complete -c kartelo-cli -n "__fish_seen_subcommand_from render" -l size -x -d 'Card size in mm or in (WxH)'
 complete -c kartelo-cli -n "__fish_seen_subcommand_from stats" -l format -x -a 'text json csv' -d 'Form of the output'
+complete -c kartelo-cli -n "__fish_seen_subcommand_from render sheet print stats tabletop" -l copies -r -F -d 'Copies of every card, or a sheet of counts'

@@ -640,6 +640,8 @@ private slots:
             << QStringList{u"dump"_s, set, format, csv, u"--output"_s, out + u"/x.csv"_s} << false;
         QTest::newRow("deck sheets to a full disk") << QStringList{u"sheet"_s, set, out} << false;
         QTest::newRow("print to a full disk") << QStringList{u"print"_s, set, out + u"/x.pdf"_s} << false;
+        QTest::newRow("tabletop to a full disk") << QStringList{u"tabletop"_s, set, out} << false;
+        QTest::newRow("gallery to a full disk") << QStringList{u"gallery"_s, set, out} << false;
         QTest::newRow("differences to a full standard output")
             << QStringList{u"diff"_s, set, DataPath(u"one-kind-one-card.kar"_s)} << true;
     }

@@ -316,7 +316,7 @@ private slots:
         QSet<QString> verbs;
         for (const QStringList &form : forms)
             verbs.insert(form[0]);
-        QCOMPARE(verbs.size(), 10);
+        QCOMPARE(verbs.size(), 12);
         const Result all = Run({u"--help"_s});
         for (const QString &verb : verbs) {
             for (const QStringList &args :
@@ -436,6 +436,8 @@ private slots:
         row("render under a file", {u"render"_s, set, notFolder}, 2, u"%D/plain/x: Not a directory"_s);
         row("sheet under a file", {u"sheet"_s, set, notFolder}, 2, u"%D/plain/x: Not a directory"_s);
         row("thumbnail under a file", {u"thumbnail"_s, set, notFolder}, 2, u"%D/plain/x: Not a directory"_s);
+        row("tabletop under a file", {u"tabletop"_s, set, notFolder}, 2, u"%D/plain/x: Not a directory"_s);
+        row("gallery under a file", {u"gallery"_s, set, notFolder}, 2, u"%D/plain/x: Not a directory"_s);
         row("thumbnail onto a folder", {u"thumbnail"_s, set, u"%D"_s}, 2, u"%D: not a regular file"_s);
         row("print under a file", {u"print"_s, set, notFolder}, 2, u"%D/plain/x: Not a directory"_s);
         row("check of a missing set", {u"check"_s, u"%D/no.kar"_s}, 2,

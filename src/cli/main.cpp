@@ -138,6 +138,28 @@ QList<Command> MakeCommands()
                  u"texts copied as they are stored; the card back and mask are A's"_s,
          .check = CheckMerge,
          .run = Merge},
+        {.name = u"tabletop"_s,
+         .inputs = {u"SET"_s, u"OUTDIR"_s},
+         .options = {kCopiesOption},
+         .usage = {u"tabletop SET OUTDIR [--copies N|SHEET]"_s},
+         .help = u"writes the set as a custom deck for a virtual tabletop: face sheets OUTDIR/sheet-S.png of up "
+                 u"to 10 x 7 cells, each card enlarged three times and the last cell the back, the back as "
+                 u"OUTDIR/back.png, and the saved object OUTDIR/deck.json (Tabletop Simulator's form, naming the "
+                 u"pictures by file:// addresses where they are written) with deck.png as its picture; --copies "
+                 u"puts N copies of every card in the deck, or the counts of a sheet"_s,
+         .draws = true,
+         .check = CheckTabletop,
+         .run = Tabletop},
+        {.name = u"gallery"_s,
+         .inputs = {u"SET"_s, u"OUTDIR"_s},
+         .usage = {u"gallery SET OUTDIR"_s},
+         .help = u"writes a web page of the set into OUTDIR: index.html with its style and script files and "
+                 u"every card's preview at twice its size, each card with its name, kind, abilities, attributes "
+                 u"and message, a filter box that takes the words and conditions of the editor's find, and "
+                 u"sorting by name or an ability; it opens from the folder in any browser and fetches nothing"_s,
+         .draws = true,
+         .check = CheckGallery,
+         .run = Gallery},
     };
     // clang-format on
 }

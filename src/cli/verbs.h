@@ -31,6 +31,10 @@ int Stats(const Arguments &arguments);
 void CheckStats(const Arguments &arguments);
 int Merge(const Arguments &arguments);
 void CheckMerge(const Arguments &arguments);
+int Tabletop(const Arguments &arguments);
+void CheckTabletop(const Arguments &arguments);
+int Gallery(const Arguments &arguments);
+void CheckGallery(const Arguments &arguments);
 
 // dump --format csv and build of a sheet (csvverbs.cpp).
 int DumpCsv(const Arguments &arguments);
