@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -51,6 +52,8 @@ private slots:
     void fileAtStartByItsBytes_data();
     void fileAtStartByItsBytes();
     void windowIcon();
+    void iconAtScale_data();
+    void iconAtScale();
 };
 
 void TestDesktop::parse_data()
@@ -250,6 +253,47 @@ void TestDesktop::windowIcon()
         QCOMPARE(qAlpha(image.pixel(size / 2, size / 2)), 255);
     }
     QCOMPARE(ApplicationIcon().pixmap(64).toImage(), form->windowIcon().pixmap(64).toImage());
+}
+
+void TestDesktop::iconAtScale_data()
+{
+    QTest::addColumn<int>("side");    // the icon's side as a window asks for it
+    QTest::addColumn<qreal>("scale"); // the screen's scale
+    for (const qreal scale : {1.0, 1.25, 1.5, 2.0})
+        for (const int side : {16, 22, 24, 32, 48, 64, 128, 256})
+            QTest::addRow("%d at %g", side, scale) << side << scale;
+}
+
+// At every scale the icon is drawn for the screen's pixels: its own PNG where one is drawn
+// for that size, else the scalable picture drawn at that size, never another size scaled.
+// The window system is offered every PNG size.
+void TestDesktop::iconAtScale()
+{
+    QFETCH(int, side);
+    QFETCH(qreal, scale);
+    const QIcon icon = ApplicationIcon();
+    const QList<QSize> drawn = icon.availableSizes();
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512})
+        QVERIFY2(drawn.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    const int pixels = qRound(side * scale);
+    const QPixmap pixmap = icon.pixmap(QSize(side, side), scale);
+    QVERIFY(qAbs(pixmap.deviceIndependentSize().width() - side) < 1); // rounded to whole pixels
+    QCOMPARE(pixmap.size(), QSize(pixels, pixels));
+    const QString png = u":/icons/%1x%1/kartelo.png"_s.arg(pixels);
+    const QImage expected = QFile::exists(png) ? QImage(png).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                               : QIcon(u":/icons/kartelo.svg"_s).pixmap(pixels, pixels).toImage();
+    QImage got = pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    got.setDevicePixelRatio(1);
+    QCOMPARE(got, expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // The windows draw it in their title bars and task bars through a painter at that scale.
+    QImage painted(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    painted.setDevicePixelRatio(scale);
+    painted.fill(Qt::transparent);
+    QPainter painter(&painted);
+    icon.paint(&painter, QRect(0, 0, side, side));
+    painter.end();
+    painted.setDevicePixelRatio(1);
+    QCOMPARE(painted, expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 } // namespace kartelo

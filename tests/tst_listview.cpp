@@ -606,6 +606,22 @@ void TestListView::selectionVisibleWithoutFocus()
     QCOMPARE(QColor(shot.pixel(rect.right() - 3, rect.center().y())), highlight);
     // And for an inactive window the same colour is used.
     QCOMPARE(f.list->palette().color(QPalette::Inactive, QPalette::Highlight), highlight);
+    // The desktop's colours changed (a dark theme): the selection takes the new ones, whether
+    // the window is active or not.
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Highlight, QColor(0x3d, 0xae, 0xe9));
+    dark.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x10));
+    dark.setColor(QPalette::Base, QColor(0x20, 0x20, 0x20));
+    QApplication::setPalette(dark);
+    // Qt passes the change on to the windows when it next runs its events.
+    QTRY_COMPARE(f.list->palette().color(QPalette::Base), QColor(0x20, 0x20, 0x20));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        QCOMPARE(f.list->palette().color(group, QPalette::Highlight), QColor(0x3d, 0xae, 0xe9));
+        QCOMPARE(f.list->palette().color(group, QPalette::HighlightedText), QColor(0x10, 0x10, 0x10));
+    }
+    QApplication::setPalette(before);
+    QTRY_COMPARE(f.list->palette().color(QPalette::Inactive, QPalette::Highlight), highlight);
 }
 
 // A caption longer than the row shows is held and shown as its head after the mark; renaming

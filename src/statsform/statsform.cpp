@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPalette>
+#include <QPen>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
@@ -51,12 +53,40 @@ QChart *NewChart(const QFont &font)
     chart->legend()->hide();
     chart->setMargins(QMargins(2, 2, 2, 2));
     chart->setBackgroundRoundness(0);
+    chart->setPlotAreaBackgroundVisible(false);
     return chart;
+}
+
+// The chart in the colours of the window's palette, light or dark: its background, title,
+// axes, labels and grid. The bars keep their own colours, which read on either.
+void PaintChart(QChart *chart, const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::Text);
+    const QColor base = palette.color(QPalette::Base);
+    // The grid halfway between the text and the background: seen, yet quieter than the labels.
+    const QColor grid = QColor::fromRgbF((text.redF() + base.redF()) / 2, (text.greenF() + base.greenF()) / 2,
+                                         (text.blueF() + base.blueF()) / 2);
+    chart->setBackgroundBrush(base);
+    chart->setBackgroundPen(QPen(palette.color(QPalette::Mid)));
+    chart->setTitleBrush(text);
+    for (QAbstractAxis *axis : chart->axes()) {
+        axis->setLabelsColor(text);
+        axis->setTitleBrush(text);
+        axis->setLinePenColor(text);
+        axis->setGridLineColor(grid);
+        axis->setShadesVisible(false);
+    }
+    for (QAbstractSeries *series : chart->series())
+        if (auto *bars = qobject_cast<QBarSeries *>(series))
+            for (QBarSet *set : bars->barSets()) {
+                set->setBorderColor(base);
+                set->setLabelColor(text);
+            }
 }
 
 // Replaces the chart's series and axes by bars of one set with these categories.
 QBarSet *SetBars(QChart *chart, const QStringList &categories, const QList<qreal> &values, const QFont &font,
-                 const QColor &colour)
+                 const QColor &colour, const QPalette &palette)
 {
     chart->removeAllSeries();
     for (QAbstractAxis *axis : chart->axes())
@@ -87,6 +117,7 @@ QBarSet *SetBars(QChart *chart, const QStringList &categories, const QList<qreal
     y->setLabelsFont(font);
     chart->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
+    PaintChart(chart, palette);
     return bars;
 }
 
@@ -128,6 +159,7 @@ TStatsForm::TStatsForm(QWidget *parent, const TCardManager &set) : QWidget(paren
         view->setObjectName(name);
         view->setRenderHint(QPainter::Antialiasing);
         view->setMinimumSize(300 * columnSpan, 190);
+        PaintChart(chart, palette());
         grid->addWidget(view, row, column, 1, columnSpan);
     };
     kindChart_ = NewChart(small);
@@ -172,6 +204,17 @@ void TStatsForm::SetChanged()
 {
     if (isVisible())
         refreshTimer_->start();
+}
+
+void TStatsForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The desktop's colours changed (a dark theme chosen, say): the charts follow.
+    if (event->type() == QEvent::PaletteChange) {
+        PaintChart(kindChart_, palette());
+        for (QChart *chart : abilityCharts_)
+            PaintChart(chart, palette());
+    }
 }
 
 void TStatsForm::showEvent(QShowEvent *event)
@@ -269,7 +312,7 @@ void TStatsForm::UpdateKindChart()
         counts << qreal(figures_.PerKind[size_t(k)].Cards);
     }
     kindChart_->setTitle(u"種類ごとのカード枚数"_s);
-    QBarSet *bars = SetBars(kindChart_, names, counts, font(), QColor(0x4a, 0x7e, 0xbb));
+    QBarSet *bars = SetBars(kindChart_, names, counts, font(), QColor(0x4a, 0x7e, 0xbb), palette());
     ConnectGuarded(bars, &QBarSet::clicked, this, &TStatsForm::ShowKindCards);
 }
 
@@ -280,7 +323,7 @@ void TStatsForm::UpdateAbilityChart(int ability)
     const std::optional<AbilityFigures> &f = shown_.Abilities[size_t(ability)];
     if (!f) {
         chart->setTitle(label + u"　(カードなし)"_s);
-        SetBars(chart, {}, {}, font(), QColor(0xd0, 0x80, 0x30));
+        SetBars(chart, {}, {}, font(), QColor(0xd0, 0x80, 0x30), palette());
         return;
     }
     chart->setTitle(u"%1<br>最小 %2　最大 %3　平均 %4　中央値 %5"_s.arg(label)
@@ -295,7 +338,7 @@ void TStatsForm::UpdateAbilityChart(int ability)
         bins << QString::number(bin.From);
         counts << qreal(bin.Cards);
     }
-    QBarSet *bars = SetBars(chart, bins, counts, font(), QColor(0xd0, 0x80, 0x30));
+    QBarSet *bars = SetBars(chart, bins, counts, font(), QColor(0xd0, 0x80, 0x30), palette());
     ConnectGuarded(bars, &QBarSet::clicked, this, [this, ability](int index) { ShowBinCards(ability, index); });
 }
 

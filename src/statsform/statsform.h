@@ -61,6 +61,7 @@ public:
     void ShowKindCards(int kind);
 
 protected:
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

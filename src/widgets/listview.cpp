@@ -188,11 +188,7 @@ TListView::TListView(QWidget *parent) : QTreeWidget(parent)
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(false);
 
-    // The selection stays plainly visible when the window is not active either.
-    QPalette pal = palette();
-    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
-    setPalette(pal);
+    PinSelectionColours();
 
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &TListView::SelectionChanged);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex &current) {
@@ -519,6 +515,25 @@ void TListView::mouseDoubleClickEvent(QMouseEvent *event)
         && SelectedSpan() != std::pair(index.row(), index.row()))
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     QTreeWidget::mouseDoubleClickEvent(event);
+}
+
+// The selection stays plainly visible when the window is not active either, in the colours of
+// the palette in force: the desktop's colours changing (a dark theme chosen) changes them too.
+void TListView::PinSelectionColours()
+{
+    pinning_ = true;
+    QPalette pal = palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    setPalette(pal);
+    pinning_ = false;
+}
+
+void TListView::changeEvent(QEvent *event)
+{
+    QTreeWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && !pinning_)
+        PinSelectionColours();
 }
 
 void TListView::focusOutEvent(QFocusEvent *event)

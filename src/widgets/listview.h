@@ -154,6 +154,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
     // Dragging: a row's drag carries the list and the row, and only this program's lists
     // that take it answer; any other drag (a file) goes on to the controls around the list.
@@ -169,6 +170,10 @@ protected:
 private:
     friend class TListViewEditDelegate;
     friend class TPendingRenameWatch;
+
+    // The selection in the colours of an active window when the window is not active too.
+    void PinSelectionColours();
+    bool pinning_ = false;
 
     // Where a drag over the viewport would put its row: for a row of this list, the index it
     // would end at (-1 where it would not move); for a row of another list, the target row.
