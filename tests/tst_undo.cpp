@@ -2,6 +2,7 @@
 // merged typing, store-backs, long sequences undone to the start, and the pictures it holds.
 
 #include "cardmanager.h"
+#include "cardscommands.h"
 #include "editcommands.h"
 #include "errors.h"
 #include "listcommands.h"
@@ -106,7 +107,8 @@ QString PlaceText(const TSetPlace &p)
 QString Describe(const TSetChange &change)
 {
     static const char *const rows[] = {
-        "", "HolderInserted", "HolderRemoved", "HolderMoved", "CardInserted", "CardRemoved", "CardMoved"};
+        "",          "HolderInserted", "HolderRemoved", "HolderMoved",   "CardInserted", "CardRemoved",
+        "CardMoved", "CardsReordered", "CardsChanged",  "HoldersChanged"};
     static const char *const fields[] = {"",        "HolderName", "CardName", "Bitmap", "AddRes",
                                          "Serious", "Arashi",     "Dqn",      "Aori",   "Matari",
                                          "Sage",    "Trip",       "Kotehan",  "Msg",    "SetPictures"};
@@ -157,6 +159,63 @@ Step PushStep(Args... args)
 Step EditStep(TSetPlace place, TSetField field, TFieldValue value)
 {
     return [=](TSetHistory &h) { return Edit(h, place, field, value); };
+}
+
+// The card steps as the window makes them: a card (or a selection) deleted, moved within its
+// kind, moved to the end of a kind, and copied right after itself.
+bool DeleteCard(TSetHistory &h, const TSetPlace &cards)
+{
+    return h.Push<TCardsCommand>(u"カード削除"_s, cards, TSetPlace{});
+}
+
+bool MoveCard(TSetHistory &h, qsizetype holder, qsizetype from, qsizetype to)
+{
+    return h.Push<TCardsCommand>(u"カードの移動"_s, TSetPlace{holder, from}, TSetPlace{holder, to});
+}
+
+bool MoveCardToKind(TSetHistory &h, const TSetPlace &card, qsizetype kind)
+{
+    const qsizetype end = h.Manager().Items(kind)->Count() - (kind == card.Holder ? 1 : 0);
+    return h.Push<TCardsCommand>(u"カードの移動"_s, card, TSetPlace{kind, end});
+}
+
+bool DuplicateCard(TSetHistory &h, const TSetPlace &card)
+{
+    std::vector<std::unique_ptr<TCard>> copy;
+    copy.push_back(CopyOfCard(CardAt(h.Manager(), card)));
+    return h.Push<TCardsCommand>(u"カード複製"_s, TSetPlace{}, TSetPlace{card.Holder, card.Card + 1}, std::move(copy),
+                                 card);
+}
+
+Step DeleteStep(TSetPlace cards)
+{
+    return [=](TSetHistory &h) { return DeleteCard(h, cards); };
+}
+
+Step MoveStep(qsizetype holder, qsizetype from, qsizetype to)
+{
+    return [=](TSetHistory &h) { return MoveCard(h, holder, from, to); };
+}
+
+Step MoveToKindStep(TSetPlace card, qsizetype kind)
+{
+    return [=](TSetHistory &h) { return MoveCardToKind(h, card, kind); };
+}
+
+Step DuplicateStep(TSetPlace card)
+{
+    return [=](TSetHistory &h) { return DuplicateCard(h, card); };
+}
+
+// Copies of the cards at the places, out of the set, as pasted cards come in.
+Step PasteStep(std::vector<TSetPlace> copied, TSetPlace to, TSetPlace back)
+{
+    return [=](TSetHistory &h) {
+        std::vector<std::unique_ptr<TCard>> cards;
+        for (const TSetPlace &card : copied)
+            cards.push_back(CopyOfCard(CardAt(h.Manager(), card)));
+        return h.Push<TCardsCommand>(u"貼り付け"_s, TSetPlace{}, to, std::move(cards), back);
+    };
 }
 
 // A change made directly on the card at the place.
@@ -228,16 +287,16 @@ void TestUndo::eachStepIsDoneUndoneAndRedone_data()
     QTest::newRow("add card to an empty kind")
         << PushStep<TAddCardCommand>(2) << Direct([](TCardManager &m) { new TCard(m.Items(2)); })
         << u"CardInserted 2:0 @2:0"_s << u"CardRemoved 2:0 @2:-"_s;
-    QTest::newRow("delete first card") << PushStep<TDeleteCardCommand>(TSetPlace{0, 0})
+    QTest::newRow("delete first card") << DeleteStep(TSetPlace{0, 0})
                                        << Direct([](TCardManager &m) { m.Items(0)->Delete(0); })
                                        << u"CardRemoved 0:0 @0:0"_s << u"CardInserted 0:0 @0:0"_s;
-    QTest::newRow("delete middle card") << PushStep<TDeleteCardCommand>(TSetPlace{0, 1})
+    QTest::newRow("delete middle card") << DeleteStep(TSetPlace{0, 1})
                                         << Direct([](TCardManager &m) { m.Items(0)->Delete(1); })
                                         << u"CardRemoved 0:1 @0:1"_s << u"CardInserted 0:1 @0:1"_s;
-    QTest::newRow("delete last card") << PushStep<TDeleteCardCommand>(TSetPlace{0, 2})
+    QTest::newRow("delete last card") << DeleteStep(TSetPlace{0, 2})
                                       << Direct([](TCardManager &m) { m.Items(0)->Delete(2); })
                                       << u"CardRemoved 0:2 @0:1"_s << u"CardInserted 0:2 @0:2"_s;
-    QTest::newRow("delete only card") << PushStep<TDeleteCardCommand>(TSetPlace{1, 0})
+    QTest::newRow("delete only card") << DeleteStep(TSetPlace{1, 0})
                                       << Direct([](TCardManager &m) { m.Items(1)->Delete(0); })
                                       << u"CardRemoved 1:0 @1:-"_s << u"CardInserted 1:0 @1:0"_s;
     QTest::newRow("delete kind with its cards")
@@ -246,23 +305,51 @@ void TestUndo::eachStepIsDoneUndoneAndRedone_data()
     QTest::newRow("delete last kind") << PushStep<TDeleteHolderCommand>(2)
                                       << Direct([](TCardManager &m) { m.Delete(2); }) << u"HolderRemoved 2:- @1:-"_s
                                       << u"HolderInserted 2:- @2:-"_s;
-    QTest::newRow("move card down") << PushStep<TMoveCardCommand>(0, 0, 1)
-                                    << Direct([](TCardManager &m) { m.Items(0)->Move(0, 1); })
+    QTest::newRow("move card down") << MoveStep(0, 0, 1) << Direct([](TCardManager &m) { m.Items(0)->Move(0, 1); })
                                     << u"CardMoved 0:0>0:1 @0:1"_s << u"CardMoved 0:1>0:0 @0:0"_s;
     QTest::newRow("move last card to the top")
-        << PushStep<TMoveCardCommand>(0, 2, 0) << Direct([](TCardManager &m) { m.Items(0)->Move(2, 0); })
-        << u"CardMoved 0:2>0:0 @0:0"_s << u"CardMoved 0:0>0:2 @0:2"_s;
+        << MoveStep(0, 2, 0) << Direct([](TCardManager &m) { m.Items(0)->Move(2, 0); }) << u"CardMoved 0:2>0:0 @0:0"_s
+        << u"CardMoved 0:0>0:2 @0:2"_s;
     QTest::newRow("move kind") << PushStep<TMoveHolderCommand>(0, 2) << Direct([](TCardManager &m) { m.Move(0, 2); })
                                << u"HolderMoved 0:->2:- @2:-"_s << u"HolderMoved 2:->0:- @0:-"_s;
-    QTest::newRow("move card onto another kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 1}, 1)
-                                                 << Direct([](TCardManager &m) { m.Items(0)->MoveCard(1, m.Items(1)); })
-                                                 << u"CardMoved 0:1>1:1 @1:1"_s << u"CardMoved 1:1>0:1 @0:1"_s;
-    QTest::newRow("move card onto its own kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 0}, 0)
-                                                 << Direct([](TCardManager &m) { m.Items(0)->MoveCard(0, m.Items(0)); })
-                                                 << u"CardMoved 0:0>0:2 @0:2"_s << u"CardMoved 0:2>0:0 @0:0"_s;
-    QTest::newRow("duplicate card with a picture") << PushStep<TDuplicateCardCommand>(TSetPlace{0, 0})
-                                                   << Direct([](TCardManager &m) { m.Items(0)->InsertCopy(0); })
-                                                   << u"CardInserted 0:1 @0:1"_s << u"CardRemoved 0:1 @0:0"_s;
+    QTest::newRow("move card onto another kind")
+        << MoveToKindStep(TSetPlace{0, 1}, 1) << Direct([](TCardManager &m) { m.Items(0)->MoveCard(1, m.Items(1)); })
+        << u"CardMoved 0:1>1:1 @1:1"_s << u"CardMoved 1:1>0:1 @0:1"_s;
+    QTest::newRow("move card onto its own kind")
+        << MoveToKindStep(TSetPlace{0, 0}, 0) << Direct([](TCardManager &m) { m.Items(0)->MoveCard(0, m.Items(0)); })
+        << u"CardMoved 0:0>0:2 @0:2"_s << u"CardMoved 0:2>0:0 @0:0"_s;
+    // A selection of one card is the step of that card, reported as its row alone; of two, the
+    // rows of the kind are made anew.
+    QTest::newRow("delete one selected card")
+        << DeleteStep(TSetPlace{0, 1, {1}}) << Direct([](TCardManager &m) { m.Items(0)->Delete(1); })
+        << u"CardRemoved 0:1 @0:1"_s << u"CardInserted 0:1 @0:1"_s;
+    QTest::newRow("drag one selected card to the top")
+        << PushStep<TCardsCommand>(u"カードの移動"_s, TSetPlace{0, 2, {2}}, TSetPlace{0, 0, {0}})
+        << Direct([](TCardManager &m) { m.Items(0)->Move(2, 0); }) << u"CardMoved 0:2>0:0 @0:0"_s
+        << u"CardMoved 0:0>0:2 @0:2"_s;
+    QTest::newRow("drop one selected card onto another kind")
+        << PushStep<TCardsCommand>(u"カードの移動"_s, TSetPlace{0, 1, {1}}, TSetPlace{1, 1, {1}})
+        << Direct([](TCardManager &m) { m.Items(0)->MoveCard(1, m.Items(1)); }) << u"CardMoved 0:1>1:1 @1:1"_s
+        << u"CardMoved 1:1>0:1 @0:1"_s;
+    const auto pasteB0 = [](qsizetype holder, qsizetype at) {
+        return Direct([=](TCardManager &m) {
+            auto *copy = new TCard(m.Items(holder));
+            copy->Assign(m.Items(1)->Items(0));
+            m.Items(holder)->Move(m.Items(holder)->Count() - 1, at);
+        });
+    };
+    QTest::newRow("paste one card") << PasteStep({{1, 0}}, TSetPlace{0, 1, {1}}, TSetPlace{0, 0}) << pasteB0(0, 1)
+                                    << u"CardInserted 0:1 @0:1"_s << u"CardRemoved 0:1 @0:0"_s;
+    QTest::newRow("paste one card into an empty kind")
+        << PasteStep({{1, 0}}, TSetPlace{2, 0, {0}}, TSetPlace{2, -1}) << pasteB0(2, 0) << u"CardInserted 2:0 @2:0"_s
+        << u"CardRemoved 2:0 @2:-"_s;
+    QTest::newRow("delete two selected cards") << DeleteStep(TSetPlace{0, 2, {0, 2}}) << Direct([](TCardManager &m) {
+        m.Items(0)->Delete(2);
+        m.Items(0)->Delete(0);
+    }) << u"CardsChanged 0:->-:- @0:0"_s << u"CardsChanged 0:->-:- @0:2"_s;
+    QTest::newRow("duplicate card with a picture")
+        << DuplicateStep(TSetPlace{0, 0}) << Direct([](TCardManager &m) { m.Items(0)->InsertCopy(0); })
+        << u"CardInserted 0:1 @0:1"_s << u"CardRemoved 0:1 @0:0"_s;
     QTest::newRow("load picture") << EditStep({1, 0}, F::Bitmap, LoadedPicture())
                                   << OnCard(1, 0, [](TCard &c) { c.Bitmap = LoadedPicture(); }) << u"Bitmap @1:0"_s
                                   << u"Bitmap @1:0"_s;
@@ -330,9 +417,9 @@ void TestUndo::stepsThatChangeNothingAreNoSteps_data()
     QTest::newRow("load the picture shown again") << EditStep({0, 0}, F::Bitmap, Picture(3, 3, qRgb(10, 20, 30)));
     QTest::newRow("set pictures unchanged")
         << PushStep<TManagerPicturesCommand>(Picture(5, 3, qRgb(200, 0, 0)), Picture(2, 2, qRgb(0, 0, 200)));
-    QTest::newRow("move card to its place") << PushStep<TMoveCardCommand>(0, 1, 1);
+    QTest::newRow("move card to its place") << MoveStep(0, 1, 1);
     QTest::newRow("move kind to its place") << PushStep<TMoveHolderCommand>(1, 1);
-    QTest::newRow("move last card onto its own kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 2}, 0);
+    QTest::newRow("move last card onto its own kind") << MoveToKindStep(TSetPlace{0, 2}, 0);
 }
 
 void TestUndo::stepsThatChangeNothingAreNoSteps()
@@ -357,12 +444,14 @@ void TestUndo::stepsTheSetCannotTakeChangeNothing_data()
     QTest::newRow("edit past the last card") << EditStep({0, 3}, F::Serious, int32_t(1)) << list.arg(3);
     QTest::newRow("rename past the last kind") << EditStep({3, -1}, F::HolderName, AnsiString("x")) << list.arg(3);
     QTest::newRow("add card to no kind") << PushStep<TAddCardCommand>(-1) << list.arg(-1);
-    QTest::newRow("delete past the last card") << PushStep<TDeleteCardCommand>(TSetPlace{1, 1}) << list.arg(1);
+    QTest::newRow("delete past the last card") << DeleteStep(TSetPlace{1, 1}) << list.arg(1);
     QTest::newRow("delete past the last kind") << PushStep<TDeleteHolderCommand>(3) << list.arg(3);
-    QTest::newRow("move card past the end") << PushStep<TMoveCardCommand>(0, 0, 3) << list.arg(3);
+    QTest::newRow("move card past the end") << MoveStep(0, 0, 3) << list.arg(3);
     QTest::newRow("move kind from past the end") << PushStep<TMoveHolderCommand>(5, 0) << list.arg(5);
-    QTest::newRow("move card onto no kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 0}, 3) << list.arg(3);
-    QTest::newRow("duplicate a card of no kind") << PushStep<TDuplicateCardCommand>(TSetPlace{4, 0}) << list.arg(4);
+    QTest::newRow("move card onto no kind")
+        << PushStep<TCardsCommand>(u"カードの移動"_s, TSetPlace{0, 0}, TSetPlace{3, 0}) << list.arg(3);
+    QTest::newRow("duplicate a card of no kind") << DuplicateStep(TSetPlace{4, 0}) << list.arg(4);
+    QTest::newRow("paste a card into no kind") << PasteStep({{0, 0}}, TSetPlace{4, 0}, TSetPlace{0, 0}) << list.arg(4);
     QTest::newRow("negative AddRes") << EditStep({1, 0}, F::AddRes, int32_t(-5))
                                      << u"TCard::SetAddRes ... ０以上でなければいけません (card.cpp, "_s;
     QTest::newRow("a value of another type")
@@ -502,7 +591,7 @@ void TestUndo::storeBacksAreTakenBackByUndoAndRedo()
     TCardManager m;
     FillRichSet(m);
     TSetHistory h(m);
-    QVERIFY(h.Push<TDuplicateCardCommand>(TSetPlace{0, 0}));
+    QVERIFY(DuplicateCard(h, TSetPlace{0, 0}));
     const QByteArray done = Saved(m);
     QVERIFY(h.StoreBack({0, 2}, TSetField::AddRes, int32_t(999)));
     h.Undo();
@@ -643,17 +732,17 @@ private:
         } else if (op == 7 && kind >= 0) {
             Pushed(h_.Push<TAddCardCommand>(kind));
         } else if (op == 8 && card.Holder >= 0) {
-            Pushed(h_.Push<TDeleteCardCommand>(card));
+            Pushed(DeleteCard(h_, card));
         } else if (op == 9 && kind >= 0 && rng_.bounded(3) == 0) {
             Pushed(h_.Push<TDeleteHolderCommand>(kind));
         } else if (op == 10 && card.Holder >= 0) {
-            Pushed(h_.Push<TMoveCardCommand>(card.Holder, card.Card, Pick(m_.Items(card.Holder)->Count())));
+            Pushed(MoveCard(h_, card.Holder, card.Card, Pick(m_.Items(card.Holder)->Count())));
         } else if (op == 11 && kind >= 0) {
             Pushed(h_.Push<TMoveHolderCommand>(kind, AnyKind()));
         } else if (op == 12 && card.Holder >= 0) {
-            Pushed(h_.Push<TMoveCardToHolderCommand>(card, AnyKind()));
+            Pushed(MoveCardToKind(h_, card, AnyKind()));
         } else if (op == 13 && card.Holder >= 0) {
-            Pushed(h_.Push<TDuplicateCardCommand>(card));
+            Pushed(DuplicateCard(h_, card));
         } else if (op == 14 && card.Holder >= 0) {
             Pushed(Edit(h_, card, F::Bitmap, AnyPicture()));
         } else if (op == 15) {
@@ -722,29 +811,29 @@ void TestUndo::longSequencesUndoneToTheStart_data()
 {
     QTest::addColumn<Steps>("steps");
     QTest::newRow("a card, then its kind") << Steps([](TSetHistory &h) {
-        h.Push<TDeleteCardCommand>(TSetPlace{0, 1});
+        DeleteCard(h, TSetPlace{0, 1});
         h.Push<TDeleteHolderCommand>(0);
         h.Push<TDeleteHolderCommand>(0);
     });
     QTest::newRow("a card moved away, then the kind it went to deleted") << Steps([](TSetHistory &h) {
-        h.Push<TMoveCardToHolderCommand>(TSetPlace{0, 0}, 2);
+        MoveCardToKind(h, TSetPlace{0, 0}, 2);
         h.Push<TMoveHolderCommand>(2, 0);
         h.Push<TDeleteHolderCommand>(0);
         h.Push<TAddHolderCommand>();
     });
     QTest::newRow("a copy edited, the original deleted") << Steps([](TSetHistory &h) {
-        h.Push<TDuplicateCardCommand>(TSetPlace{0, 0});
+        DuplicateCard(h, TSetPlace{0, 0});
         Edit(h, {0, 1}, TSetField::Bitmap, TBitmap());
         Edit(h, {0, 1}, TSetField::Msg, AnsiString("copy"));
-        h.Push<TDeleteCardCommand>(TSetPlace{0, 0});
-        h.Push<TMoveCardCommand>(0, 0, 1);
+        DeleteCard(h, TSetPlace{0, 0});
+        MoveCard(h, 0, 0, 1);
     });
     QTest::newRow("undone in the middle, then other steps") << Steps([](TSetHistory &h) {
         h.Push<TAddCardCommand>(2);
         Edit(h, {2, 0}, TSetField::AddRes, int32_t(3));
         h.Undo();
         h.Undo();
-        h.Push<TDeleteCardCommand>(TSetPlace{0, 2});
+        DeleteCard(h, TSetPlace{0, 2});
         h.StoreBack({0, 0}, TSetField::AddRes, int32_t(999));
         h.Push<TManagerPicturesCommand>(TBitmap(), LoadedPicture());
     });
@@ -808,7 +897,7 @@ void TestUndo::picturesAreHeldOnceHoweverOftenLoaded()
         QVERIFY(Edit(h, {1, 0}, TSetField::Bitmap, TBitmap::FromFileBytes(files[i % different])));
         QVERIFY(Edit(h, {1, 0}, TSetField::Bitmap, TBitmap()));
     }
-    QVERIFY(h.Push<TDuplicateCardCommand>(TSetPlace{0, 0}));
+    QVERIFY(DuplicateCard(h, TSetPlace{0, 0}));
     h.Undo(); // the copy, held out of the set, shares the picture of the card it copies
     const TPictureSet held = h.HeldPictures();
     QCOMPARE(h.Count(), 2001);
