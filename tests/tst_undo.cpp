@@ -1,5 +1,5 @@
 // The undo history of a card set: each step done, undone and redone against the saved bytes,
-// merged typing, store-backs, long sequences undone to the start, and the pictures it holds.
+// merged typing, long sequences undone to the start, and the pictures it holds.
 
 #include "cardmanager.h"
 #include "cardscommands.h"
@@ -33,7 +33,7 @@ TBitmap Picture(int width, int height, QRgb colour)
 TBitmap LoadedPicture() { return Picture(7, 4, qRgb(0, 160, 0)); }
 
 // The set every test starts from: "アルファ" with three cards, "Beta" with one, "Empty" with
-// none; values a setter would refuse or a window would store back (AddRes 1500 and -3,
+// none; values a setter would refuse or a control would show otherwise (AddRes 1500 and -3,
 // Serious -5, attribute byte 7, a message with a bare LF); pictures on two cards and both
 // pictures of the set.
 void FillRichSet(TCardManager &m)
@@ -242,8 +242,6 @@ private slots:
     void stepsTheSetCannotTakeChangeNothing();
     void typingMerges_data();
     void typingMerges();
-    void storeBacksFoldIntoTheNextStep();
-    void storeBacksAreTakenBackByUndoAndRedo();
     void nothingIsWrittenWhileAnUndoIsReported();
     void aFreshHistoryForgetsEverything();
     void longSequencesUndoneToTheStart_data();
@@ -458,8 +456,8 @@ void TestUndo::stepsTheSetCannotTakeChangeNothing_data()
         << EditStep({0, 0}, F::Msg, int32_t(1)) << u"TEditFieldCommand ... 項目と値の型が違います"_s;
 }
 
-// The error is the one the set raises for the same mistake, and the set, the history and a
-// store-back made before stay as they were.
+// The error is the one the set raises for the same mistake, and the set and the history stay
+// as they were.
 void TestUndo::stepsTheSetCannotTakeChangeNothing()
 {
     QFETCH(Step, step);
@@ -468,7 +466,6 @@ void TestUndo::stepsTheSetCannotTakeChangeNothing()
     FillRichSet(m);
     TSetHistory h(m);
     Reports reports(h);
-    QVERIFY(h.StoreBack({0, 0}, TSetField::AddRes, int32_t(999)));
     const QByteArray before = Saved(m);
     try {
         step(h);
@@ -479,7 +476,6 @@ void TestUndo::stepsTheSetCannotTakeChangeNothing()
     QCOMPARE(Saved(m), before);
     QCOMPARE(h.Count(), 0);
     QCOMPARE(reports.count, 0);
-    // The store-back still goes with the next step.
     QVERIFY(Edit(h, {1, 0}, TSetField::Dqn, int32_t(1)));
     h.Undo();
     QCOMPARE(Saved(m), RichSetBytes());
@@ -525,11 +521,6 @@ void TestUndo::typingMerges_data()
         Edit(h, {1, 0}, F::Dqn, int32_t(50));
         Edit(h, {1, 0}, F::Dqn, int32_t(5));
     }) << 0;
-    QTest::newRow("typed back to the start after a store-back") << Steps([](TSetHistory &h) {
-        h.StoreBack({0, 0}, F::AddRes, int32_t(999));
-        Edit(h, {1, 0}, F::Dqn, int32_t(50));
-        Edit(h, {1, 0}, F::Dqn, int32_t(5));
-    }) << 1;
     QTest::newRow("names, attributes and pictures do not merge") << Steps([](TSetHistory &h) {
         Edit(h, {0, 0}, F::CardName, AnsiString("x"));
         Edit(h, {0, 0}, F::CardName, AnsiString("xy"));
@@ -559,54 +550,9 @@ void TestUndo::typingMerges()
     QCOMPARE(Saved(m), typed);
 }
 
-// A value written back by showing a card is no step; the next step takes it along, so that
-// undoing that step gives the set as it began.
-void TestUndo::storeBacksFoldIntoTheNextStep()
-{
-    TCardManager m;
-    FillRichSet(m);
-    TSetHistory h(m);
-    QVERIFY(h.StoreBack({0, 0}, TSetField::AddRes, int32_t(999)));
-    QVERIFY(h.StoreBack({0, 0}, TSetField::Sage, uint8_t(1)));
-    QVERIFY(h.StoreBack({0, 0}, TSetField::Msg, AnsiString("one\r\ntwo")));
-    QVERIFY(!h.StoreBack({0, 0}, TSetField::Msg, AnsiString("one\r\ntwo"))); // nothing left to write
-    QVERIFY(Saved(m) != RichSetBytes());
-    QVERIFY(!h.CanUndo());
-
-    QVERIFY(Edit(h, {1, 0}, TSetField::Dqn, int32_t(9)));
-    QCOMPARE(h.Count(), 1);
-    const QByteArray edited = Saved(m);
-    h.Undo();
-    QCOMPARE(Saved(m), RichSetBytes());
-    h.Redo();
-    QCOMPARE(Saved(m), edited);
-
-    QVERIFY_THROWS_EXCEPTION(EAssertionFailed, h.StoreBack({0, 0}, TSetField::CardName, AnsiString("x")));
-}
-
-// Store-backs no step has taken along are taken back by an undo or a redo, so that each point
-// of the history has the one state its steps left.
-void TestUndo::storeBacksAreTakenBackByUndoAndRedo()
-{
-    TCardManager m;
-    FillRichSet(m);
-    TSetHistory h(m);
-    QVERIFY(DuplicateCard(h, TSetPlace{0, 0}));
-    const QByteArray done = Saved(m);
-    QVERIFY(h.StoreBack({0, 2}, TSetField::AddRes, int32_t(999)));
-    h.Undo();
-    QCOMPARE(Saved(m), RichSetBytes());
-    QVERIFY(h.StoreBack({0, 0}, TSetField::Msg, AnsiString("one\r\ntwo")));
-    h.Redo();
-    QCOMPARE(Saved(m), done);
-    h.Undo();
-    QCOMPARE(Saved(m), RichSetBytes());
-}
-
-// The card an undo or redo shows is shown as stored: nothing is written back, and no step is
-// made, while the history reports them, so undoing every step ends exactly at the set as it
-// began and the steps to redo stay. After a step done for the first time, showing stores
-// back as ever.
+// The card an undo or redo shows is shown as stored: no step is made while the history
+// reports them, so undoing every step ends exactly at the set as it began and the steps to
+// redo stay.
 void TestUndo::nothingIsWrittenWhileAnUndoIsReported()
 {
     TCardManager m, expected;
@@ -616,19 +562,16 @@ void TestUndo::nothingIsWrittenWhileAnUndoIsReported()
     TSetHistory h(m);
     QList<bool> written;
     h.OnChange = [&](const TSetChange &change) {
-        written << h.StoreBack(change.Select, TSetField::AddRes, int32_t(999));
         if (change.Cause != TSetChange::TCause::Do)
             written << Edit(h, change.Select, TSetField::Aori, int32_t(1));
     };
     QVERIFY(Edit(h, {0, 0}, TSetField::Msg, AnsiString("m")));
-    QCOMPARE(written, QList<bool>{true});
-    QCOMPARE(m.Items(0)->Items(0)->AddRes, 999);
     h.Undo();
     QCOMPARE(Saved(m), RichSetBytes());
     QVERIFY(h.CanRedo());
     h.Redo();
     QCOMPARE(Saved(m), Saved(expected));
-    QCOMPARE(written, (QList<bool>{true, false, false, false, false}));
+    QCOMPARE(written, (QList<bool>{false, false}));
 }
 
 void TestUndo::aFreshHistoryForgetsEverything()
@@ -639,7 +582,6 @@ void TestUndo::aFreshHistoryForgetsEverything()
     QVERIFY(h.Push<TDeleteHolderCommand>(0));
     QVERIFY(h.Push<TAddCardCommand>(0));
     h.Undo();
-    QVERIFY(h.StoreBack({0, 0}, TSetField::Aori, int32_t(1)));
     const QByteArray now = Saved(m);
     h.Clear();
     QVERIFY(!h.CanUndo() && !h.CanRedo());
@@ -647,7 +589,6 @@ void TestUndo::aFreshHistoryForgetsEverything()
     h.Undo();
     h.Redo();
     QCOMPARE(Saved(m), now);
-    // The store-back made before is part of the set the new history begins with.
     QVERIFY(Edit(h, {0, 0}, TSetField::Aori, int32_t(2)));
     h.Undo();
     QCOMPARE(Saved(m), now);
@@ -655,7 +596,7 @@ void TestUndo::aFreshHistoryForgetsEverything()
 
 namespace {
 
-// Makes random steps, store-backs, undos and redos on the rich set, checking after each undo
+// Makes random steps, undos and redos on the rich set, checking after each undo
 // and redo that the set is byte for byte what it was at that point of the history, and after
 // each report that it names places that exist.
 class RandomWalk
@@ -669,7 +610,7 @@ public:
             pictureFiles_ << Picture(6, 5, colour).ToBytes();
     }
 
-    // Ends with an undo and a redo, which take back the store-backs no step took along.
+    // Ends with an undo and a redo.
     void Run(int steps)
     {
         for (int i = 0; i < steps && !QTest::currentTestFailed(); ++i) {
@@ -748,10 +689,7 @@ private:
         } else if (op == 15) {
             Pushed(h_.Push<TManagerPicturesCommand>(AnyPicture(), AnyPicture()));
         } else if (op == 16 && card.Holder >= 0) {
-            if (rng_.bounded(2) == 0)
-                h_.StoreBack(card, F::Msg, AnsiString("shown\r\n"));
-            else
-                h_.StoreBack(card, F::AddRes, int32_t(rng_.bounded(1000)));
+            Pushed(MoveSelection(card, rng_.bounded(2) == 0 ? -1 : AnyKind()));
         } else if (op == 17) {
             h_.CloseMerge();
         } else if (op < 22) {
@@ -761,6 +699,27 @@ private:
             for (int n = 1 + rng_.bounded(4); n > 0 && h_.CanRedo(); --n)
                 Redo();
         }
+    }
+
+    // Some of the cards of the card's kind, the card among them and current, deleted (to the
+    // kind -1) or moved to the end of a kind, as a selection is; one card alone at times.
+    bool MoveSelection(const TSetPlace &card, qsizetype kind)
+    {
+        TSetPlace from{card.Holder, card.Card, {}};
+        for (qsizetype c = 0; c < m_.Items(card.Holder)->Count(); ++c)
+            if (c == card.Card || rng_.bounded(2) == 0)
+                from.Cards.push_back(c);
+        if (kind < 0)
+            return DeleteCard(h_, from);
+        const qsizetype moving = qsizetype(from.Cards.size());
+        const qsizetype first = m_.Items(kind)->Count() - (kind == card.Holder ? moving : 0);
+        TSetPlace to{kind, -1, {}};
+        for (qsizetype i = 0; i < moving; ++i) {
+            to.Cards.push_back(first + i);
+            if (from.Cards[size_t(i)] == card.Card)
+                to.Card = first + i;
+        }
+        return h_.Push<TCardsCommand>(u"カードの移動"_s, from, to);
     }
 
     // After a step: the states beyond it are gone, and the state at its index is the set now.
@@ -834,7 +793,6 @@ void TestUndo::longSequencesUndoneToTheStart_data()
         h.Undo();
         h.Undo();
         DeleteCard(h, TSetPlace{0, 2});
-        h.StoreBack({0, 0}, TSetField::AddRes, int32_t(999));
         h.Push<TManagerPicturesCommand>(TBitmap(), LoadedPicture());
     });
     for (quint32 seed = 1; seed <= 6; ++seed)
