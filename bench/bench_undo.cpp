@@ -8,8 +8,8 @@
 //               vs that one picture
 // Run: bench_undo [--short] [benchmark flags]
 #include "cardmanager.h"
+#include "cardscommands.h"
 #include "editcommands.h"
-#include "listcommands.h"
 #include "sethistory.h"
 
 #include "benchtable.h"
@@ -44,7 +44,7 @@ void BM_UndoRedoDeleteCard(benchmark::State &state)
     TCardManager m;
     FillKind(m, int(state.range(0)));
     TSetHistory h(m);
-    h.Push<TDeleteCardCommand>(TSetPlace{0, state.range(0) / 2});
+    h.Push<TCardsCommand>(u"カード削除"_s, TSetPlace{0, state.range(0) / 2}, TSetPlace{});
     for (auto _ : state) {
         h.Undo();
         h.Redo();

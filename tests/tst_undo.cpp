@@ -1,7 +1,8 @@
 // The undo history of a card set: each step done, undone and redone against the saved bytes,
-// merged typing, store-backs, long sequences undone to the start, and the pictures it holds.
+// merged typing, long sequences undone to the start, and the pictures it holds.
 
 #include "cardmanager.h"
+#include "cardscommands.h"
 #include "editcommands.h"
 #include "errors.h"
 #include "listcommands.h"
@@ -32,7 +33,7 @@ TBitmap Picture(int width, int height, QRgb colour)
 TBitmap LoadedPicture() { return Picture(7, 4, qRgb(0, 160, 0)); }
 
 // The set every test starts from: "アルファ" with three cards, "Beta" with one, "Empty" with
-// none; values a setter would refuse or a window would store back (AddRes 1500 and -3,
+// none; values a setter would refuse or a control would show otherwise (AddRes 1500 and -3,
 // Serious -5, attribute byte 7, a message with a bare LF); pictures on two cards and both
 // pictures of the set.
 void FillRichSet(TCardManager &m)
@@ -106,7 +107,8 @@ QString PlaceText(const TSetPlace &p)
 QString Describe(const TSetChange &change)
 {
     static const char *const rows[] = {
-        "", "HolderInserted", "HolderRemoved", "HolderMoved", "CardInserted", "CardRemoved", "CardMoved"};
+        "",          "HolderInserted", "HolderRemoved", "HolderMoved",   "CardInserted", "CardRemoved",
+        "CardMoved", "CardsReordered", "CardsChanged",  "HoldersChanged"};
     static const char *const fields[] = {"",        "HolderName", "CardName", "Bitmap", "AddRes",
                                          "Serious", "Arashi",     "Dqn",      "Aori",   "Matari",
                                          "Sage",    "Trip",       "Kotehan",  "Msg",    "SetPictures"};
@@ -159,6 +161,63 @@ Step EditStep(TSetPlace place, TSetField field, TFieldValue value)
     return [=](TSetHistory &h) { return Edit(h, place, field, value); };
 }
 
+// The card steps as the window makes them: a card (or a selection) deleted, moved within its
+// kind, moved to the end of a kind, and copied right after itself.
+bool DeleteCard(TSetHistory &h, const TSetPlace &cards)
+{
+    return h.Push<TCardsCommand>(u"カード削除"_s, cards, TSetPlace{});
+}
+
+bool MoveCard(TSetHistory &h, qsizetype holder, qsizetype from, qsizetype to)
+{
+    return h.Push<TCardsCommand>(u"カードの移動"_s, TSetPlace{holder, from}, TSetPlace{holder, to});
+}
+
+bool MoveCardToKind(TSetHistory &h, const TSetPlace &card, qsizetype kind)
+{
+    const qsizetype end = h.Manager().Items(kind)->Count() - (kind == card.Holder ? 1 : 0);
+    return h.Push<TCardsCommand>(u"カードの移動"_s, card, TSetPlace{kind, end});
+}
+
+bool DuplicateCard(TSetHistory &h, const TSetPlace &card)
+{
+    std::vector<std::unique_ptr<TCard>> copy;
+    copy.push_back(CopyOfCard(CardAt(h.Manager(), card)));
+    return h.Push<TCardsCommand>(u"カード複製"_s, TSetPlace{}, TSetPlace{card.Holder, card.Card + 1}, std::move(copy),
+                                 card);
+}
+
+Step DeleteStep(TSetPlace cards)
+{
+    return [=](TSetHistory &h) { return DeleteCard(h, cards); };
+}
+
+Step MoveStep(qsizetype holder, qsizetype from, qsizetype to)
+{
+    return [=](TSetHistory &h) { return MoveCard(h, holder, from, to); };
+}
+
+Step MoveToKindStep(TSetPlace card, qsizetype kind)
+{
+    return [=](TSetHistory &h) { return MoveCardToKind(h, card, kind); };
+}
+
+Step DuplicateStep(TSetPlace card)
+{
+    return [=](TSetHistory &h) { return DuplicateCard(h, card); };
+}
+
+// Copies of the cards at the places, out of the set, as pasted cards come in.
+Step PasteStep(std::vector<TSetPlace> copied, TSetPlace to, TSetPlace back)
+{
+    return [=](TSetHistory &h) {
+        std::vector<std::unique_ptr<TCard>> cards;
+        for (const TSetPlace &card : copied)
+            cards.push_back(CopyOfCard(CardAt(h.Manager(), card)));
+        return h.Push<TCardsCommand>(u"貼り付け"_s, TSetPlace{}, to, std::move(cards), back);
+    };
+}
+
 // A change made directly on the card at the place.
 Direct OnCard(qsizetype holder, qsizetype card, const std::function<void(TCard &)> &change)
 {
@@ -183,8 +242,6 @@ private slots:
     void stepsTheSetCannotTakeChangeNothing();
     void typingMerges_data();
     void typingMerges();
-    void storeBacksFoldIntoTheNextStep();
-    void storeBacksAreTakenBackByUndoAndRedo();
     void nothingIsWrittenWhileAnUndoIsReported();
     void aFreshHistoryForgetsEverything();
     void longSequencesUndoneToTheStart_data();
@@ -228,16 +285,16 @@ void TestUndo::eachStepIsDoneUndoneAndRedone_data()
     QTest::newRow("add card to an empty kind")
         << PushStep<TAddCardCommand>(2) << Direct([](TCardManager &m) { new TCard(m.Items(2)); })
         << u"CardInserted 2:0 @2:0"_s << u"CardRemoved 2:0 @2:-"_s;
-    QTest::newRow("delete first card") << PushStep<TDeleteCardCommand>(TSetPlace{0, 0})
+    QTest::newRow("delete first card") << DeleteStep(TSetPlace{0, 0})
                                        << Direct([](TCardManager &m) { m.Items(0)->Delete(0); })
                                        << u"CardRemoved 0:0 @0:0"_s << u"CardInserted 0:0 @0:0"_s;
-    QTest::newRow("delete middle card") << PushStep<TDeleteCardCommand>(TSetPlace{0, 1})
+    QTest::newRow("delete middle card") << DeleteStep(TSetPlace{0, 1})
                                         << Direct([](TCardManager &m) { m.Items(0)->Delete(1); })
                                         << u"CardRemoved 0:1 @0:1"_s << u"CardInserted 0:1 @0:1"_s;
-    QTest::newRow("delete last card") << PushStep<TDeleteCardCommand>(TSetPlace{0, 2})
+    QTest::newRow("delete last card") << DeleteStep(TSetPlace{0, 2})
                                       << Direct([](TCardManager &m) { m.Items(0)->Delete(2); })
                                       << u"CardRemoved 0:2 @0:1"_s << u"CardInserted 0:2 @0:2"_s;
-    QTest::newRow("delete only card") << PushStep<TDeleteCardCommand>(TSetPlace{1, 0})
+    QTest::newRow("delete only card") << DeleteStep(TSetPlace{1, 0})
                                       << Direct([](TCardManager &m) { m.Items(1)->Delete(0); })
                                       << u"CardRemoved 1:0 @1:-"_s << u"CardInserted 1:0 @1:0"_s;
     QTest::newRow("delete kind with its cards")
@@ -246,23 +303,51 @@ void TestUndo::eachStepIsDoneUndoneAndRedone_data()
     QTest::newRow("delete last kind") << PushStep<TDeleteHolderCommand>(2)
                                       << Direct([](TCardManager &m) { m.Delete(2); }) << u"HolderRemoved 2:- @1:-"_s
                                       << u"HolderInserted 2:- @2:-"_s;
-    QTest::newRow("move card down") << PushStep<TMoveCardCommand>(0, 0, 1)
-                                    << Direct([](TCardManager &m) { m.Items(0)->Move(0, 1); })
+    QTest::newRow("move card down") << MoveStep(0, 0, 1) << Direct([](TCardManager &m) { m.Items(0)->Move(0, 1); })
                                     << u"CardMoved 0:0>0:1 @0:1"_s << u"CardMoved 0:1>0:0 @0:0"_s;
     QTest::newRow("move last card to the top")
-        << PushStep<TMoveCardCommand>(0, 2, 0) << Direct([](TCardManager &m) { m.Items(0)->Move(2, 0); })
-        << u"CardMoved 0:2>0:0 @0:0"_s << u"CardMoved 0:0>0:2 @0:2"_s;
+        << MoveStep(0, 2, 0) << Direct([](TCardManager &m) { m.Items(0)->Move(2, 0); }) << u"CardMoved 0:2>0:0 @0:0"_s
+        << u"CardMoved 0:0>0:2 @0:2"_s;
     QTest::newRow("move kind") << PushStep<TMoveHolderCommand>(0, 2) << Direct([](TCardManager &m) { m.Move(0, 2); })
                                << u"HolderMoved 0:->2:- @2:-"_s << u"HolderMoved 2:->0:- @0:-"_s;
-    QTest::newRow("move card onto another kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 1}, 1)
-                                                 << Direct([](TCardManager &m) { m.Items(0)->MoveCard(1, m.Items(1)); })
-                                                 << u"CardMoved 0:1>1:1 @1:1"_s << u"CardMoved 1:1>0:1 @0:1"_s;
-    QTest::newRow("move card onto its own kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 0}, 0)
-                                                 << Direct([](TCardManager &m) { m.Items(0)->MoveCard(0, m.Items(0)); })
-                                                 << u"CardMoved 0:0>0:2 @0:2"_s << u"CardMoved 0:2>0:0 @0:0"_s;
-    QTest::newRow("duplicate card with a picture") << PushStep<TDuplicateCardCommand>(TSetPlace{0, 0})
-                                                   << Direct([](TCardManager &m) { m.Items(0)->InsertCopy(0); })
-                                                   << u"CardInserted 0:1 @0:1"_s << u"CardRemoved 0:1 @0:0"_s;
+    QTest::newRow("move card onto another kind")
+        << MoveToKindStep(TSetPlace{0, 1}, 1) << Direct([](TCardManager &m) { m.Items(0)->MoveCard(1, m.Items(1)); })
+        << u"CardMoved 0:1>1:1 @1:1"_s << u"CardMoved 1:1>0:1 @0:1"_s;
+    QTest::newRow("move card onto its own kind")
+        << MoveToKindStep(TSetPlace{0, 0}, 0) << Direct([](TCardManager &m) { m.Items(0)->MoveCard(0, m.Items(0)); })
+        << u"CardMoved 0:0>0:2 @0:2"_s << u"CardMoved 0:2>0:0 @0:0"_s;
+    // A selection of one card is the step of that card, reported as its row alone; of two, the
+    // rows of the kind are made anew.
+    QTest::newRow("delete one selected card")
+        << DeleteStep(TSetPlace{0, 1, {1}}) << Direct([](TCardManager &m) { m.Items(0)->Delete(1); })
+        << u"CardRemoved 0:1 @0:1"_s << u"CardInserted 0:1 @0:1"_s;
+    QTest::newRow("drag one selected card to the top")
+        << PushStep<TCardsCommand>(u"カードの移動"_s, TSetPlace{0, 2, {2}}, TSetPlace{0, 0, {0}})
+        << Direct([](TCardManager &m) { m.Items(0)->Move(2, 0); }) << u"CardMoved 0:2>0:0 @0:0"_s
+        << u"CardMoved 0:0>0:2 @0:2"_s;
+    QTest::newRow("drop one selected card onto another kind")
+        << PushStep<TCardsCommand>(u"カードの移動"_s, TSetPlace{0, 1, {1}}, TSetPlace{1, 1, {1}})
+        << Direct([](TCardManager &m) { m.Items(0)->MoveCard(1, m.Items(1)); }) << u"CardMoved 0:1>1:1 @1:1"_s
+        << u"CardMoved 1:1>0:1 @0:1"_s;
+    const auto pasteB0 = [](qsizetype holder, qsizetype at) {
+        return Direct([=](TCardManager &m) {
+            auto *copy = new TCard(m.Items(holder));
+            copy->Assign(m.Items(1)->Items(0));
+            m.Items(holder)->Move(m.Items(holder)->Count() - 1, at);
+        });
+    };
+    QTest::newRow("paste one card") << PasteStep({{1, 0}}, TSetPlace{0, 1, {1}}, TSetPlace{0, 0}) << pasteB0(0, 1)
+                                    << u"CardInserted 0:1 @0:1"_s << u"CardRemoved 0:1 @0:0"_s;
+    QTest::newRow("paste one card into an empty kind")
+        << PasteStep({{1, 0}}, TSetPlace{2, 0, {0}}, TSetPlace{2, -1}) << pasteB0(2, 0) << u"CardInserted 2:0 @2:0"_s
+        << u"CardRemoved 2:0 @2:-"_s;
+    QTest::newRow("delete two selected cards") << DeleteStep(TSetPlace{0, 2, {0, 2}}) << Direct([](TCardManager &m) {
+        m.Items(0)->Delete(2);
+        m.Items(0)->Delete(0);
+    }) << u"CardsChanged 0:->-:- @0:0"_s << u"CardsChanged 0:->-:- @0:2"_s;
+    QTest::newRow("duplicate card with a picture")
+        << DuplicateStep(TSetPlace{0, 0}) << Direct([](TCardManager &m) { m.Items(0)->InsertCopy(0); })
+        << u"CardInserted 0:1 @0:1"_s << u"CardRemoved 0:1 @0:0"_s;
     QTest::newRow("load picture") << EditStep({1, 0}, F::Bitmap, LoadedPicture())
                                   << OnCard(1, 0, [](TCard &c) { c.Bitmap = LoadedPicture(); }) << u"Bitmap @1:0"_s
                                   << u"Bitmap @1:0"_s;
@@ -330,9 +415,9 @@ void TestUndo::stepsThatChangeNothingAreNoSteps_data()
     QTest::newRow("load the picture shown again") << EditStep({0, 0}, F::Bitmap, Picture(3, 3, qRgb(10, 20, 30)));
     QTest::newRow("set pictures unchanged")
         << PushStep<TManagerPicturesCommand>(Picture(5, 3, qRgb(200, 0, 0)), Picture(2, 2, qRgb(0, 0, 200)));
-    QTest::newRow("move card to its place") << PushStep<TMoveCardCommand>(0, 1, 1);
+    QTest::newRow("move card to its place") << MoveStep(0, 1, 1);
     QTest::newRow("move kind to its place") << PushStep<TMoveHolderCommand>(1, 1);
-    QTest::newRow("move last card onto its own kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 2}, 0);
+    QTest::newRow("move last card onto its own kind") << MoveToKindStep(TSetPlace{0, 2}, 0);
 }
 
 void TestUndo::stepsThatChangeNothingAreNoSteps()
@@ -357,20 +442,22 @@ void TestUndo::stepsTheSetCannotTakeChangeNothing_data()
     QTest::newRow("edit past the last card") << EditStep({0, 3}, F::Serious, int32_t(1)) << list.arg(3);
     QTest::newRow("rename past the last kind") << EditStep({3, -1}, F::HolderName, AnsiString("x")) << list.arg(3);
     QTest::newRow("add card to no kind") << PushStep<TAddCardCommand>(-1) << list.arg(-1);
-    QTest::newRow("delete past the last card") << PushStep<TDeleteCardCommand>(TSetPlace{1, 1}) << list.arg(1);
+    QTest::newRow("delete past the last card") << DeleteStep(TSetPlace{1, 1}) << list.arg(1);
     QTest::newRow("delete past the last kind") << PushStep<TDeleteHolderCommand>(3) << list.arg(3);
-    QTest::newRow("move card past the end") << PushStep<TMoveCardCommand>(0, 0, 3) << list.arg(3);
+    QTest::newRow("move card past the end") << MoveStep(0, 0, 3) << list.arg(3);
     QTest::newRow("move kind from past the end") << PushStep<TMoveHolderCommand>(5, 0) << list.arg(5);
-    QTest::newRow("move card onto no kind") << PushStep<TMoveCardToHolderCommand>(TSetPlace{0, 0}, 3) << list.arg(3);
-    QTest::newRow("duplicate a card of no kind") << PushStep<TDuplicateCardCommand>(TSetPlace{4, 0}) << list.arg(4);
+    QTest::newRow("move card onto no kind")
+        << PushStep<TCardsCommand>(u"カードの移動"_s, TSetPlace{0, 0}, TSetPlace{3, 0}) << list.arg(3);
+    QTest::newRow("duplicate a card of no kind") << DuplicateStep(TSetPlace{4, 0}) << list.arg(4);
+    QTest::newRow("paste a card into no kind") << PasteStep({{0, 0}}, TSetPlace{4, 0}, TSetPlace{0, 0}) << list.arg(4);
     QTest::newRow("negative AddRes") << EditStep({1, 0}, F::AddRes, int32_t(-5))
                                      << u"TCard::SetAddRes ... ０以上でなければいけません (card.cpp, "_s;
     QTest::newRow("a value of another type")
         << EditStep({0, 0}, F::Msg, int32_t(1)) << u"TEditFieldCommand ... 項目と値の型が違います"_s;
 }
 
-// The error is the one the set raises for the same mistake, and the set, the history and a
-// store-back made before stay as they were.
+// The error is the one the set raises for the same mistake, and the set and the history stay
+// as they were.
 void TestUndo::stepsTheSetCannotTakeChangeNothing()
 {
     QFETCH(Step, step);
@@ -379,7 +466,6 @@ void TestUndo::stepsTheSetCannotTakeChangeNothing()
     FillRichSet(m);
     TSetHistory h(m);
     Reports reports(h);
-    QVERIFY(h.StoreBack({0, 0}, TSetField::AddRes, int32_t(999)));
     const QByteArray before = Saved(m);
     try {
         step(h);
@@ -390,7 +476,6 @@ void TestUndo::stepsTheSetCannotTakeChangeNothing()
     QCOMPARE(Saved(m), before);
     QCOMPARE(h.Count(), 0);
     QCOMPARE(reports.count, 0);
-    // The store-back still goes with the next step.
     QVERIFY(Edit(h, {1, 0}, TSetField::Dqn, int32_t(1)));
     h.Undo();
     QCOMPARE(Saved(m), RichSetBytes());
@@ -436,11 +521,6 @@ void TestUndo::typingMerges_data()
         Edit(h, {1, 0}, F::Dqn, int32_t(50));
         Edit(h, {1, 0}, F::Dqn, int32_t(5));
     }) << 0;
-    QTest::newRow("typed back to the start after a store-back") << Steps([](TSetHistory &h) {
-        h.StoreBack({0, 0}, F::AddRes, int32_t(999));
-        Edit(h, {1, 0}, F::Dqn, int32_t(50));
-        Edit(h, {1, 0}, F::Dqn, int32_t(5));
-    }) << 1;
     QTest::newRow("names, attributes and pictures do not merge") << Steps([](TSetHistory &h) {
         Edit(h, {0, 0}, F::CardName, AnsiString("x"));
         Edit(h, {0, 0}, F::CardName, AnsiString("xy"));
@@ -470,54 +550,9 @@ void TestUndo::typingMerges()
     QCOMPARE(Saved(m), typed);
 }
 
-// A value written back by showing a card is no step; the next step takes it along, so that
-// undoing that step gives the set as it began.
-void TestUndo::storeBacksFoldIntoTheNextStep()
-{
-    TCardManager m;
-    FillRichSet(m);
-    TSetHistory h(m);
-    QVERIFY(h.StoreBack({0, 0}, TSetField::AddRes, int32_t(999)));
-    QVERIFY(h.StoreBack({0, 0}, TSetField::Sage, uint8_t(1)));
-    QVERIFY(h.StoreBack({0, 0}, TSetField::Msg, AnsiString("one\r\ntwo")));
-    QVERIFY(!h.StoreBack({0, 0}, TSetField::Msg, AnsiString("one\r\ntwo"))); // nothing left to write
-    QVERIFY(Saved(m) != RichSetBytes());
-    QVERIFY(!h.CanUndo());
-
-    QVERIFY(Edit(h, {1, 0}, TSetField::Dqn, int32_t(9)));
-    QCOMPARE(h.Count(), 1);
-    const QByteArray edited = Saved(m);
-    h.Undo();
-    QCOMPARE(Saved(m), RichSetBytes());
-    h.Redo();
-    QCOMPARE(Saved(m), edited);
-
-    QVERIFY_THROWS_EXCEPTION(EAssertionFailed, h.StoreBack({0, 0}, TSetField::CardName, AnsiString("x")));
-}
-
-// Store-backs no step has taken along are taken back by an undo or a redo, so that each point
-// of the history has the one state its steps left.
-void TestUndo::storeBacksAreTakenBackByUndoAndRedo()
-{
-    TCardManager m;
-    FillRichSet(m);
-    TSetHistory h(m);
-    QVERIFY(h.Push<TDuplicateCardCommand>(TSetPlace{0, 0}));
-    const QByteArray done = Saved(m);
-    QVERIFY(h.StoreBack({0, 2}, TSetField::AddRes, int32_t(999)));
-    h.Undo();
-    QCOMPARE(Saved(m), RichSetBytes());
-    QVERIFY(h.StoreBack({0, 0}, TSetField::Msg, AnsiString("one\r\ntwo")));
-    h.Redo();
-    QCOMPARE(Saved(m), done);
-    h.Undo();
-    QCOMPARE(Saved(m), RichSetBytes());
-}
-
-// The card an undo or redo shows is shown as stored: nothing is written back, and no step is
-// made, while the history reports them, so undoing every step ends exactly at the set as it
-// began and the steps to redo stay. After a step done for the first time, showing stores
-// back as ever.
+// The card an undo or redo shows is shown as stored: no step is made while the history
+// reports them, so undoing every step ends exactly at the set as it began and the steps to
+// redo stay.
 void TestUndo::nothingIsWrittenWhileAnUndoIsReported()
 {
     TCardManager m, expected;
@@ -527,19 +562,16 @@ void TestUndo::nothingIsWrittenWhileAnUndoIsReported()
     TSetHistory h(m);
     QList<bool> written;
     h.OnChange = [&](const TSetChange &change) {
-        written << h.StoreBack(change.Select, TSetField::AddRes, int32_t(999));
         if (change.Cause != TSetChange::TCause::Do)
             written << Edit(h, change.Select, TSetField::Aori, int32_t(1));
     };
     QVERIFY(Edit(h, {0, 0}, TSetField::Msg, AnsiString("m")));
-    QCOMPARE(written, QList<bool>{true});
-    QCOMPARE(m.Items(0)->Items(0)->AddRes, 999);
     h.Undo();
     QCOMPARE(Saved(m), RichSetBytes());
     QVERIFY(h.CanRedo());
     h.Redo();
     QCOMPARE(Saved(m), Saved(expected));
-    QCOMPARE(written, (QList<bool>{true, false, false, false, false}));
+    QCOMPARE(written, (QList<bool>{false, false}));
 }
 
 void TestUndo::aFreshHistoryForgetsEverything()
@@ -550,7 +582,6 @@ void TestUndo::aFreshHistoryForgetsEverything()
     QVERIFY(h.Push<TDeleteHolderCommand>(0));
     QVERIFY(h.Push<TAddCardCommand>(0));
     h.Undo();
-    QVERIFY(h.StoreBack({0, 0}, TSetField::Aori, int32_t(1)));
     const QByteArray now = Saved(m);
     h.Clear();
     QVERIFY(!h.CanUndo() && !h.CanRedo());
@@ -558,7 +589,6 @@ void TestUndo::aFreshHistoryForgetsEverything()
     h.Undo();
     h.Redo();
     QCOMPARE(Saved(m), now);
-    // The store-back made before is part of the set the new history begins with.
     QVERIFY(Edit(h, {0, 0}, TSetField::Aori, int32_t(2)));
     h.Undo();
     QCOMPARE(Saved(m), now);
@@ -566,7 +596,7 @@ void TestUndo::aFreshHistoryForgetsEverything()
 
 namespace {
 
-// Makes random steps, store-backs, undos and redos on the rich set, checking after each undo
+// Makes random steps, undos and redos on the rich set, checking after each undo
 // and redo that the set is byte for byte what it was at that point of the history, and after
 // each report that it names places that exist.
 class RandomWalk
@@ -580,7 +610,7 @@ public:
             pictureFiles_ << Picture(6, 5, colour).ToBytes();
     }
 
-    // Ends with an undo and a redo, which take back the store-backs no step took along.
+    // Ends with an undo and a redo.
     void Run(int steps)
     {
         for (int i = 0; i < steps && !QTest::currentTestFailed(); ++i) {
@@ -643,26 +673,23 @@ private:
         } else if (op == 7 && kind >= 0) {
             Pushed(h_.Push<TAddCardCommand>(kind));
         } else if (op == 8 && card.Holder >= 0) {
-            Pushed(h_.Push<TDeleteCardCommand>(card));
+            Pushed(DeleteCard(h_, card));
         } else if (op == 9 && kind >= 0 && rng_.bounded(3) == 0) {
             Pushed(h_.Push<TDeleteHolderCommand>(kind));
         } else if (op == 10 && card.Holder >= 0) {
-            Pushed(h_.Push<TMoveCardCommand>(card.Holder, card.Card, Pick(m_.Items(card.Holder)->Count())));
+            Pushed(MoveCard(h_, card.Holder, card.Card, Pick(m_.Items(card.Holder)->Count())));
         } else if (op == 11 && kind >= 0) {
             Pushed(h_.Push<TMoveHolderCommand>(kind, AnyKind()));
         } else if (op == 12 && card.Holder >= 0) {
-            Pushed(h_.Push<TMoveCardToHolderCommand>(card, AnyKind()));
+            Pushed(MoveCardToKind(h_, card, AnyKind()));
         } else if (op == 13 && card.Holder >= 0) {
-            Pushed(h_.Push<TDuplicateCardCommand>(card));
+            Pushed(DuplicateCard(h_, card));
         } else if (op == 14 && card.Holder >= 0) {
             Pushed(Edit(h_, card, F::Bitmap, AnyPicture()));
         } else if (op == 15) {
             Pushed(h_.Push<TManagerPicturesCommand>(AnyPicture(), AnyPicture()));
         } else if (op == 16 && card.Holder >= 0) {
-            if (rng_.bounded(2) == 0)
-                h_.StoreBack(card, F::Msg, AnsiString("shown\r\n"));
-            else
-                h_.StoreBack(card, F::AddRes, int32_t(rng_.bounded(1000)));
+            Pushed(MoveSelection(card, rng_.bounded(2) == 0 ? -1 : AnyKind()));
         } else if (op == 17) {
             h_.CloseMerge();
         } else if (op < 22) {
@@ -672,6 +699,27 @@ private:
             for (int n = 1 + rng_.bounded(4); n > 0 && h_.CanRedo(); --n)
                 Redo();
         }
+    }
+
+    // Some of the cards of the card's kind, the card among them and current, deleted (to the
+    // kind -1) or moved to the end of a kind, as a selection is; one card alone at times.
+    bool MoveSelection(const TSetPlace &card, qsizetype kind)
+    {
+        TSetPlace from{card.Holder, card.Card, {}};
+        for (qsizetype c = 0; c < m_.Items(card.Holder)->Count(); ++c)
+            if (c == card.Card || rng_.bounded(2) == 0)
+                from.Cards.push_back(c);
+        if (kind < 0)
+            return DeleteCard(h_, from);
+        const qsizetype moving = qsizetype(from.Cards.size());
+        const qsizetype first = m_.Items(kind)->Count() - (kind == card.Holder ? moving : 0);
+        TSetPlace to{kind, -1, {}};
+        for (qsizetype i = 0; i < moving; ++i) {
+            to.Cards.push_back(first + i);
+            if (from.Cards[size_t(i)] == card.Card)
+                to.Card = first + i;
+        }
+        return h_.Push<TCardsCommand>(u"カードの移動"_s, from, to);
     }
 
     // After a step: the states beyond it are gone, and the state at its index is the set now.
@@ -722,30 +770,29 @@ void TestUndo::longSequencesUndoneToTheStart_data()
 {
     QTest::addColumn<Steps>("steps");
     QTest::newRow("a card, then its kind") << Steps([](TSetHistory &h) {
-        h.Push<TDeleteCardCommand>(TSetPlace{0, 1});
+        DeleteCard(h, TSetPlace{0, 1});
         h.Push<TDeleteHolderCommand>(0);
         h.Push<TDeleteHolderCommand>(0);
     });
     QTest::newRow("a card moved away, then the kind it went to deleted") << Steps([](TSetHistory &h) {
-        h.Push<TMoveCardToHolderCommand>(TSetPlace{0, 0}, 2);
+        MoveCardToKind(h, TSetPlace{0, 0}, 2);
         h.Push<TMoveHolderCommand>(2, 0);
         h.Push<TDeleteHolderCommand>(0);
         h.Push<TAddHolderCommand>();
     });
     QTest::newRow("a copy edited, the original deleted") << Steps([](TSetHistory &h) {
-        h.Push<TDuplicateCardCommand>(TSetPlace{0, 0});
+        DuplicateCard(h, TSetPlace{0, 0});
         Edit(h, {0, 1}, TSetField::Bitmap, TBitmap());
         Edit(h, {0, 1}, TSetField::Msg, AnsiString("copy"));
-        h.Push<TDeleteCardCommand>(TSetPlace{0, 0});
-        h.Push<TMoveCardCommand>(0, 0, 1);
+        DeleteCard(h, TSetPlace{0, 0});
+        MoveCard(h, 0, 0, 1);
     });
     QTest::newRow("undone in the middle, then other steps") << Steps([](TSetHistory &h) {
         h.Push<TAddCardCommand>(2);
         Edit(h, {2, 0}, TSetField::AddRes, int32_t(3));
         h.Undo();
         h.Undo();
-        h.Push<TDeleteCardCommand>(TSetPlace{0, 2});
-        h.StoreBack({0, 0}, TSetField::AddRes, int32_t(999));
+        DeleteCard(h, TSetPlace{0, 2});
         h.Push<TManagerPicturesCommand>(TBitmap(), LoadedPicture());
     });
     for (quint32 seed = 1; seed <= 6; ++seed)
@@ -808,7 +855,7 @@ void TestUndo::picturesAreHeldOnceHoweverOftenLoaded()
         QVERIFY(Edit(h, {1, 0}, TSetField::Bitmap, TBitmap::FromFileBytes(files[i % different])));
         QVERIFY(Edit(h, {1, 0}, TSetField::Bitmap, TBitmap()));
     }
-    QVERIFY(h.Push<TDuplicateCardCommand>(TSetPlace{0, 0}));
+    QVERIFY(DuplicateCard(h, TSetPlace{0, 0}));
     h.Undo(); // the copy, held out of the set, shares the picture of the card it copies
     const TPictureSet held = h.HeldPictures();
     QCOMPARE(h.Count(), 2001);

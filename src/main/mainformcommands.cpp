@@ -257,10 +257,7 @@ void TMainForm::DeleteCardExecute(QObject *)
 {
     CancelRenames();
     const TSetPlace selection = CardSelection();
-    if (selection.Cards.size() == 1)
-        History->Push<TDeleteCardCommand>(TSetPlace{selection.Holder, selection.Cards.front()});
-    else
-        History->Push<TCardsCommand>(u"カード削除"_s, selection, TSetPlace{});
+    History->Push<TCardsCommand>(u"カード削除"_s, selection, TSetPlace{});
 }
 
 // A kind with cards goes only once the user says Yes (No is the default); an empty one goes
@@ -286,10 +283,6 @@ void TMainForm::DuplicateCardExecute(QObject *)
 {
     CancelRenames();
     const TSetPlace selection = CardSelection();
-    if (selection.Cards.size() == 1) {
-        History->Push<TDuplicateCardCommand>(TSetPlace{selection.Holder, selection.Cards.front()});
-        return;
-    }
     std::vector<std::unique_ptr<TCard>> copies;
     TSetPlace to{selection.Holder, -1, {}};
     for (const qsizetype index : selection.Cards) {
@@ -312,11 +305,6 @@ void TMainForm::MoveCurrentCard(int by)
 {
     CancelRenames();
     const TSetPlace selection = CardSelection();
-    if (selection.Cards.size() == 1) {
-        const qsizetype from = selection.Cards.front();
-        History->Push<TMoveCardCommand>(selection.Holder, from, from + by);
-        return;
-    }
     const TSetPlace to{selection.Holder, selection.Card + by, ShiftedCards(selection.Cards, by)};
     History->Push<TCardsCommand>(u"カードの移動"_s, selection, to);
 }

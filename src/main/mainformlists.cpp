@@ -158,10 +158,6 @@ void TMainForm::HolderListViewMoveRow(QObject *, int From, int To)
 void TMainForm::CardListViewMoveRows(QObject *, const QList<int> &Rows, int To)
 {
     CancelRenames();
-    if (Rows.size() == 1) {
-        History->Push<TMoveCardCommand>(ListedHolder(), Rows.first(), To);
-        return;
-    }
     TSetPlace from{ListedHolder(), -1, std::vector<qsizetype>(Rows.begin(), Rows.end())};
     const qsizetype current = CurrentCardIndex();
     TSetPlace to{from.Holder, To, {}};
@@ -186,11 +182,6 @@ void TMainForm::HolderListViewDropRows(QObject *, TListView *Source, const QList
         return;
     CancelRenames();
     const qsizetype target = Manager->IndexOf(HolderOf(Target));
-    if (Rows.size() == 1) {
-        History->PushWith<TMoveCardToHolderCommand>(TSetChange::TSelectAfter::Kept,
-                                                    TSetPlace{ListedHolder(), Rows.first()}, target);
-        return;
-    }
     TSetPlace from{ListedHolder(), -1, std::vector<qsizetype>(Rows.begin(), Rows.end())};
     const qsizetype current = CurrentCardIndex();
     from.Card =

@@ -71,6 +71,24 @@ void PutCards(TCardHolder &holder, std::vector<std::unique_ptr<TCard>> &cards, c
     holder.Reorder(order);
 }
 
+// Takes the card at the index out of the kind: out of the set it belongs to no kind and keeps
+// nothing of its last render.
+std::unique_ptr<TCard> TakeCard(TCardHolder &holder, qsizetype index)
+{
+    std::unique_ptr<TCard> card = holder.Extract(index);
+    card->Holder = nullptr;
+    card->ReleasePreview();
+    return card;
+}
+
+// Puts the card into the kind at the index; the cards from there on move down by one.
+void PutCard(TCardHolder &holder, std::unique_ptr<TCard> card, qsizetype index)
+{
+    card->Holder = &holder;
+    holder.Add(card.release());
+    holder.Move(holder.Count() - 1, index);
+}
+
 TSetChange CardsChanged(qsizetype from, qsizetype to, const TSetPlace &select)
 {
     TSetChange change;
@@ -84,6 +102,15 @@ TSetChange CardsChanged(qsizetype from, qsizetype to, const TSetPlace &select)
 // The row to select once the row at the index is gone: the one that took its place, or the
 // new last one.
 qsizetype Neighbour(qsizetype index, qsizetype count) { return count == 0 ? -1 : std::min(index, count - 1); }
+
+// The place with its cards listed: a plain place, {kind, card}, names that one card.
+TSetPlace Listed(const TSetPlace &place)
+{
+    TSetPlace listed = place;
+    if (Names(place) && place.Cards.empty() && place.Card >= 0)
+        listed.Cards = {place.Card};
+    return listed;
+}
 
 // The place's cards and current card as a selection: one card alone is a plain place.
 TSetPlace Selection(const TSetPlace &place)
@@ -115,26 +142,27 @@ std::unique_ptr<TCard> CopyOfCard(const TCard &card)
 
 TCardsCommand::TCardsCommand(TSetHistory &history, const QString &name, const TSetPlace &from, const TSetPlace &to,
                              std::vector<std::unique_ptr<TCard>> incoming, const TSetPlace &back)
-    : TSetCommand(history), from_(from), to_(to), back_(back), held_(std::move(incoming))
+    : TSetCommand(history), from_(Listed(from)), to_(Listed(to)), back_(back), held_(std::move(incoming))
 {
     setText(name);
     const TCardManager &set = history.Manager();
-    const qsizetype moving = Names(from) ? qsizetype(from.Cards.size()) : qsizetype(held_.size());
-    KARTELO_ASSERT(moving > 0 && (Names(from) || Names(to)) && (!Names(from) || held_.empty()),
+    const qsizetype moving = Names(from_) ? qsizetype(from_.Cards.size()) : qsizetype(held_.size());
+    KARTELO_ASSERT(moving > 0 && (Names(from_) || Names(to_)) && (!Names(from_) || held_.empty()),
                    u"TCardsCommand ... 動かすカードがありません"_s);
     qsizetype left = 0; // the cards of the target kind once the cards are out
-    if (Names(from)) {
-        CheckIndexes(from.Cards, set.Items(from.Holder)->Count());
-        if (Names(to) && to.Holder == from.Holder)
-            left = set.Items(to.Holder)->Count() - moving;
+    if (Names(from_)) {
+        CheckIndexes(from_.Cards, set.Items(from_.Holder)->Count());
+        if (Names(to_) && to_.Holder == from_.Holder)
+            left = set.Items(to_.Holder)->Count() - moving;
     }
-    if (Names(to)) {
-        if (!Names(from) || to.Holder != from.Holder)
-            left = set.Items(to.Holder)->Count();
-        if (qsizetype(to.Cards.size()) != moving)
-            throw EListError(qsizetype(to.Cards.size()));
-        CheckIndexes(to.Cards, left + moving);
+    if (Names(to_)) {
+        if (!Names(from_) || to_.Holder != from_.Holder)
+            left = set.Items(to_.Holder)->Count();
+        if (qsizetype(to_.Cards.size()) != moving)
+            throw EListError(qsizetype(to_.Cards.size()));
+        CheckIndexes(to_.Cards, left + moving);
     }
+    one_ = moving == 1;
 }
 
 TCardsCommand::~TCardsCommand() = default;
@@ -152,6 +180,8 @@ void TCardsCommand::CollectPictures(TPictureSet &pictures) const
 
 TSetChange TCardsCommand::Do()
 {
+    if (one_)
+        return MoveOne(from_, to_);
     TCardManager &set = Manager();
     std::vector<std::unique_ptr<TCard>> cards =
         Names(from_) ? TakeCards(*set.Items(from_.Holder), from_.Cards) : std::move(held_);
@@ -166,6 +196,12 @@ TSetChange TCardsCommand::Do()
 
 TSetChange TCardsCommand::Revert()
 {
+    if (one_) {
+        TSetChange change = MoveOne(to_, from_);
+        if (!Names(from_))
+            change.Select = Selection(back_);
+        return change;
+    }
     TCardManager &set = Manager();
     std::vector<std::unique_ptr<TCard>> cards =
         Names(to_) ? TakeCards(*set.Items(to_.Holder), to_.Cards) : std::move(held_);
@@ -175,6 +211,35 @@ TSetChange TCardsCommand::Revert()
     }
     held_ = std::move(cards);
     return CardsChanged(-1, to_.Holder, Selection(back_));
+}
+
+// The card moves, place by place, within its kind or to another; one held out of the set
+// comes in, or the card leaves the set and is held. The card's own row is reported.
+TSetChange TCardsCommand::MoveOne(const TSetPlace &from, const TSetPlace &to)
+{
+    TCardManager &set = Manager();
+    TSetChange change;
+    change.From = {from.Holder, Names(from) ? from.Cards.front() : -1};
+    change.To = {to.Holder, Names(to) ? to.Cards.front() : -1};
+    change.Select = change.To;
+    if (Names(from) && Names(to)) {
+        change.Rows = TSetChange::TRows::CardMoved;
+        TCardHolder &source = *set.Items(from.Holder);
+        if (from.Holder == to.Holder)
+            source.Move(change.From.Card, change.To.Card);
+        else
+            PutCard(*set.Items(to.Holder), source.Extract(change.From.Card), change.To.Card);
+    } else if (Names(to)) {
+        change.Rows = TSetChange::TRows::CardInserted;
+        PutCard(*set.Items(to.Holder), std::move(held_.front()), change.To.Card);
+        held_.clear();
+    } else {
+        change.Rows = TSetChange::TRows::CardRemoved;
+        TCardHolder &source = *set.Items(from.Holder);
+        held_.push_back(TakeCard(source, change.From.Card));
+        change.Select = {from.Holder, Neighbour(change.From.Card, source.Count())};
+    }
+    return change;
 }
 
 TInsertHoldersCommand::TInsertHoldersCommand(TSetHistory &history, const QString &name, qsizetype at,

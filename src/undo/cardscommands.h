@@ -18,13 +18,21 @@ class TCardHolder;
 // Within a kind of n cards each is done in time of order n, whatever the number of cards, and
 // kinds in time of order of the set's kinds, whatever the number of kinds.
 
-// Cards out of one kind and into another (or the same), or only out, or only in.
+// Cards out of one kind and into another (or the same), or only out, or only in: delete,
+// duplicate, move, drag, cut and paste, of one card or of a selection.
 //
 // `from` names the cards taken out (Holder -1: none, the cards are `incoming`); `to` names
 // the places the cards end at, in the kind as it is once they are out, in the same order
 // (Holder -1: none, the cards leave the set). In both, Card is the current card among them.
 // `back` is what undoing selects when `from` names nothing (the card current before a paste,
 // or the cards copied).
+//
+// One card, named by a plain place ({kind, card}) or by a selection of one, is the step of
+// that one card: it is taken out and put in place by place, in time of order of its kind,
+// and the report names its row alone (CardRemoved, CardInserted or CardMoved), so that the
+// window brings that one row up to date. Several cards are taken out and put in, in one pass
+// over the kind each, and the report names their kinds (CardsChanged), whose rows the window
+// makes anew.
 //
 // Done, the step selects the cards at `to` (or, when they left the set, the row that took the
 // first one's place); undone, the cards at `from` (or `back`).
@@ -42,8 +50,12 @@ protected:
     TSetChange Revert() override;
 
 private:
+    // The step of one card, done (from_ to to_) or undone (to_ to from_).
+    TSetChange MoveOne(const TSetPlace &from, const TSetPlace &to);
+
     TSetPlace from_, to_, back_;
     std::vector<std::unique_ptr<TCard>> held_;
+    bool one_ = false; // one card: the one-row report
 };
 
 // Kinds put into the set at an index, the kinds from there moving down; selected done, and

@@ -95,7 +95,7 @@ bool TEditFieldCommand::mergeWith(const QUndoCommand *other)
     if (next->write_.Field != write_.Field || next->write_.Place != write_.Place || !MayMergeWith(*next))
         return false;
     write_.After = next->write_.After;
-    setObsolete(ChangesNothing() && !HoldsStoreBacks());
+    setObsolete(ChangesNothing());
     return true;
 }
 

@@ -157,56 +157,6 @@ TSetChange TDeleteHolderCommand::Do() { return RemoveHolder(Manager(), index_, h
 
 TSetChange TDeleteHolderCommand::Revert() { return RestoreHolder(Manager(), index_, held_); }
 
-TDeleteCardCommand::TDeleteCardCommand(TSetHistory &history, const TSetPlace &card) : TSetCommand(history), place_(card)
-{
-    setText(u"カード削除"_s);
-    CardAt(history.Manager(), card);
-}
-
-TDeleteCardCommand::~TDeleteCardCommand() = default;
-
-void TDeleteCardCommand::CollectPictures(TPictureSet &pictures) const
-{
-    if (held_)
-        pictures.Add(held_->Bitmap);
-}
-
-TSetChange TDeleteCardCommand::Do() { return RemoveCard(Manager(), place_, held_); }
-
-TSetChange TDeleteCardCommand::Revert() { return RestoreCard(Manager(), place_, held_); }
-
-TDuplicateCardCommand::TDuplicateCardCommand(TSetHistory &history, const TSetPlace &card)
-    : TSetCommand(history), source_(card)
-{
-    setText(u"カード複製"_s);
-    CardAt(history.Manager(), card);
-}
-
-TDuplicateCardCommand::~TDuplicateCardCommand() = default;
-
-void TDuplicateCardCommand::CollectPictures(TPictureSet &pictures) const
-{
-    if (held_)
-        pictures.Add(held_->Bitmap);
-}
-
-TSetChange TDuplicateCardCommand::Do()
-{
-    const TSetPlace copy{source_.Holder, source_.Card + 1};
-    if (held_)
-        return RestoreCard(Manager(), copy, held_);
-    HolderAt(Manager(), source_).InsertCopy(source_.Card);
-    return Rows(TSetChange::TRows::CardInserted, kNowhere, copy, copy);
-}
-
-// The card copied is the one shown afterwards.
-TSetChange TDuplicateCardCommand::Revert()
-{
-    TSetChange change = RemoveCard(Manager(), {source_.Holder, source_.Card + 1}, held_);
-    change.Select = source_;
-    return change;
-}
-
 TMoveHolderCommand::TMoveHolderCommand(TSetHistory &history, qsizetype from, qsizetype to)
     : TSetCommand(history), from_(from), to_(to)
 {
@@ -223,48 +173,6 @@ TSetChange TMoveHolderCommand::Moved(qsizetype from, qsizetype to)
 {
     Manager().Move(from, to);
     return Rows(TSetChange::TRows::HolderMoved, {from, -1}, {to, -1}, {to, -1});
-}
-
-TMoveCardCommand::TMoveCardCommand(TSetHistory &history, qsizetype holder, qsizetype from, qsizetype to)
-    : TSetCommand(history), holder_(holder), from_(from), to_(to)
-{
-    setText(u"カードの移動"_s);
-    const TCardHolder *kind = history.Manager().Items(holder);
-    kind->Items(from);
-    kind->Items(to);
-}
-
-TSetChange TMoveCardCommand::Do() { return Moved(from_, to_); }
-
-TSetChange TMoveCardCommand::Revert() { return Moved(to_, from_); }
-
-TSetChange TMoveCardCommand::Moved(qsizetype from, qsizetype to)
-{
-    Manager().Items(holder_)->Move(from, to);
-    return Rows(TSetChange::TRows::CardMoved, {holder_, from}, {holder_, to}, {holder_, to});
-}
-
-// The card ends as the target's last one; moved within its own kind, the others close up first.
-TMoveCardToHolderCommand::TMoveCardToHolderCommand(TSetHistory &history, const TSetPlace &card, qsizetype target)
-    : TSetCommand(history), from_(card)
-{
-    setText(u"カードの移動"_s);
-    CardAt(history.Manager(), card);
-    const qsizetype count = history.Manager().Items(target)->Count();
-    to_ = {target, target == card.Holder ? count - 1 : count};
-}
-
-TSetChange TMoveCardToHolderCommand::Do()
-{
-    HolderAt(Manager(), from_).MoveCard(from_.Card, &HolderAt(Manager(), to_));
-    return Rows(TSetChange::TRows::CardMoved, from_, to_, to_);
-}
-
-TSetChange TMoveCardToHolderCommand::Revert()
-{
-    std::unique_ptr<TCard> card = HolderAt(Manager(), to_).Extract(to_.Card);
-    PutCard(HolderAt(Manager(), from_), card, from_.Card);
-    return Rows(TSetChange::TRows::CardMoved, to_, from_, from_);
 }
 
 } // namespace kartelo

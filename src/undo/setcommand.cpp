@@ -10,24 +10,10 @@ TSetCommand::~TSetCommand() = default;
 
 TCardManager &TSetCommand::Manager() const { return history_.Manager(); }
 
-void TSetCommand::redo()
-{
-    for (const TFieldWrite &write : before_)
-        write.Apply(Manager());
-    history_.Record(Do());
-}
+void TSetCommand::redo() { history_.Record(Do()); }
 
-void TSetCommand::undo()
-{
-    const TSetChange change = Revert();
-    for (auto write = before_.rbegin(); write != before_.rend(); ++write)
-        write->Revert(Manager());
-    history_.Record(change);
-}
+void TSetCommand::undo() { history_.Record(Revert()); }
 
-bool TSetCommand::MayMergeWith(const TSetCommand &next) const
-{
-    return mergeEpoch_ == next.mergeEpoch_ && next.before_.empty();
-}
+bool TSetCommand::MayMergeWith(const TSetCommand &next) const { return mergeEpoch_ == next.mergeEpoch_; }
 
 } // namespace kartelo

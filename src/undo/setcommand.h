@@ -30,8 +30,8 @@ class TSetCommand : public QUndoCommand
 public:
     ~TSetCommand() override;
 
-    // Does the step, after the store-backs folded into it, and tells the history what the step
-    // touched. undo() reverts both, in the reverse order.
+    // Does the step and tells the history what the step touched; undo() reverts it and tells
+    // the same.
     void redo() final;
     void undo() final;
 
@@ -51,19 +51,14 @@ protected:
 
     TCardManager &Manager() const;
     // Whether the step pushed next may merge into this one: the user has not moved on in
-    // between (TSetHistory::CloseMerge, an undo or a redo) and no store-back came between
-    // them. The step itself checks that both edit the same field of the same card.
+    // between (TSetHistory::CloseMerge, an undo or a redo). The step itself checks that both
+    // edit the same field of the same card.
     bool MayMergeWith(const TSetCommand &next) const;
-    bool HoldsStoreBacks() const { return !before_.empty(); }
 
 private:
     friend class TSetHistory;
 
     TSetHistory &history_;
-    // Store-backs (values the window wrote back while only showing a card) made since the
-    // step before this one, done and undone with this step, so that undoing every step gives
-    // the set as the history began with it.
-    std::vector<TFieldWrite> before_;
     quint64 mergeEpoch_ = 0;
 };
 

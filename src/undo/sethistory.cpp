@@ -21,8 +21,6 @@ bool TSetHistory::Push(std::unique_ptr<TSetCommand> command, TSetChange::TSelect
     KARTELO_ASSERT(&command->history_ == this, u"TSetHistory::Push ... 別の履歴の手順です"_s);
     if (ReportingUndoOrRedo() || command->ChangesNothing())
         return false;
-    command->before_ = std::move(pending_);
-    pending_.clear();
     command->mergeEpoch_ = mergeEpoch_;
     recorded_.reset();
     stack_.push(command.release());
@@ -35,7 +33,6 @@ void TSetHistory::Undo()
     if (!CanUndo())
         return;
     CloseMerge();
-    RevertPending();
     recorded_.reset();
     stack_.undo();
     Report(TSetChange::TCause::Undo);
@@ -46,7 +43,6 @@ void TSetHistory::Redo()
     if (!CanRedo())
         return;
     CloseMerge();
-    RevertPending();
     recorded_.reset();
     stack_.redo();
     Report(TSetChange::TCause::Redo);
@@ -55,30 +51,8 @@ void TSetHistory::Redo()
 void TSetHistory::Clear()
 {
     stack_.clear();
-    pending_.clear();
     recorded_.reset();
     CloseMerge();
-}
-
-bool TSetHistory::StoreBack(const TSetPlace &card, TSetField field, const TFieldValue &value)
-{
-    const bool shown = field == TSetField::Msg || IsAbility(field) || IsAttribute(field);
-    KARTELO_ASSERT(shown && FitsField(field, value), u"TSetHistory::StoreBack ... 書き戻す値ではありません"_s);
-    if (ReportingUndoOrRedo())
-        return false;
-    TFieldWrite write{card, field, ReadField(manager_, card, field), value};
-    if (SameValue(write.Before, write.After))
-        return false;
-    write.Apply(manager_);
-    pending_.push_back(std::move(write));
-    return true;
-}
-
-void TSetHistory::RevertPending()
-{
-    for (auto write = pending_.rbegin(); write != pending_.rend(); ++write)
-        write->Revert(manager_);
-    pending_.clear();
 }
 
 TPictureSet TSetHistory::HeldPictures() const

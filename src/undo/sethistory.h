@@ -27,18 +27,11 @@ class TSetCommand;
 //
 // Typing in one field merges into one step (see TEditFieldCommand) until CloseMerge.
 //
-// Store-backs: values a window writes back into a card only because it shows it (an ability
-// shown clamped, an attribute byte shown as ticked, a message shown with CR LF line breaks)
-// are no steps of their own. StoreBack writes them and keeps what they replaced:
-// - the next step pushed takes them along: they are undone and redone with it;
-// - an undo or a redo first takes them back, so that each point of the history has one state,
-//   the one its steps left, and every step's own values apply to it;
-// - while the history reports an undo or a redo, StoreBack writes nothing: the card the window
-//   shows then is shown as it is stored (as it is anyway when the controls already show its
-//   values), and Push makes no step, so that showing it never cuts off the steps to redo.
-// Undoing every step therefore gives the set exactly as the history began with it (the file
-// as opened, or the set New left), and redoing them gives it exactly as the steps left it.
-// Store-backs that no step follows stay in the set, as they would without a history.
+// While the history reports an undo or a redo, Push makes no step: the window's controls,
+// filled with the card the step touched, raise their change handlers, and those must not cut
+// off the steps to redo. Undoing every step therefore gives the set exactly as the history
+// began with it (the file as opened, or the set New left), and redoing them gives it exactly
+// as the steps left it.
 class TSetHistory
 {
 public:
@@ -76,15 +69,11 @@ public:
     // Undo and Redo do nothing when there is nothing to undo or redo.
     void Undo();
     void Redo();
-    // Forgets every step and store-back: the history starts afresh with the set as it is.
+    // Forgets every step: the history starts afresh with the set as it is.
     void Clear();
     // Ends the merging of typing: the next edit of a field is a step of its own. The window
     // calls it when the focus moves to another control or another card is shown.
     void CloseMerge() { ++mergeEpoch_; }
-
-    // Writes a store-back (see above). The value must fit the field (a card's ability,
-    // attribute or message); returns whether it was written.
-    bool StoreBack(const TSetPlace &card, TSetField field, const TFieldValue &value);
 
     // The clean point: where the set is as its file holds it. Clear puts it at the start;
     // SetClean (after a save) where the history is now; ResetClean nowhere, for a set that
@@ -109,8 +98,6 @@ public:
     void Record(const TSetChange &change) { recorded_ = change; }
 
 private:
-    // Takes back the store-backs not yet folded into a step.
-    void RevertPending();
     bool ReportingUndoOrRedo() const { return reporting_ && *reporting_ != TSetChange::TCause::Do; }
     void Report(TSetChange::TCause cause, TSetChange::TSelectAfter after = TSetChange::TSelectAfter::Touched);
     TSetCommand *CommandAt(int index) const;
@@ -118,7 +105,6 @@ private:
     TCardManager &manager_;
     QUndoStack stack_;
     TPicturePool pictures_;
-    std::vector<TFieldWrite> pending_; // store-backs not yet folded into a step
     std::optional<TSetChange> recorded_;
     std::optional<TSetChange::TCause> reporting_;
     quint64 mergeEpoch_ = 0;
