@@ -41,10 +41,7 @@ TSetDocument::TSetDocument(const QString &recoveryFolder, QObject *parent)
     recovery_ = new TRecoveryKeeper(*manager_, recoveryFolder, this);
     recovery_->setObjectName(u"RecoveryKeeper"_s);
     recovery_->Unsaved = [this] { return Unsaved(); };
-    connect(recovery_, &TRecoveryKeeper::Finished, this, [this] {
-        RefreshCopiesKept();
-        emit CopiesChanged();
-    });
+    connect(recovery_, &TRecoveryKeeper::Finished, this, &TSetDocument::RefreshCopiesKept);
     RefreshCopiesKept();
 }
 

@@ -106,10 +106,6 @@ public:
     // before this returns.
     void RecordEnd();
 
-signals:
-    // After a write or removal of the recovery copy; CopiesKept is up to date.
-    void CopiesChanged();
-
 private:
     // The set now belongs to FileName as the file is now (opened or saved), or to no file.
     void FileTaken();
