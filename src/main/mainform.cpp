@@ -7,19 +7,19 @@
 #include "cardmanager.h"
 #include "checkbox.h"
 #include "errorbox.h"
+#include "filename.h"
 #include "fileopen.h"
 #include "fontsubstitutes.h"
 #include "listview.h"
 #include "memo.h"
 #include "ownerlessbox.h"
-#include "recoverykeeper.h"
-#include "sethistory.h"
 #include "spinedit.h"
 #include "ui_mainform.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
@@ -29,6 +29,9 @@ namespace kartelo {
 TMainForm::TMainForm(QWidget *parent) : QMainWindow(parent), ui(std::make_unique<Ui::TMainForm>())
 {
     ui->setupUi(this);
+    Selection = std::make_unique<TSetSelection>(*this, *ui->HolderListView, *ui->CardListView);
+    TSetView &view = *this;
+    Commands = std::make_unique<TSetCommands>(*this, *ui, *Selection, view);
     SetUpWindow();
     CreateActions();
     CreateMenus();
@@ -77,10 +80,10 @@ void TMainForm::ConnectEvents()
     cards->SetMultiSelect(true);
     connect(cards, &TListView::OnCurrentRowChanged, this, [this] { RunGuarded([&] { FollowCardSelection(); }); });
     connect(holders, &TListView::OnEdited, this, [this, holders](QTreeWidgetItem *item, AnsiString &text) {
-        RunGuarded([&] { HolderListViewEdited(holders, item, text); });
+        RunGuarded([&] { Commands->HolderListViewEdited(holders, item, text); });
     });
     connect(cards, &TListView::OnEdited, this, [this, cards](QTreeWidgetItem *item, AnsiString &text) {
-        RunGuarded([&] { CardListViewEdited(cards, item, text); });
+        RunGuarded([&] { Commands->CardListViewEdited(cards, item, text); });
     });
 
     // Rows are reordered by dragging them within their list, and a card row dropped on a kind
@@ -88,64 +91,86 @@ void TMainForm::ConnectEvents()
     holders->SetRowsMovable(true);
     cards->SetRowsMovable(true);
     holders->AcceptRowsFrom(cards);
-    connect(holders, &TListView::OnMoveRow, this,
-            [this, holders](int from, int to) { RunGuarded([&] { HolderListViewMoveRow(holders, from, to); }); });
+    connect(holders, &TListView::OnMoveRow, this, [this, holders](int from, int to) {
+        RunGuarded([&] { Commands->HolderListViewMoveRow(holders, from, to); });
+    });
     connect(cards, &TListView::OnMoveRows, this, [this, cards](const QList<int> &rows, int to) {
-        RunGuarded([&] { CardListViewMoveRows(cards, rows, to); });
+        RunGuarded([&] { Commands->CardListViewMoveRows(cards, rows, to); });
     });
     connect(holders, &TListView::OnDropRows, this,
             [this, holders](TListView *source, const QList<int> &rows, QTreeWidgetItem *target) {
-                RunGuarded([&] { HolderListViewDropRows(holders, source, rows, target); });
+                RunGuarded([&] { Commands->HolderListViewDropRows(holders, source, rows, target); });
             });
 
-    const std::pair<TSpinEdit *, void (TMainForm::*)(QObject *)> spinEdits[] = {
-        {ui->AddResSpinEdit, &TMainForm::AddResSpinEditChange},
-        {ui->SeriousSpinEdit, &TMainForm::SeriousSpinEditChange},
-        {ui->ArashiSpinEdit, &TMainForm::ArashiSpinEditChange},
-        {ui->AoriSpinEdit, &TMainForm::AoriSpinEditChange},
-        {ui->DqnSpinEdit, &TMainForm::DqnSpinEditChange},
-        {ui->MatariSpinEdit, &TMainForm::MatariSpinEditChange},
+    const std::pair<TSpinEdit *, void (TSetCommands::*)(QObject *)> spinEdits[] = {
+        {ui->AddResSpinEdit, &TSetCommands::AddResSpinEditChange},
+        {ui->SeriousSpinEdit, &TSetCommands::SeriousSpinEditChange},
+        {ui->ArashiSpinEdit, &TSetCommands::ArashiSpinEditChange},
+        {ui->AoriSpinEdit, &TSetCommands::AoriSpinEditChange},
+        {ui->DqnSpinEdit, &TSetCommands::DqnSpinEditChange},
+        {ui->MatariSpinEdit, &TSetCommands::MatariSpinEditChange},
     };
     for (auto [edit, handler] : spinEdits)
         connect(edit, &TSpinEdit::OnChange, this,
-                [this, edit, handler] { RunGuarded([&] { (this->*handler)(edit); }); });
+                [this, edit, handler] { RunGuarded([&] { (Commands.get()->*handler)(edit); }); });
 
-    const std::pair<TCheckBox *, void (TMainForm::*)(QObject *)> checkBoxes[] = {
-        {ui->SageCheckBox, &TMainForm::SageCheckBoxClick},
-        {ui->TripCheckBox, &TMainForm::TripCheckBoxClick},
-        {ui->KotehanCheckBox, &TMainForm::KotehanCheckBoxClick},
+    const std::pair<TCheckBox *, void (TSetCommands::*)(QObject *)> checkBoxes[] = {
+        {ui->SageCheckBox, &TSetCommands::SageCheckBoxClick},
+        {ui->TripCheckBox, &TSetCommands::TripCheckBoxClick},
+        {ui->KotehanCheckBox, &TSetCommands::KotehanCheckBoxClick},
     };
     for (auto [box, handler] : checkBoxes)
-        connect(box, &TCheckBox::OnClick, this, [this, box, handler] { RunGuarded([&] { (this->*handler)(box); }); });
+        connect(box, &TCheckBox::OnClick, this,
+                [this, box, handler] { RunGuarded([&] { (Commands.get()->*handler)(box); }); });
 
     TMemo *memo = ui->CardMsgMemo;
-    connect(memo, &TMemo::OnChange, this, [this, memo] { RunGuarded([&] { CardMsgMemoChange(memo); }); });
+    connect(memo, &TMemo::OnChange, this, [this, memo] { RunGuarded([&] { Commands->CardMsgMemoChange(memo); }); });
 
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { FocusChanged(now); });
 }
 
+// The set is a document of the window's: its reports bring the window up to date.
 void TMainForm::FormCreate(QObject *)
 {
-    Manager = std::make_unique<TCardManager>();
+    Document = new TSetDocument(TRecoveryFolder::DefaultPath(), this);
+    Document->setObjectName(u"SetDocument"_s);
     // A card set file that cannot be opened is reported in a box of no window's: the window
     // stays usable while it is shown.
-    Manager->OnOpenFailure = ShowOwnerlessBox;
-    CreateHistory();
-    CreateRecovery();
+    Document->Manager().OnOpenFailure = ShowOwnerlessBox;
+    Document->Ask = [this](TSetDocument::TQuestion question) { return AskUser(question); };
+    Document->OnReplacing = [this] { CancelRenames(); };
+    Document->OnReplaced = [this] { RefreshHolderList(); };
+    Document->OnChange = [this](const TSetChange &change) {
+        SetChanged(change);
+        // Every step, done, undone or redone, changes the figures.
+        Commands->OverviewChanged();
+    };
+    Selection->Document = Document;
+    Commands->Attach(Document);
     RefreshHolderList();
 }
 
+// Unsaved changes stay as a dropped copy; the document waits for its writes.
 void TMainForm::FormDestroy(QObject *)
 {
-    CurrentCard = nullptr;
-    CurrentHolder = nullptr;
-    // Unsaved changes stay as a dropped copy; the keeper waits for its writes.
-    if (Recovery) {
-        Recovery->Drop();
-        delete std::exchange(Recovery, nullptr);
-    }
-    History.reset();
-    Manager.reset();
+    Selection->CurrentCard = nullptr;
+    Selection->CurrentHolder = nullptr;
+    Selection->Document = nullptr;
+    Commands->Attach(nullptr);
+    delete std::exchange(Document, nullptr);
+}
+
+// A file that did not begin as a card set file when it was opened is replaced only once the
+// user says Yes; so is a file changed on disk since the set was read from it. No is the default.
+bool TMainForm::AskUser(TSetDocument::TQuestion question)
+{
+    const QString name = ShownBaseName(Document->FileName());
+    const QString text = question == TSetDocument::TQuestion::ReplaceNoSet
+        ? u"「%1」はカードのファイルとちゃうみたいやけど、上書きしてほんまにいいの？"_s.arg(name)
+        : u"「%1」は、開いたあとでほかで書き換えられてるで。上書きして、ほんまにいいの？"_s.arg(name);
+    QMessageBox box(QMessageBox::Warning, u"確認"_s, text, QMessageBox::Yes | QMessageBox::No, this);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void TMainForm::OpenAtStart(const QString &path)
@@ -154,6 +179,11 @@ void TMainForm::OpenAtStart(const QString &path)
     QTimer::singleShot(0, open, [open, path] { open->Accept(path); });
 }
 
-TMainForm::TState TMainForm::State() const { return {Manager.get(), FileName, CurrentHolder, CurrentCard}; }
+TMainForm::TState TMainForm::State() const
+{
+    if (!Document)
+        return {nullptr, {}, nullptr, nullptr};
+    return {&Document->Manager(), Document->FileName(), Selection->CurrentHolder, Selection->CurrentCard};
+}
 
 } // namespace kartelo

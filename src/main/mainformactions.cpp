@@ -1,28 +1,24 @@
-// The window's commands: the action list, the menus and pop-up menu that show it, the two
-// picture buttons bound to it, and when each command is available.
+// The window's commands: the action list, with when each command is available, the menus and
+// pop-up menu that show it, and the two picture buttons bound to it.
 
 #include "mainform.h"
 
 #include "action.h"
 #include "actionlist.h"
-#include "card.h"
-#include "cardmanager.h"
 #include "fileexit.h"
 #include "fileopen.h"
 #include "filesaveas.h"
 #include "image.h"
 #include "listview.h"
 #include "memo.h"
-#include "openpicturedialog.h"
-#include "savepicturedialog.h"
-#include "sethistory.h"
 #include "spinedit.h"
 #include "ui_mainform.h"
 
-#include <QItemSelectionModel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+
+#include <optional>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -66,11 +62,12 @@ void AddItems(QMenu *menu, const QStringList &items, const std::function<TAction
 
 } // namespace
 
-// The action list: one row per command, in the list's order. An action with an update
-// handler is available when that handler says so.
+// The action list: one row per command, in the list's order. A command is available when the
+// selection's rule of its row holds (TSetSelection::Holds), checked by one update.
 void TMainForm::CreateActions()
 {
-    using THandler = void (TMainForm::*)(QObject *);
+    using THandler = void (TSetCommands::*)(QObject *);
+    using TRule = TSetSelection::TRule;
     struct TRow
     {
         QString Name = {};
@@ -79,9 +76,9 @@ void TMainForm::CreateActions()
         QString Caption = {};
         QKeySequence Shortcut = {};
         QKeySequence SecondShortcut = {};
-        QString Hint = {};            // "short|long"
-        THandler OnExecute = nullptr; // OnAccept for FileOpen and FileSaveAs
-        THandler OnUpdate = nullptr;
+        QString Hint = {};                       // "short|long"
+        THandler OnExecute = nullptr;            // OnAccept for FileOpen and FileSaveAs
+        std::optional<TRule> AvailableWhen = {}; // none: whenever it can run
     };
     const QString file = u"ファイル"_s, edit = u"カード編集"_s, undo = u"編集"_s;
     // A row per action, as it reads best.
@@ -91,71 +88,71 @@ void TMainForm::CreateActions()
          .Hint = u"終了|アプリケーションを終了する"_s},
         {.Name = u"FileOpen"_s, .Kind = TActionKind::FileOpen, .Category = file, .Caption = u"開く(&O)..."_s,
          .Shortcut = Qt::CTRL | Qt::Key_O, .Hint = u"開く|既存のファイルを開く"_s,
-         .OnExecute = &TMainForm::FileOpenAccept},
+         .OnExecute = &TSetCommands::FileOpenAccept},
         {.Name = u"FileSaveAs"_s, .Kind = TActionKind::FileSaveAs, .Category = file,
          .Caption = u"名前を付けて保存(&A)..."_s, .Hint = u"別名で保存|現在のファイルに新しい名前をつけて保存"_s,
-         .OnExecute = &TMainForm::FileSaveAsAccept},
+         .OnExecute = &TSetCommands::FileSaveAsAccept},
         {.Name = u"FileSave"_s, .Category = file, .Caption = u"上書き保存(&S)"_s, .Shortcut = Qt::CTRL | Qt::Key_S,
-         .OnExecute = &TMainForm::FileSaveExecute, .OnUpdate = &TMainForm::FileSaveUpdate},
+         .OnExecute = &TSetCommands::FileSaveExecute, .AvailableWhen = TRule::FileNamed},
         {.Name = u"FileNew"_s, .Category = file, .Caption = u"新規作成(&N)"_s, .Shortcut = Qt::CTRL | Qt::Key_N,
-         .OnExecute = &TMainForm::FileNewExecute},
+         .OnExecute = &TSetCommands::FileNewExecute},
         {.Name = u"AddCard"_s, .Category = edit, .Caption = u"カード追加(&A)"_s, .Shortcut = Qt::CTRL | Qt::Key_A,
-         .OnExecute = &TMainForm::AddCardExecute, .OnUpdate = &TMainForm::AddCardUpdate},
+         .OnExecute = &TSetCommands::AddCardExecute, .AvailableWhen = TRule::KindCurrent},
         {.Name = u"AddCardHolder"_s, .Category = edit, .Caption = u"種類追加(&H)"_s,
-         .OnExecute = &TMainForm::AddCardHolderExecute},
+         .OnExecute = &TSetCommands::AddCardHolderExecute},
         {.Name = u"DeleteCard"_s, .Category = edit, .Caption = u"カード削除(&D)"_s, .Shortcut = Qt::CTRL | Qt::Key_D,
-         .OnExecute = &TMainForm::DeleteCardExecute, .OnUpdate = &TMainForm::DeleteCardUpdate},
+         .OnExecute = &TSetCommands::DeleteCardExecute, .AvailableWhen = TRule::CardCurrent},
         {.Name = u"DeleteCardHolder"_s, .Category = edit, .Caption = u"種類削除(&O)"_s,
-         .OnExecute = &TMainForm::DeleteCardHolderExecute, .OnUpdate = &TMainForm::DeleteCardHolderUpdate},
+         .OnExecute = &TSetCommands::DeleteCardHolderExecute, .AvailableWhen = TRule::KindCurrent},
         {.Name = u"OpenCardBitmap"_s, .Category = edit, .Caption = u"画像読み込み(&B)"_s,
-         .OnExecute = &TMainForm::OpenCardBitmapExecute, .OnUpdate = &TMainForm::OpenCardBitmapUpdate},
-        {.Name = u"ManagerProperty"_s, .Caption = u"まねじゃー(&M)"_s, .OnExecute = &TMainForm::ManagerPropertyExecute},
+         .OnExecute = &TSetCommands::OpenCardBitmapExecute, .AvailableWhen = TRule::CardCurrent},
+        {.Name = u"ManagerProperty"_s, .Caption = u"まねじゃー(&M)"_s, .OnExecute = &TSetCommands::ManagerPropertyExecute},
         {.Name = u"DeleteCardBitmap"_s, .Category = edit, .Caption = u"消すぜごるあ"_s,
-         .OnExecute = &TMainForm::DeleteCardBitmapExecute, .OnUpdate = &TMainForm::DeleteCardBitmapUpdate},
+         .OnExecute = &TSetCommands::DeleteCardBitmapExecute, .AvailableWhen = TRule::CardCurrent},
         {.Name = u"OpenCardBitmapFitted"_s, .Category = edit, .Caption = u"カードに合わせて読み込み(&F)..."_s,
-         .OnExecute = &TMainForm::OpenCardBitmapFittedExecute, .OnUpdate = &TMainForm::OpenCardBitmapFittedUpdate},
+         .OnExecute = &TSetCommands::OpenCardBitmapFittedExecute, .AvailableWhen = TRule::CardCurrent},
         {.Name = u"SaveCardBitmap"_s, .Category = edit, .Caption = u"画像を保存(&E)..."_s,
-         .OnExecute = &TMainForm::SaveCardBitmapExecute, .OnUpdate = &TMainForm::SaveCardBitmapUpdate},
+         .OnExecute = &TSetCommands::SaveCardBitmapExecute, .AvailableWhen = TRule::CardHasPicture},
         {.Name = u"DuplicateCard"_s, .Category = edit, .Caption = u"カード複製(&P)"_s,
-         .OnExecute = &TMainForm::DuplicateCardExecute, .OnUpdate = &TMainForm::DuplicateCardUpdate},
+         .OnExecute = &TSetCommands::DuplicateCardExecute, .AvailableWhen = TRule::CardCurrent},
         // Alt with the arrows and page keys: neither the memo nor a spin edit needs them, and
         // the window manager leaves them to the window.
         {.Name = u"MoveCardUp"_s, .Category = edit, .Caption = u"カードを上へ(&U)"_s, .Shortcut = Qt::ALT | Qt::Key_Up,
-         .OnExecute = &TMainForm::MoveCardUpExecute, .OnUpdate = &TMainForm::MoveCardUpUpdate},
+         .OnExecute = &TSetCommands::MoveCardUpExecute, .AvailableWhen = TRule::BlockCanMoveUp},
         {.Name = u"MoveCardDown"_s, .Category = edit, .Caption = u"カードを下へ(&N)"_s,
-         .Shortcut = Qt::ALT | Qt::Key_Down, .OnExecute = &TMainForm::MoveCardDownExecute,
-         .OnUpdate = &TMainForm::MoveCardDownUpdate},
+         .Shortcut = Qt::ALT | Qt::Key_Down, .OnExecute = &TSetCommands::MoveCardDownExecute,
+         .AvailableWhen = TRule::BlockCanMoveDown},
         {.Name = u"MoveCardHolderUp"_s, .Category = edit, .Caption = u"種類を上へ(&K)"_s,
-         .Shortcut = Qt::ALT | Qt::Key_PageUp, .OnExecute = &TMainForm::MoveCardHolderUpExecute,
-         .OnUpdate = &TMainForm::MoveCardHolderUpUpdate},
+         .Shortcut = Qt::ALT | Qt::Key_PageUp, .OnExecute = &TSetCommands::MoveCardHolderUpExecute,
+         .AvailableWhen = TRule::KindCanMoveUp},
         {.Name = u"MoveCardHolderDown"_s, .Category = edit, .Caption = u"種類を下へ(&J)"_s,
-         .Shortcut = Qt::ALT | Qt::Key_PageDown, .OnExecute = &TMainForm::MoveCardHolderDownExecute,
-         .OnUpdate = &TMainForm::MoveCardHolderDownUpdate},
+         .Shortcut = Qt::ALT | Qt::Key_PageDown, .OnExecute = &TSetCommands::MoveCardHolderDownExecute,
+         .AvailableWhen = TRule::KindCanMoveDown},
         {.Name = u"EditUndo"_s, .Category = undo, .Caption = u"元に戻す(&U)"_s, .Shortcut = Qt::CTRL | Qt::Key_Z,
-         .Hint = u"元に戻す|最後の変更を元に戻す"_s, .OnExecute = &TMainForm::EditUndoExecute,
-         .OnUpdate = &TMainForm::EditUndoUpdate},
+         .Hint = u"元に戻す|最後の変更を元に戻す"_s, .OnExecute = &TSetCommands::EditUndoExecute,
+         .AvailableWhen = TRule::HistoryCanUndo},
         {.Name = u"EditRedo"_s, .Category = undo, .Caption = u"やり直し(&R)"_s, .Shortcut = Qt::CTRL | Qt::Key_Y,
          .SecondShortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_Z, .Hint = u"やり直し|元に戻した変更をやり直す"_s,
-         .OnExecute = &TMainForm::EditRedoExecute, .OnUpdate = &TMainForm::EditRedoUpdate},
+         .OnExecute = &TSetCommands::EditRedoExecute, .AvailableWhen = TRule::HistoryCanRedo},
         // Ctrl+A is カード追加: select all takes Ctrl+Shift+A, beside it.
         {.Name = u"EditCut"_s, .Category = undo, .Caption = u"切り取り(&T)"_s, .Shortcut = Qt::CTRL | Qt::Key_X,
          .Hint = u"切り取り|選んだカード（種類の一覧では種類）をクリップボードへ移す"_s,
-         .OnExecute = &TMainForm::EditCutExecute, .OnUpdate = &TMainForm::EditCutUpdate},
+         .OnExecute = &TSetCommands::EditCutExecute, .AvailableWhen = TRule::ChoiceToCopy},
         {.Name = u"EditCopy"_s, .Category = undo, .Caption = u"コピー(&C)"_s, .Shortcut = Qt::CTRL | Qt::Key_C,
          .Hint = u"コピー|選んだカード（種類の一覧では種類）をクリップボードへ写す"_s,
-         .OnExecute = &TMainForm::EditCopyExecute, .OnUpdate = &TMainForm::EditCopyUpdate},
+         .OnExecute = &TSetCommands::EditCopyExecute, .AvailableWhen = TRule::ChoiceToCopy},
         {.Name = u"EditPaste"_s, .Category = undo, .Caption = u"貼り付け(&V)"_s, .Shortcut = Qt::CTRL | Qt::Key_V,
          .Hint = u"貼り付け|クリップボードのカードや種類を貼り付ける"_s,
-         .OnExecute = &TMainForm::EditPasteExecute, .OnUpdate = &TMainForm::EditPasteUpdate},
+         .OnExecute = &TSetCommands::EditPasteExecute, .AvailableWhen = TRule::ClipboardFits},
         {.Name = u"EditSelectAll"_s, .Category = undo, .Caption = u"すべて選択(&L)"_s,
          .Shortcut = Qt::CTRL | Qt::SHIFT | Qt::Key_A, .Hint = u"すべて選択|一覧のカードをすべて選ぶ"_s,
-         .OnExecute = &TMainForm::EditSelectAllExecute, .OnUpdate = &TMainForm::EditSelectAllUpdate},
+         .OnExecute = &TSetCommands::EditSelectAllExecute, .AvailableWhen = TRule::SomethingToPick},
         {.Name = u"FileImport"_s, .Kind = TActionKind::FileOpen, .Category = file,
          .Caption = u"ほかのセットから取り込む(&I)..."_s,
-         .Hint = u"取り込み|ほかのセットの種類をこのセットの最後に足す"_s, .OnExecute = &TMainForm::FileImportAccept},
+         .Hint = u"取り込み|ほかのセットの種類をこのセットの最後に足す"_s, .OnExecute = &TSetCommands::FileImportAccept},
         {.Name = u"FileRecover"_s, .Category = file, .Caption = u"復元(&R)..."_s,
-         .Hint = u"復元|保存してへん変更を戻す"_s, .OnExecute = &TMainForm::FileRecoverExecute,
-         .OnUpdate = &TMainForm::FileRecoverUpdate},
+         .Hint = u"復元|保存してへん変更を戻す"_s, .OnExecute = &TSetCommands::FileRecoverExecute,
+         .AvailableWhen = TRule::CopiesKept},
     };
     // clang-format on
 
@@ -163,7 +160,7 @@ void TMainForm::CreateActions()
     ActionList->setObjectName(u"ActionList"_s);
     auto bind = [this](std::function<void(QObject *)> &handler, THandler member) {
         if (member)
-            handler = [this, member](QObject *sender) { (this->*member)(sender); };
+            handler = [this, member](QObject *sender) { (Commands.get()->*member)(sender); };
     };
     for (const TRow &row : rows) {
         TAction *action = NewAction(row.Kind, ActionList, row.Name, row.Caption, this);
@@ -179,13 +176,11 @@ void TMainForm::CreateActions()
             bind(dialogAction->OnAccept, row.OnExecute);
         else
             bind(action->OnExecute, row.OnExecute);
-        bind(action->OnUpdate, row.OnUpdate);
+        if (row.AvailableWhen)
+            action->OnUpdate = [this, action, rule = *row.AvailableWhen, caption = row.Caption](QObject *) {
+                Selection->Update(action, rule, caption);
+            };
     }
-
-    OpenPictureDialog = new TOpenPictureDialog(this);
-    OpenPictureDialog->setObjectName(u"OpenPictureDialog"_s);
-    SavePictureDialog = new TSavePictureDialog(this);
-    SavePictureDialog->setObjectName(u"SavePictureDialog"_s);
 
     BindButton(ui->LoadImageButton, Action(u"OpenCardBitmap"_s));
     BindButton(ui->Button1, Action(u"DeleteCardBitmap"_s));
@@ -216,7 +211,10 @@ void TMainForm::CreateMenus()
               u"FileRecover"_s, u"-N1"_s, u"FileExit"_s},
              action);
     // Whether copies are kept is looked up as the menu opens, before its items are updated.
-    connect(File1, &QMenu::aboutToShow, this, &TMainForm::RefreshCopiesKept);
+    connect(File1, &QMenu::aboutToShow, this, [this] {
+        if (Document)
+            Document->RefreshCopiesKept();
+    });
     QMenu *E1 = menuBar()->addMenu(u"編集(&E)"_s);
     E1->setObjectName(u"E1"_s);
     const QStringList clipboardItems = {u"EditCut"_s, u"EditCopy"_s, u"EditPaste"_s, u"EditSelectAll"_s};
@@ -267,95 +265,6 @@ TAction *TMainForm::Action(const QString &name) const
         if (TAction *action = ActionList->Items(i); action && action->objectName() == name)
             return action;
     qFatal("TMainForm: no action %s", qPrintable(name));
-}
-
-void TMainForm::FileSaveUpdate(QObject *Sender) { static_cast<TAction *>(Sender)->setEnabled(!FileName.isEmpty()); }
-
-void TMainForm::AddCardUpdate(QObject *Sender) { static_cast<TAction *>(Sender)->setEnabled(CurrentHolder != nullptr); }
-
-void TMainForm::OpenCardBitmapUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
-}
-
-void TMainForm::DeleteCardBitmapUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
-}
-
-void TMainForm::OpenCardBitmapFittedUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
-}
-
-// Only a card with a picture has one to save.
-void TMainForm::SaveCardBitmapUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentCard && !CurrentCard->Bitmap.Empty());
-}
-
-// The card commands work on the selected cards.
-void TMainForm::DeleteCardUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
-}
-
-void TMainForm::DeleteCardHolderUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentHolder != nullptr);
-}
-
-void TMainForm::DuplicateCardUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentCard != nullptr);
-}
-
-// A move is available while the current card's block of selected cards has a neighbour on
-// that side.
-void TMainForm::MoveCardUpUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentCard && ui->CardListView->SelectedSpan().first > 0);
-}
-
-void TMainForm::MoveCardDownUpdate(QObject *Sender)
-{
-    const int last = ui->CardListView->SelectedSpan().second;
-    static_cast<TAction *>(Sender)->setEnabled(CurrentCard && last >= 0 && last < CurrentHolder->Count() - 1);
-}
-
-void TMainForm::MoveCardHolderUpUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentHolder && ListedHolder() > 0);
-}
-
-void TMainForm::MoveCardHolderDownUpdate(QObject *Sender)
-{
-    static_cast<TAction *>(Sender)->setEnabled(CurrentHolder && ListedHolder() < Manager->Count() - 1);
-}
-
-namespace {
-
-// The command's caption followed by the name of the step it would take, when there is one.
-void NameStep(TAction *action, const QString &caption, bool available, const QString &step)
-{
-    action->setEnabled(available);
-    action->setText(available && !step.isEmpty() ? caption + u' ' + step : caption);
-}
-
-} // namespace
-
-void TMainForm::EditUndoUpdate(QObject *Sender)
-{
-    NameStep(static_cast<TAction *>(Sender), u"元に戻す(&U)"_s, History && History->CanUndo(),
-             History ? History->UndoText() : QString());
-}
-
-void TMainForm::FileRecoverUpdate(QObject *Sender) { static_cast<TAction *>(Sender)->setEnabled(CopiesKept); }
-
-void TMainForm::EditRedoUpdate(QObject *Sender)
-{
-    NameStep(static_cast<TAction *>(Sender), u"やり直し(&R)"_s, History && History->CanRedo(),
-             History ? History->RedoText() : QString());
 }
 
 } // namespace kartelo

@@ -8,11 +8,9 @@
 #include "mainform.h"
 
 #include "action.h"
-#include "errorbox.h"
 #include "filedrop.h"
 #include "fileopen.h"
 #include "image.h"
-#include "openpicturedialog.h"
 #include "pictureformat.h"
 #include "setfilestart.h"
 #include "ui_mainform.h"
@@ -41,21 +39,15 @@ void TMainForm::CreateDropTargets()
     for (TImage *box : {ui->CardBitmapImage, ui->CardPreviewImage}) {
         new TFileDrop(
             box, [picture](const QString &path) { return IsPictureFileName(path) && Available(picture); },
-            [this](const QString &path) { DropCardBitmap(path); });
+            [this, picture](const QString &path) {
+                if (Available(picture))
+                    Commands->DropCardBitmap(path);
+            });
     }
     // Text fields take text drops of their own; file drags go past them to the window.
     for (QWidget *control : findChildren<QWidget *>())
         if (control->acceptDrops() && control != ui->CardBitmapImage && control != ui->CardPreviewImage)
             PassFileDragsOn(control);
-}
-
-// As the picture button with the file chosen in its dialog: the dialog offers the file next.
-void TMainForm::DropCardBitmap(const QString &path)
-{
-    if (!Available(Action(u"OpenCardBitmap"_s)))
-        return;
-    OpenPictureDialog->SetFileName(path);
-    RunGuarded([&] { LoadCardBitmap(path); });
 }
 
 } // namespace kartelo

@@ -1,15 +1,15 @@
-// The set's undo history and the window: every change of the set's lists goes through the
+// The window and the set's undo history: every change of the set's lists goes through the
 // history as a step, and the history's report of each step, done, undone or redone, brings
 // the two lists, the current references and the details panel up to date, one row at a time.
 
 #include "mainform.h"
 
 #include "action.h"
+#include "card.h"
 #include "cardmanager.h"
 #include "listview.h"
 #include "mainformrows.h"
 #include "memo.h"
-#include "recoverykeeper.h"
 #include "sethistory.h"
 #include "ui_mainform.h"
 
@@ -36,38 +36,6 @@ void ScrollToSelected(TListView *holders, TListView *cards)
 
 } // namespace
 
-void TMainForm::CreateHistory()
-{
-    History = std::make_unique<TSetHistory>(*Manager);
-    History->OnChange = [this](const TSetChange &change) {
-        if (Recovery)
-            Recovery->Changed();
-        SetChanged(change);
-    };
-}
-
-qsizetype TMainForm::ListedHolder() const { return CurrentHolder ? Manager->IndexOf(CurrentHolder) : -1; }
-
-// Asked on every keystroke and at every idle, in kinds of tens of thousands of cards: the row
-// selected in the card list is the card's index whenever that row holds it, which is checked;
-// the kind is searched only when it does not (while the list is being brought up to date).
-// Asked on every keystroke and at every idle, in kinds of tens of thousands of cards: the
-// card list's keyboard row is the current card's index whenever that row holds it, which is
-// checked; the kind is searched only when it does not (while the list is being brought up to
-// date).
-qsizetype TMainForm::CurrentCardIndex() const
-{
-    if (!CurrentCard)
-        return -1;
-    const QModelIndex current = ui->CardListView->currentIndex();
-    if (current.isValid()) {
-        const qsizetype row = current.row();
-        if (row < CurrentHolder->Count() && CurrentHolder->Items(row) == CurrentCard)
-            return row;
-    }
-    return CurrentHolder->IndexOf(CurrentCard);
-}
-
 void TMainForm::SetChanged(const TSetChange &Change)
 {
     if (Change.Rows == TSetChange::TRows::None && Change.Field != TSetField::None) {
@@ -77,23 +45,17 @@ void TMainForm::SetChanged(const TSetChange &Change)
     // An open rename names a row that may be about to go; a rename is never carried across a
     // change of the lists.
     CancelRenames();
-    const TKeptSelection kept = Change.After == TSetChange::TSelectAfter::Kept ? KeepCardSelection() : TKeptSelection{};
+    const TSetSelection::TKeptSelection kept = Change.After == TSetChange::TSelectAfter::Kept
+        ? Selection->KeepCardSelection()
+        : TSetSelection::TKeptSelection{};
     const int lostCardRow = UpdateRows(Change);
     // A card the preview keeps that has left the set (alone, or with its kind) keeps nothing.
-    if (PreviewCard && (!PreviewCard->Holder || Manager->IndexOf(PreviewCard->Holder) < 0))
-        KeepPreviewOf(nullptr);
+    if (Selection->PreviewCard
+        && (!Selection->PreviewCard->Holder || Document->Manager().IndexOf(Selection->PreviewCard->Holder) < 0))
+        Selection->KeepPreviewOf(nullptr);
     RestoreSelection(Change, kept, lostCardRow);
     ScrollToSelected(ui->HolderListView, ui->CardListView);
     ShowCurrentCard();
-}
-
-TMainForm::TKeptSelection TMainForm::KeepCardSelection() const
-{
-    TKeptSelection kept;
-    kept.Current = CurrentCard;
-    for (const qsizetype row : SelectedCards())
-        kept.Cards.push_back(CardOf(ui->CardListView->Item(int(row))));
-    return kept;
 }
 
 int TMainForm::UpdateRows(const TSetChange &Change)
@@ -104,14 +66,14 @@ int TMainForm::UpdateRows(const TSetChange &Change)
     int lostCardRow = -1;
     auto removeCardRow = [&](qsizetype index) {
         QTreeWidgetItem *item = cards->Item(int(index));
-        if (CardOf(item) == CurrentCard) {
-            CurrentCard = nullptr;
+        if (CardOf(item) == Selection->CurrentCard) {
+            Selection->CurrentCard = nullptr;
             lostCardRow = int(index);
         }
         cards->DeleteItem(int(index));
     };
     auto insertCardRow = [&](const TSetPlace &place) {
-        TCard *card = Manager->Items(place.Holder)->Items(place.Card);
+        TCard *card = Document->Manager().Items(place.Holder)->Items(place.Card);
         cards->InsertItem(int(place.Card), card->Name, card);
     };
 
@@ -119,15 +81,15 @@ int TMainForm::UpdateRows(const TSetChange &Change)
     case TRows::None:
         break;
     case TRows::HolderInserted: {
-        TCardHolder *holder = Manager->Items(Change.To.Holder);
+        TCardHolder *holder = Document->Manager().Items(Change.To.Holder);
         holders->InsertItem(int(Change.To.Holder), holder->Name, holder);
         break;
     }
     case TRows::HolderRemoved:
-        if (HolderOf(holders->Item(int(Change.From.Holder))) == CurrentHolder) {
+        if (HolderOf(holders->Item(int(Change.From.Holder))) == Selection->CurrentHolder) {
             // Its cards leave the card list with it.
-            CurrentHolder = nullptr;
-            CurrentCard = nullptr;
+            Selection->CurrentHolder = nullptr;
+            Selection->CurrentCard = nullptr;
             cards->Clear();
         }
         holders->DeleteItem(int(Change.From.Holder));
@@ -136,33 +98,33 @@ int TMainForm::UpdateRows(const TSetChange &Change)
         holders->MoveItem(int(Change.From.Holder), int(Change.To.Holder));
         break;
     case TRows::CardInserted:
-        if (Change.To.Holder == ListedHolder())
+        if (Change.To.Holder == Selection->ListedHolder())
             insertCardRow(Change.To);
         break;
     case TRows::CardRemoved:
-        if (Change.From.Holder == ListedHolder())
+        if (Change.From.Holder == Selection->ListedHolder())
             removeCardRow(Change.From.Card);
         break;
     case TRows::CardMoved:
         if (Change.From.Holder == Change.To.Holder) {
-            if (Change.To.Holder == ListedHolder())
+            if (Change.To.Holder == Selection->ListedHolder())
                 cards->MoveItem(int(Change.From.Card), int(Change.To.Card));
-        } else if (Change.From.Holder == ListedHolder()) {
+        } else if (Change.From.Holder == Selection->ListedHolder()) {
             removeCardRow(Change.From.Card);
-        } else if (Change.To.Holder == ListedHolder()) {
+        } else if (Change.To.Holder == Selection->ListedHolder()) {
             insertCardRow(Change.To);
         }
         break;
     case TRows::CardsReordered:
-        if (Change.To.Holder == ListedHolder())
+        if (Change.To.Holder == Selection->ListedHolder())
             RefreshCardList(); // the rows anew; the selection below shows the card again
         break;
     case TRows::CardsChanged: {
-        const qsizetype listed = ListedHolder();
+        const qsizetype listed = Selection->ListedHolder();
         if (listed >= 0 && (Change.From.Holder == listed || Change.To.Holder == listed)) {
             // The row the current card had, should the card have left the kind.
-            const int current = CurrentCard ? cards->currentIndex().row() : -1;
-            const bool stays = CurrentCard && CurrentCard->Holder == CurrentHolder;
+            const int current = Selection->CurrentCard ? cards->currentIndex().row() : -1;
+            const bool stays = Selection->CurrentCard && Selection->CurrentCard->Holder == Selection->CurrentHolder;
             RebuildCardRows();
             if (!stays && current >= 0)
                 lostCardRow = current;
@@ -171,28 +133,28 @@ int TMainForm::UpdateRows(const TSetChange &Change)
     }
     case TRows::HoldersChanged: {
         // The current kind stays listed, and selected without an event, while it is in the set.
-        if (CurrentHolder && Manager->IndexOf(CurrentHolder) < 0) {
-            CurrentHolder = nullptr;
-            CurrentCard = nullptr;
+        if (Selection->CurrentHolder && Document->Manager().IndexOf(Selection->CurrentHolder) < 0) {
+            Selection->CurrentHolder = nullptr;
+            Selection->CurrentCard = nullptr;
             cards->Clear();
         }
         holders->Clear();
-        holders->AddItems(int(Manager->Count()), [this](int i) {
-            TCardHolder *holder = Manager->Items(i);
+        holders->AddItems(int(Document->Manager().Count()), [this](int i) {
+            TCardHolder *holder = Document->Manager().Items(i);
             return TListRow{holder->Name, holder};
         });
-        if (CurrentHolder)
-            holders->SelectQuietly(holders->Item(int(Manager->IndexOf(CurrentHolder))));
+        if (Selection->CurrentHolder)
+            holders->SelectQuietly(holders->Item(int(Document->Manager().IndexOf(Selection->CurrentHolder))));
         break;
     }
     }
     return lostCardRow;
 }
 
-void TMainForm::RestoreSelection(const TSetChange &Change, const TKeptSelection &kept, int lostCardRow)
+void TMainForm::RestoreSelection(const TSetChange &Change, const TSetSelection::TKeptSelection &kept, int lostCardRow)
 {
     TListView *cards = ui->CardListView;
-    if (Change.After != TSetChange::TSelectAfter::Kept || !CurrentHolder) {
+    if (Change.After != TSetChange::TSelectAfter::Kept || !Selection->CurrentHolder) {
         if (Change.Field != TSetField::SetPictures)
             SelectPlace(Change.Select);
         return;
@@ -214,7 +176,7 @@ void TMainForm::RestoreSelection(const TSetChange &Change, const TKeptSelection 
             return;
         }
     }
-    if (!CurrentCard && lostCardRow >= 0 && cards->Count() > 0)
+    if (!Selection->CurrentCard && lostCardRow >= 0 && cards->Count() > 0)
         cards->Select(cards->Item(std::min(lostCardRow, cards->Count() - 1)));
 }
 
@@ -227,7 +189,7 @@ void TMainForm::FieldChanged(const TSetChange &Change)
         // value already; the preview does not show the name.
         if (name)
             UpdateRenamedRow(Change);
-        else if (field != TSetField::SetPictures && CurrentCard)
+        else if (field != TSetField::SetPictures && Selection->CurrentCard)
             ShowPreview();
         return;
     }
@@ -280,10 +242,11 @@ void TMainForm::UpdateRenamedRow(const TSetChange &Change)
 {
     const TSetPlace &place = Change.Select;
     if (Change.Field == TSetField::HolderName) {
-        TListView::SetCaption(ui->HolderListView->Item(int(place.Holder)), Manager->Items(place.Holder)->Name);
-    } else if (Change.Field == TSetField::CardName && place.Holder == ListedHolder()) {
+        TListView::SetCaption(ui->HolderListView->Item(int(place.Holder)),
+                              Document->Manager().Items(place.Holder)->Name);
+    } else if (Change.Field == TSetField::CardName && place.Holder == Selection->ListedHolder()) {
         TListView::SetCaption(ui->CardListView->Item(int(place.Card)),
-                              Manager->Items(place.Holder)->Items(place.Card)->Name);
+                              Document->Manager().Items(place.Holder)->Items(place.Card)->Name);
     }
 }
 
@@ -295,8 +258,8 @@ void TMainForm::SelectPlace(const TSetPlace &place)
     TListView *holders = ui->HolderListView, *cards = ui->CardListView;
     if (place.Holder < 0) {
         holders->ClearSelection();
-        if (CurrentHolder) { // its row was removed, with no event
-            CurrentHolder = nullptr;
+        if (Selection->CurrentHolder) { // its row was removed, with no event
+            Selection->CurrentHolder = nullptr;
             RefreshCardList();
         }
         return;
@@ -317,10 +280,10 @@ void TMainForm::FocusChanged(QWidget *now)
 {
     // The focus leaving the window for a menu, a dialog or another program and coming back to
     // the same control is no move: typing there goes on merging.
-    if (!History || !now || now->window() != this || now == FocusedControl)
+    if (!Document || !now || now->window() != this || now == Selection->FocusedControl)
         return;
-    FocusedControl = now;
-    History->CloseMerge();
+    Selection->FocusedControl = now;
+    Document->History().CloseMerge();
 }
 
 } // namespace kartelo
