@@ -87,13 +87,15 @@ void BM_ReadFileBytes(benchmark::State &state)
 }
 
 // Loading the set and reading its bytes into fresh memory, in turn a few times, each keeping
-// its fastest run: what else the machine does weighs on neither alone.
+// its fastest run: what else the machine does weighs on neither alone. The heap gives its free
+// pages back to the system before each, so that both write into fresh memory.
 int g_loadRuns = 5;
 double g_loadInTurn = 0, g_readInTurn = 0;
 
 void BM_LoadAndReadInTurn(benchmark::State &state)
 {
     auto seconds = [](const std::function<void()> &work) {
+        malloc_trim(0);
         QElapsedTimer timer;
         timer.start();
         work();
