@@ -67,6 +67,7 @@ private slots:
     void findSeesNewText();
     void foldsAsAsked_data();
     void foldsAsAsked();
+    void halfCharacterIsNoReplacement();
 };
 
 void TestFindText::findSeesNewText_data()
@@ -189,6 +190,20 @@ void TestFindText::foldsAsAsked()
     // Twice: the first search folds the texts, the second reads what it kept.
     for (int pass = 0; pass < 2; ++pass)
         QCOMPARE(f.Find(word, options), found ? f.first : nullptr);
+}
+
+void TestFindText::halfCharacterIsNoReplacement()
+{
+    // A word ending in half a character (a lone surrogate) is in no card, not even one whose
+    // bytes do not decode and show the replacement character, or a question mark.
+    Fixture f;
+    FindOptions options;
+    options.KanaAlike = true; // every folding asked: the kept texts alone would decide
+    const QString word = u"a"_s + QChar(0xD800);
+    for (const AnsiString &bytes : {AnsiString("a\xff"), AnsiString("a\xa0"), AnsiString("a?")}) {
+        f.first->SetMsg(bytes);
+        QCOMPARE(f.Find(word, options), nullptr);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFindText)

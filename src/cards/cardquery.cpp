@@ -137,7 +137,11 @@ CardQuery::CardQuery(const QString &query, const FindOptions &options) : options
     // Every folding makes more texts alike, and each maps a text a character at a time, so a
     // word found as asked is found with every folding on too: the kept texts pass over the
     // cards that cannot match.
+    // The kept texts are the answer when every folding is asked, unless a word holds half a
+    // character, which UTF-8 cannot tell from the replacement character of a text.
+    foldedAnswers_ = !options.MatchCase && options.KanaAlike;
     for (const QString &word : std::as_const(words_)) {
+        foldedAnswers_ = foldedAnswers_ && word.isValidUtf16();
         QByteArray bytes = FoldForFind(word, false, true).toUtf8();
         QByteArrayMatcher matcher(bytes);
         folded_.push_back({std::move(bytes), std::move(matcher)});
@@ -154,7 +158,7 @@ bool CardQuery::Matches(const TCard &card) const
             return false;
     if (words_.isEmpty())
         return true;
-    return MatchesFolded(card) && (options_.MatchCase || !options_.KanaAlike ? MatchesAsAsked(card) : true);
+    return MatchesFolded(card) && (foldedAnswers_ || MatchesAsAsked(card));
 }
 
 bool CardQuery::MatchesFolded(const TCard &card) const

@@ -75,6 +75,7 @@ private:
     FindOptions options_;
     QStringList words_; // folded as the options ask
     std::vector<FoldedWord> folded_;
+    bool foldedAnswers_ = false; // the folded words alone decide
     std::vector<NumberCondition> numbers_;
     std::vector<AttributeCondition> attributes_;
 };
