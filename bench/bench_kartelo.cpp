@@ -1,5 +1,6 @@
 // Load, save, render and memory of card sets, each beside its natural limit:
-//   loading a set      vs reading the same file's bytes into memory
+//   loading a set      vs reading the same file's bytes into fresh memory, in turn a few
+//                      times, each keeping its fastest run (and each alone)
 //   saving a set       vs writing the same bytes to a new file and syncing it
 //   rendering a preview vs one fill, one copy of a ready 120 x 170 image and the two lines
 //   memory of a set    vs the file's size (goal: 1.1 x size + 1 KB per card)
@@ -15,7 +16,8 @@
 //                      vs check of each (loading alone)
 //   kartelo-cli diff of two 16,000 x 16,000 run-length pictures
 //                      vs check of one of the two sets plus filling and comparing their rows once
-// Run: bench_kartelo [--cards N] [--render-cards N] [--short] [benchmark flags]
+// Run: bench_kartelo [--cards N] [--render-cards N] [--set-only] [--short] [benchmark flags]
+// --set-only: the set's own figures (load, save, render a preview, memory), without kartelo-cli.
 #include "cardmanager.h"
 #include "previewfont.h"
 #include "stream.h"
@@ -81,6 +83,42 @@ void BM_ReadFileBytes(benchmark::State &state)
         f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
         QByteArray bytes(f.size(), Qt::Uninitialized);
         benchmark::DoNotOptimize(f.read(bytes.data(), bytes.size()));
+    }
+}
+
+// Loading the set and reading its bytes into fresh memory, in turn a few times, each keeping
+// its fastest run: what else the machine does weighs on neither alone. The heap gives its free
+// pages back to the system before each, so that both write into fresh memory.
+int g_loadRuns = 5;
+double g_loadInTurn = 0, g_readInTurn = 0;
+
+void BM_LoadAndReadInTurn(benchmark::State &state)
+{
+    auto seconds = [](const std::function<void()> &work) {
+        malloc_trim(0);
+        QElapsedTimer timer;
+        timer.start();
+        work();
+        return double(timer.nsecsElapsed()) / 1e9;
+    };
+    for (auto _ : state) {
+        double load = 1e30, read = 1e30;
+        for (int run = 0; run < g_loadRuns; ++run) {
+            load = std::min(load, seconds([] {
+                                TCardManager m;
+                                m.LoadFromFile(g_setPath);
+                                benchmark::DoNotOptimize(m.Count());
+                            }));
+            read = std::min(read, seconds([] {
+                                QFile f(g_setPath);
+                                f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+                                QByteArray bytes(f.size(), Qt::Uninitialized);
+                                benchmark::DoNotOptimize(f.read(bytes.data(), bytes.size()));
+                            }));
+        }
+        g_loadInTurn = load;
+        g_readInTurn = read;
+        state.SetIterationTime(load + read);
     }
 }
 
@@ -253,6 +291,7 @@ void BM_CliRenderAndSheet(benchmark::State &state)
 BENCHMARK(BM_LoadSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadFileBytesWarm)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadAndReadInTurn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_SaveSet)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WriteFileBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RenderPreview)->Unit(benchmark::kMicrosecond);
@@ -477,14 +516,20 @@ double FillAndCompareRows(int side)
 int main(int argc, char **argv)
 {
     CliRunner runner; // first, while this process is small
-    auto [args, quick] = benchtable::ReadCommandLine(argc, argv, [argc, argv](int &i) {
+    bool setOnly = false;
+    auto [args, quick] = benchtable::ReadCommandLine(argc, argv, [argc, argv, &setOnly](int &i) {
         const std::string arg = argv[i];
+        if (arg == "--set-only")
+            return setOnly = true;
         int *value = arg == "--cards" ? &g_cards : arg == "--render-cards" ? &g_renderCards : nullptr;
         if (!value || i + 1 >= argc)
             return false;
         *value = std::atoi(argv[++i]);
         return true;
     });
+    static char noCli[] = "--benchmark_filter=-BM_Cli";
+    if (setOnly) // first, so that a filter given on the command line wins
+        args.insert(args.begin() + 1, noCli);
     if (g_renderCards <= 0)
         g_renderCards = quick ? 10000 : 30000;
     int count = int(args.size());
@@ -519,64 +564,69 @@ int main(int argc, char **argv)
         memory = benchtable::HeapInUse() - before;
     }
 
-    // kartelo-cli render of a large set, peak memory of the process, against check of the
-    // same set and the extra that render takes over check on a small set. The previews go to
-    // memory when there is room, since the disk is not what is measured here.
+    CliRunner::Run checkBig, renderBig, checkSmall, renderSmall, checkLongA, checkLongB, diffLong;
+    CliRunner::Run buildCsv, buildJson, checkValues, buildDumpedCsv, buildDumpedXlsx;
+    double diffRle = 1e30, rowsBaseline = 1e30, valuesSetSize = 0;
+    bool inMemory = false;
     constexpr int kSmallRender = 300;
-    const QString bigSet = dir.filePath(u"render-big.kar"_s);
-    const QString smallSet = dir.filePath(u"render-small.kar"_s);
-    SaveRenderSet(bigSet, g_renderCards);
-    SaveRenderSet(smallSet, kSmallRender);
-    const QString shm = u"/dev/shm"_s;
-    const bool inMemory = QStorageInfo(shm).bytesAvailable() > qint64(g_renderCards) * 8192 + 64 * 1024 * 1024;
-    QTemporaryDir previews(inMemory ? shm + u"/kartelo-bench-XXXXXX"_s : QString());
-    const CliRunner::Run checkBig = runner.Cli({u"check"_s, bigSet});
-    const CliRunner::Run renderBig = runner.Cli({u"render"_s, bigSet, previews.filePath(u"big"_s)});
-    const CliRunner::Run checkSmall = runner.Cli({u"check"_s, smallSet});
-    const CliRunner::Run renderSmall = runner.Cli({u"render"_s, smallSet, previews.filePath(u"small"_s)});
-    previews.remove();
-
-    // kartelo-cli diff of two sets whose kind names are 20 MB of zeros apart from one byte,
-    // peak memory against check of both (loading alone); and diff of two 16,000 x 16,000
-    // run-length pictures of a few hundred bytes, against check of one of them (the program's
-    // start and load) and filling and comparing their rows.
-    const qint64 longName = qint64(20) << 20;
-    const QString longA = dir.filePath(u"long-a.kar"_s), longB = dir.filePath(u"long-b.kar"_s);
-    SaveLongNameSet(longA, longName);
-    SaveLongNameSet(longB, longName, longName / 2);
-    const CliRunner::Run checkLongA = runner.Cli({u"check"_s, longA});
-    const CliRunner::Run checkLongB = runner.Cli({u"check"_s, longB});
-    const CliRunner::Run diffLong = runner.Cli({u"diff"_s, longA, longB});
-    constexpr int kSide = 16000;
-    const QString rleA = dir.filePath(u"rle-a.kar"_s), rleB = dir.filePath(u"rle-b.kar"_s);
-    SaveRunLengthSet(rleA, kSide, 5);
-    SaveRunLengthSet(rleB, kSide, 6000);
-    double diffRle = 1e30, rowsBaseline = 1e30;
-    for (int run = 0; run < (quick ? 1 : 3); ++run) {
-        diffRle = std::min(diffRle, runner.Cli({u"diff"_s, rleA, rleB}).seconds);
-        // The program's start and load of one such set, then the rows' fill and comparison.
-        rowsBaseline = std::min(rowsBaseline, runner.Cli({u"check"_s, rleA}).seconds + FillAndCompareRows(kSide));
-    }
-
-    // kartelo-cli build of a sheet and of a JSON file of many cards without pictures, peak
-    // memory against check of the set it writes (the program's start and the set held).
     const int buildCards = quick ? 50000 : 300000;
-    const QString valuesCsv = dir.filePath(u"values.csv"_s), valuesJson = dir.filePath(u"values.json"_s);
-    const QString builtValues = dir.filePath(u"values.kar"_s);
-    SaveValueSheets(valuesCsv, valuesJson, buildCards);
-    const CliRunner::Run buildCsv = runner.Cli({u"build"_s, valuesCsv, builtValues});
-    const CliRunner::Run buildJson = runner.Cli({u"build"_s, valuesJson, builtValues});
-    const CliRunner::Run checkValues = runner.Cli({u"check"_s, builtValues});
-    const double valuesSetSize = double(QFileInfo(builtValues).size());
-    // The same set dumped as a sheet and as a workbook, each built again: the workbook's
-    // peak memory against the sheet's.
-    const QString dumpedCsv = dir.filePath(u"dumped.csv"_s), dumpedXlsx = dir.filePath(u"dumped.xlsx"_s);
-    runner.Cli({u"dump"_s, builtValues, u"--format"_s, u"csv"_s, u"--output"_s, dumpedCsv});
-    runner.Cli({u"dump"_s, builtValues, u"--format"_s, u"xlsx"_s, u"--output"_s, dumpedXlsx});
-    const CliRunner::Run buildDumpedCsv = runner.Cli({u"build"_s, dumpedCsv, dir.filePath(u"from-csv.kar"_s)});
-    const CliRunner::Run buildDumpedXlsx = runner.Cli({u"build"_s, dumpedXlsx, dir.filePath(u"from-xlsx.kar"_s)});
+    if (!setOnly) {
+        // kartelo-cli render of a large set, peak memory of the process, against check of the
+        // same set and the extra that render takes over check on a small set. The previews go to
+        // memory when there is room, since the disk is not what is measured here.
+        const QString bigSet = dir.filePath(u"render-big.kar"_s);
+        const QString smallSet = dir.filePath(u"render-small.kar"_s);
+        SaveRenderSet(bigSet, g_renderCards);
+        SaveRenderSet(smallSet, kSmallRender);
+        const QString shm = u"/dev/shm"_s;
+        inMemory = QStorageInfo(shm).bytesAvailable() > qint64(g_renderCards) * 8192 + 64 * 1024 * 1024;
+        QTemporaryDir previews(inMemory ? shm + u"/kartelo-bench-XXXXXX"_s : QString());
+        checkBig = runner.Cli({u"check"_s, bigSet});
+        renderBig = runner.Cli({u"render"_s, bigSet, previews.filePath(u"big"_s)});
+        checkSmall = runner.Cli({u"check"_s, smallSet});
+        renderSmall = runner.Cli({u"render"_s, smallSet, previews.filePath(u"small"_s)});
+        previews.remove();
 
+        // kartelo-cli diff of two sets whose kind names are 20 MB of zeros apart from one byte,
+        // peak memory against check of both (loading alone); and diff of two 16,000 x 16,000
+        // run-length pictures of a few hundred bytes, against check of one of them (the program's
+        // start and load) and filling and comparing their rows.
+        const qint64 longName = qint64(20) << 20;
+        const QString longA = dir.filePath(u"long-a.kar"_s), longB = dir.filePath(u"long-b.kar"_s);
+        SaveLongNameSet(longA, longName);
+        SaveLongNameSet(longB, longName, longName / 2);
+        checkLongA = runner.Cli({u"check"_s, longA});
+        checkLongB = runner.Cli({u"check"_s, longB});
+        diffLong = runner.Cli({u"diff"_s, longA, longB});
+        constexpr int kSide = 16000;
+        const QString rleA = dir.filePath(u"rle-a.kar"_s), rleB = dir.filePath(u"rle-b.kar"_s);
+        SaveRunLengthSet(rleA, kSide, 5);
+        SaveRunLengthSet(rleB, kSide, 6000);
+        for (int run = 0; run < (quick ? 1 : 3); ++run) {
+            diffRle = std::min(diffRle, runner.Cli({u"diff"_s, rleA, rleB}).seconds);
+            // The program's start and load of one such set, then the rows' fill and comparison.
+            rowsBaseline = std::min(rowsBaseline, runner.Cli({u"check"_s, rleA}).seconds + FillAndCompareRows(kSide));
+        }
+
+        // kartelo-cli build of a sheet and of a JSON file of many cards without pictures, peak
+        // memory against check of the set it writes (the program's start and the set held).
+        const QString valuesCsv = dir.filePath(u"values.csv"_s), valuesJson = dir.filePath(u"values.json"_s);
+        const QString builtValues = dir.filePath(u"values.kar"_s);
+        SaveValueSheets(valuesCsv, valuesJson, buildCards);
+        buildCsv = runner.Cli({u"build"_s, valuesCsv, builtValues});
+        buildJson = runner.Cli({u"build"_s, valuesJson, builtValues});
+        checkValues = runner.Cli({u"check"_s, builtValues});
+        valuesSetSize = double(QFileInfo(builtValues).size());
+        // The same set dumped as a sheet and as a workbook, each built again: the workbook's
+        // peak memory against the sheet's.
+        const QString dumpedCsv = dir.filePath(u"dumped.csv"_s), dumpedXlsx = dir.filePath(u"dumped.xlsx"_s);
+        runner.Cli({u"dump"_s, builtValues, u"--format"_s, u"csv"_s, u"--output"_s, dumpedCsv});
+        runner.Cli({u"dump"_s, builtValues, u"--format"_s, u"xlsx"_s, u"--output"_s, dumpedXlsx});
+        buildDumpedCsv = runner.Cli({u"build"_s, dumpedCsv, dir.filePath(u"from-csv.kar"_s)});
+        buildDumpedXlsx = runner.Cli({u"build"_s, dumpedXlsx, dir.filePath(u"from-xlsx.kar"_s)});
+    }
     g_cliRuns = quick ? 2 : 4;
+    g_loadRuns = quick ? 2 : 5;
     benchmark::Initialize(&count, args.data());
     benchtable::Collector collector;
     benchmark::RunSpecifiedBenchmarks(&collector);
@@ -595,8 +645,12 @@ int main(int argc, char **argv)
         row(what, Human(time(name)), limitText + Human(limit), limit > 0 ? time(name) / limit : 0.0, goal);
     };
     benchtable::Header();
-    timed("load a set of " + std::to_string(g_cards) + " cards", "BM_LoadSet",
-          "read the file's bytes: ", "BM_ReadFileBytes", "<= 1.5x");
+    if (g_readInTurn > 0)
+        row("load a set of " + std::to_string(g_cards) + " cards (" + benchtable::Megabytes(double(g_setBytes.size()))
+                + ")",
+            Human(g_loadInTurn), "read its bytes, in turn: " + Human(g_readInTurn), g_loadInTurn / g_readInTurn,
+            "<= 1.2x");
+    timed("  (each alone)", "BM_LoadSet", "read the file's bytes: ", "BM_ReadFileBytes", "(for information)");
     timed("  (the same load against a warm buffer)", "BM_LoadSet", "read into mapped memory: ", "BM_ReadFileBytesWarm",
           "(for information)");
     timed("save that set (safe save)", "BM_SaveSet", "write + sync the bytes: ", "BM_WriteFileBytes", "<= 1.5x");
@@ -615,6 +669,8 @@ int main(int argc, char **argv)
     std::snprintf(limit, sizeof limit, "1.1 x %.1f MB + 1 KB/card = %.1f MB", fileSize / 1e6, memoryLimit / 1e6);
     row("memory after loading the set", measured, limit, double(memory) / memoryLimit, "<= 1.00x of the limit");
 
+    if (setOnly)
+        return 0;
     const double renderLimit = checkBig.peak + (renderSmall.peak - checkSmall.peak);
     const std::string renderWhat = "render " + std::to_string(g_renderCards) + " cards: peak memory";
     const std::string renderLimitText = "check " + benchtable::Megabytes(checkBig.peak) + " + (render - check) of "

@@ -5,18 +5,24 @@
 //   the set's figures (kartelo-cli stats and the statistics window work them out alike)
 //   the statistics window's refresh after one edit: the figures and all seven charts
 //   loading the set from its file
+//   loading the set and finding at once (the first find after a load folds every text)
+//   memory: the heap a loaded set holds, and what its first find adds to it
 // Run: bench_overview [--short] [benchmark flags]
 #include "cardmanager.h"
 #include "cardquery.h"
 #include "setstats.h"
 #include "statsform.h"
 
+#include "benchtable.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <malloc.h>
+
+#include <string>
 #include <vector>
 
 using namespace kartelo;
@@ -90,15 +96,23 @@ void BM_StatsWindowRefreshAfterEdit(benchmark::State &state)
     }
 }
 
+QString g_setPath; // BigSet() saved
+
 void BM_LoadSet(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath(u"big.kar"_s);
-    BigSet().SaveToFile(path);
     for (auto _ : state) {
         TCardManager set;
-        set.LoadFromFile(path);
+        set.LoadFromFile(g_setPath);
         benchmark::DoNotOptimize(set.Count());
+    }
+}
+
+void BM_LoadSetAndFind(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TCardManager set;
+        set.LoadFromFile(g_setPath);
+        benchmark::DoNotOptimize(FindCard(set, CardQuery(u"存在しない"_s, FindOptions{}), {0, 0}, false));
     }
 }
 
@@ -110,22 +124,49 @@ BENCHMARK(BM_FindCondition)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetFigures)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatsWindowRefreshAfterEdit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSetAndFind)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    // --short: each figure from a few runs, for CI.
-    std::vector<char *> args;
-    static char shortTime[] = "--benchmark_min_time=0.05";
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--short") == 0)
-            args.push_back(shortTime);
-        else
-            args.push_back(argv[i]);
-    }
+    std::vector<char *> args = benchtable::ReadCommandLine(argc, argv).args;
     int count = int(args.size());
     QApplication app(count, args.data());
+    QTemporaryDir dir;
+    g_setPath = dir.filePath(u"big.kar"_s);
+    BigSet().SaveToFile(g_setPath);
+
+    // The heap a loaded set holds, and what its first find keeps beside it, measured before
+    // any benchmark warms the heap up.
+    malloc_trim(0);
+    const size_t heapBefore = benchtable::HeapInUse();
+    size_t setHeap = 0, findHeap = 0;
+    {
+        TCardManager set;
+        set.LoadFromFile(g_setPath);
+        setHeap = benchtable::HeapInUse() - heapBefore;
+        benchmark::DoNotOptimize(FindCard(set, CardQuery(u"存在しない"_s, FindOptions{}), {0, 0}, false));
+        findHeap = benchtable::HeapInUse() - heapBefore - setHeap;
+    }
+
     benchmark::Initialize(&count, args.data());
-    benchmark::RunSpecifiedBenchmarks();
+    benchtable::Collector collector;
+    benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
+
+    const std::string cards = std::to_string(kKinds * kCardsPerKind) + " cards";
+    benchtable::Header();
+    benchtable::Timed(collector, "find a word, no hit, " + cards, "BM_FindWord", "load the set: ", "BM_LoadSet",
+                      "< 3 ms, <= 0.30x");
+    benchtable::Timed(collector, "  a word folded (widths, kana alike)", "BM_FindFoldedWord",
+                      "load the set: ", "BM_LoadSet", "<= 0.30x");
+    benchtable::Timed(collector, "  numbers and a word", "BM_FindCondition", "load the set: ", "BM_LoadSet",
+                      "<= 0.30x");
+    benchtable::Timed(collector, "load the set and find at once", "BM_LoadSetAndFind", "load the set: ", "BM_LoadSet",
+                      "(for information)");
+    const double perCard = double(findHeap) / (kKinds * kCardsPerKind);
+    benchtable::Row("memory kept by finding: " + std::to_string(int(perCard + 0.5)) + " bytes a card",
+                    benchtable::Megabytes(double(findHeap), 2),
+                    "the loaded set: " + benchtable::Megabytes(double(setHeap), 2), double(findHeap) / double(setHeap),
+                    "(for information)");
     return 0;
 }

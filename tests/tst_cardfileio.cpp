@@ -8,6 +8,7 @@
 #include "stream.h"
 #include "testutil.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -131,6 +133,39 @@ class TestCardFileIo : public QObject
 {
     Q_OBJECT
 private slots:
+    void deviceStreamReadsEachPatternInOrder()
+    {
+        // Small reads, reads straight into the caller's memory and reads across the buffer's
+        // fills (which start small after a read straight through and grow), each checked
+        // against the bytes, to the end of the device and past it.
+        QByteArray bytes(300 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7 + i / 251) % 256);
+        const std::vector<std::vector<qint64>> patterns = {
+            {1, 3, 100, 61200, 1, 4, 2000, 61200, 50, 1023, 1, 1024, 5000, 8, 70000},
+            {4096, 1, 1025, 4095, 4096, 1, 1, 1, 2047, 2048, 65536, 3, 65533},
+            {70000, 20, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 1000, 40000},
+            {1, 1, 1, 1, 300 * 1024}, // the end: a read cut short
+        };
+        for (const std::vector<qint64> &pattern : patterns) {
+            QBuffer device(&bytes);
+            QVERIFY(device.open(QIODevice::ReadOnly));
+            TDeviceStream stream(device, bytes.size());
+            qint64 at = 0;
+            for (const qint64 size : pattern) {
+                QByteArray read(qsizetype(size), '\0');
+                const qint64 expected = std::min<qint64>(size, bytes.size() - at);
+                QCOMPARE(stream.Read(read.data(), size), expected);
+                QCOMPARE(read.left(qsizetype(expected)), bytes.mid(qsizetype(at), qsizetype(expected)));
+                at += expected;
+                QCOMPARE(stream.Position(), at);
+            }
+            char more;
+            if (at == bytes.size())
+                QCOMPARE(stream.Read(&more, 1), 0);
+        }
+    }
+
     void emptyPathsFailTheirAssertions()
     {
         TCardManager m;

@@ -305,8 +305,12 @@ void TBitmap::ReadFromStream(TStream &stream)
     } else {
         const qint64 full = h.RowSize() * h.AbsHeight();
         const qint64 declared = h.Core() || h.imageSize == 0 ? full : qint64(h.imageSize);
+        // Held at their own size: a growing array would keep room to spare with every picture.
         QByteArray pixels;
-        AppendAtMost(stream, pixels, declared);
+        if (const qint64 n = std::clamp<qint64>(declared, 0, std::max<qint64>(stream.Remaining(), 0)); n > 0) {
+            pixels = QByteArray(qsizetype(n), Qt::Uninitialized);
+            stream.ReadBuffer(pixels.data(), n);
+        }
         if (pixels.size() > full)
             pixels.truncate(qsizetype(full));
         image->pixels = std::move(pixels);

@@ -66,6 +66,7 @@ void TCard::Assign(const TPersistent *source)
     Trip = card->Trip;
     Kotehan = card->Kotehan;
     Msg = card->Msg;
+    findText_.Forget();
 }
 
 void TCard::SaveToStream(TStream &stream) const
@@ -98,6 +99,7 @@ void TCard::SaveToStream(TStream &stream) const
 void TCard::LoadFromStream(TStream &stream)
 {
     using namespace cardio;
+    findText_.Forget();
     uint8_t tag;
     while (ReadTag(stream, tag)) {
         switch (tag) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bitmap.h"
+#include "findtext.h"
 #include "persistent.h"
 #include "raster.h"
 #include "text.h"
@@ -13,7 +14,8 @@ class TCardHolder;
 class TStream;
 
 // One card of a kind. Other code reads the fields directly and changes texts, numbers and
-// attributes only through the setters, which store and do nothing else.
+// attributes only through the setters, which store and do nothing else but drop the folded
+// forms a search keeps of the name and message.
 class TCard : public TPersistent
 {
 public:
@@ -28,7 +30,11 @@ public:
     // (the reference only). Anything else raises the assignment error.
     void Assign(const TPersistent *source) override;
 
-    void SetName(const AnsiString &value) { Name = value; }
+    void SetName(const AnsiString &value)
+    {
+        Name = value;
+        findText_.Forget();
+    }
     // Asserts value >= 0; AddRes keeps its value when the assertion fails.
     void SetAddRes(int32_t value);
     void SetSerious(int32_t value) { Serious = value; }
@@ -39,7 +45,17 @@ public:
     void SetSage(uint8_t value) { Sage = value; }
     void SetTrip(uint8_t value) { Trip = value; }
     void SetKotehan(uint8_t value) { Kotehan = value; }
-    void SetMsg(const AnsiString &value) { Msg = value; }
+    void SetMsg(const AnsiString &value)
+    {
+        Msg = value;
+        findText_.Forget();
+    }
+
+    // The name and message as a search compares them (TFindText), folded on first use and
+    // kept until either text is written again.
+    TFindText::Views FindText() const { return findText_.Get(Name, Msg); }
+    // The bytes the folded forms hold beside the texts.
+    size_t FindTextBytes() const { return findText_.HeldBytes(); }
 
     // Draws the card face into Preview and returns it: the top-left of the picture with the
     // six ability values printed in two lines.
@@ -66,6 +82,9 @@ public:
     uint8_t Kotehan = 0;
     Raster Preview{kCardWidth, kCardHeight}; // the card face; pixels made by the first render
     AnsiString Msg;                          // lines separated by CR LF
+
+private:
+    mutable TFindText findText_;
 };
 
 } // namespace kartelo

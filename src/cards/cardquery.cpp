@@ -2,6 +2,8 @@
 
 #include "cardmanager.h"
 
+#include <string_view>
+
 #include <QRegularExpression>
 
 using namespace Qt::Literals::StringLiterals;
@@ -132,6 +134,18 @@ CardQuery::CardQuery(const QString &query, const FindOptions &options) : options
         }
         words_ << FoldForFind(word, options.MatchCase, options.KanaAlike);
     }
+    // Every folding makes more texts alike, and each maps a text a character at a time, so a
+    // word found as asked is found with every folding on too: the kept texts pass over the
+    // cards that cannot match.
+    // The kept texts are the answer when every folding is asked, unless a word holds half a
+    // character, which UTF-8 cannot tell from the replacement character of a text.
+    foldedAnswers_ = !options.MatchCase && options.KanaAlike;
+    for (const QString &word : std::as_const(words_)) {
+        foldedAnswers_ = foldedAnswers_ && word.isValidUtf16();
+        QByteArray bytes = FoldForFind(word, false, true).toUtf8();
+        QByteArrayMatcher matcher(bytes);
+        folded_.push_back({std::move(bytes), std::move(matcher)});
+    }
 }
 
 bool CardQuery::Matches(const TCard &card) const
@@ -144,16 +158,31 @@ bool CardQuery::Matches(const TCard &card) const
             return false;
     if (words_.isEmpty())
         return true;
-    QString haystack;
+    return MatchesFolded(card) && (foldedAnswers_ || MatchesAsAsked(card));
+}
+
+bool CardQuery::MatchesFolded(const TCard &card) const
+{
+    const TFindText::Views texts = card.FindText();
+    auto has = [](std::string_view text, const FoldedWord &word) {
+        return word.Matcher.indexIn(text.data(), qsizetype(text.size())) >= 0;
+    };
+    for (const FoldedWord &word : folded_)
+        if (!(options_.Names && has(texts.Name, word)) && !(options_.Messages && has(texts.Msg, word)))
+            return false;
+    return true;
+}
+
+bool CardQuery::MatchesAsAsked(const TCard &card) const
+{
+    // Each word on its own, in the name or the message: a word never spans the two.
+    QString name, msg;
     if (options_.Names)
-        haystack = FoldForFind(FromAnsi(card.Name), options_.MatchCase, options_.KanaAlike);
-    if (options_.Messages) {
-        // A word never spans the name and the message.
-        haystack += u'\n';
-        haystack += FoldForFind(FromAnsi(card.Msg), options_.MatchCase, options_.KanaAlike);
-    }
+        name = FoldForFind(FromAnsi(card.Name), options_.MatchCase, options_.KanaAlike);
+    if (options_.Messages)
+        msg = FoldForFind(FromAnsi(card.Msg), options_.MatchCase, options_.KanaAlike);
     for (const QString &word : words_)
-        if (!haystack.contains(word))
+        if (!(options_.Names && name.contains(word)) && !(options_.Messages && msg.contains(word)))
             return false;
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayMatcher>
 #include <QString>
 #include <QStringList>
 
@@ -59,8 +61,21 @@ private:
         bool Ticked;
     };
 
+    // The words as the card's kept texts are folded (every folding on, in UTF-8), each with
+    // its matcher: a card without them all is passed over at once. With fewer foldings
+    // asked, a card that has them is checked against words_ folded as asked.
+    struct FoldedWord
+    {
+        QByteArray Bytes;
+        QByteArrayMatcher Matcher;
+    };
+    bool MatchesFolded(const TCard &card) const;
+    bool MatchesAsAsked(const TCard &card) const;
+
     FindOptions options_;
-    QStringList words_; // folded
+    QStringList words_; // folded as the options ask
+    std::vector<FoldedWord> folded_;
+    bool foldedAnswers_ = false; // the folded words alone decide
     std::vector<NumberCondition> numbers_;
     std::vector<AttributeCondition> attributes_;
 };

@@ -14,6 +14,11 @@ constexpr qint64 kBufferSize = 64 * 1024;
 // Reads at least this long go straight into the caller's memory once the buffer is drained,
 // so a picture's pixels are copied once, by the system.
 constexpr qint64 kDirectRead = 4 * 1024;
+// After a read straight into the caller's memory the buffer fills this much at first, and
+// twice as much at each fill after it, up to its size: the few fields between two pictures
+// come in one small fill, and the next picture's pixels mostly straight from the system
+// rather than through the buffer.
+constexpr qint64 kFirstFill = 1024;
 } // namespace
 
 void TStream::ReadBuffer(void *buffer, qint64 count)
@@ -81,10 +86,12 @@ qint64 TDeviceStream::Read(void *buffer, qint64 count)
             if (n <= 0)
                 break;
             done += n;
+            fill_ = kFirstFill;
             continue;
         }
         buffer_.resize(size_t(kBufferSize));
-        const qint64 n = device_.read(buffer_.data(), kBufferSize);
+        const qint64 n = device_.read(buffer_.data(), fill_);
+        fill_ = std::min(fill_ * 2, kBufferSize);
         bufferStart_ = 0;
         bufferEnd_ = std::max<qint64>(n, 0);
         if (n <= 0)

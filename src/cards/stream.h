@@ -52,7 +52,8 @@ private:
 
 // A buffered stream over an open device (a file, a save file). Reads of a few kilobytes or
 // more (once the buffer is drained) and writes of a buffer's size or more go straight to the
-// device. Flush() must be called after the last
+// device; after such a read the buffer fills a little at first, so that what follows a
+// picture's pixels is read without copying the next picture's through the buffer. Flush() must be called after the last
 // write; it throws EWriteError when the device took fewer bytes than given.
 class TDeviceStream : public TStream
 {
@@ -73,8 +74,9 @@ private:
     qint64 size_;
     qint64 position_ = 0;
     std::vector<char> buffer_;
-    qint64 bufferStart_ = 0; // index of the next unread byte in buffer_ (reading)
-    qint64 bufferEnd_ = 0;   // bytes held in buffer_ (reading and writing)
+    qint64 bufferStart_ = 0;  // index of the next unread byte in buffer_ (reading)
+    qint64 bufferEnd_ = 0;    // bytes held in buffer_ (reading and writing)
+    qint64 fill_ = 64 * 1024; // bytes the next fill of the buffer asks for (reading)
     bool writing_ = false;
 };
 

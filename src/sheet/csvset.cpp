@@ -288,7 +288,7 @@ void RecordsToSet(const RecordSource &each, TCardManager &set, const PictureFrom
 
         TCard &card = *new TCard(holder);
         if (row.Has(kName))
-            card.Name = row.Text(kName, row.Cell(kName));
+            card.SetName(row.Text(kName, row.Cell(kName)));
         for (const auto &[column, field] : kNumbers)
             if (!row.Cell(column).isEmpty())
                 card.*field = int32_t(row.Integer(column, INT32_MIN, INT32_MAX,
@@ -300,7 +300,7 @@ void RecordsToSet(const RecordSource &each, TCardManager &set, const PictureFrom
                                                   u"an attribute byte from 0 to 255 (or TRUE, "
                                                   u"FALSE) is expected"_s));
         if (row.Has(kMsg))
-            card.Msg = row.Text(kMsg, row.Cell(kMsg));
+            card.SetMsg(row.Text(kMsg, row.Cell(kMsg)));
         const QString bitmap = row.Cell(kBitmap);
         if (bitmap.isEmpty())
             return;

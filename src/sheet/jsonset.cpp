@@ -134,7 +134,7 @@ void ReadCard(const QJsonObject &json, const QString &where, TCard &card, const 
     auto at = [&](const char16_t *key) { return Member(where, QString::fromUtf16(key)); };
     auto value = [&](const char16_t *key) { return json.value(QStringView(key)); };
     if (has(u"Name"))
-        card.Name = Text(value(u"Name"), at(u"Name"));
+        card.SetName(Text(value(u"Name"), at(u"Name")));
     ReadPicture(json, u"Bitmap"_s, where, card.Bitmap, picture);
     for (const auto &[key, field] : kCardNumbers)
         if (has(key))
@@ -143,7 +143,7 @@ void ReadCard(const QJsonObject &json, const QString &where, TCard &card, const 
         if (has(key))
             card.*field = Attribute(value(key), at(key));
     if (has(u"Msg"))
-        card.Msg = Text(value(u"Msg"), at(u"Msg"));
+        card.SetMsg(Text(value(u"Msg"), at(u"Msg")));
 }
 
 void ReadHolder(const QJsonObject &json, const QString &where, TCardHolder &holder, const PictureFromPath &picture)

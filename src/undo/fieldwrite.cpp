@@ -117,9 +117,9 @@ void TFieldWrite::Write(const TCardManager &manager, const TFieldValue &value) c
     else if (Field == TSetField::Bitmap)
         card.Bitmap.Assign(&std::get<TBitmap>(value));
     else if (Field == TSetField::Msg)
-        card.Msg = std::get<AnsiString>(value);
+        card.SetMsg(std::get<AnsiString>(value));
     else
-        card.Name = std::get<AnsiString>(value);
+        card.SetName(std::get<AnsiString>(value));
 }
 
 } // namespace kartelo

@@ -36,9 +36,10 @@ TCard &CardAt(const TCardManager &manager, const TSetPlace &place);
 TFieldValue ReadField(const TCardManager &manager, const TSetPlace &place, TSetField field);
 
 // One write of one field, with the value it replaced: what a step that edits a field holds,
-// and what the history keeps of a store-back. The field is written directly, not through the
+// and what the history keeps of a store-back. A number is written directly, not through the
 // card's setter, so that a value the setter would refuse (a negative AddRes read from a
-// file) comes back on undo.
+// file) comes back on undo; a card's texts go through their setters, which drop the folded
+// forms a search keeps of them.
 struct TFieldWrite
 {
     TSetPlace Place;
