@@ -16,6 +16,7 @@
 #include "widgettest.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -79,6 +80,7 @@ private slots:
     void spinEditTyping();
     void checkBoxClickReachesTheCard();
     void memoKeystrokes();
+    void copyImage();
     void screenshots();
 };
 
@@ -127,6 +129,8 @@ void TestMainFormCards::actions_data()
          u"切り取り|選んだカード（種類の一覧では種類）をクリップボードへ移す"},
         {"EditCopy", "kartelo::TAction", u"編集", u"コピー(&C)", 16384 + 67,
          u"コピー|選んだカード（種類の一覧では種類）をクリップボードへ写す"},
+        {"EditCopyImage", "kartelo::TAction", u"編集", u"画像としてコピー(&I)", 0,
+         u"画像としてコピー|カードの絵を2倍の大きさで画像としてクリップボードにコピー"},
         {"EditPaste", "kartelo::TAction", u"編集", u"貼り付け(&V)", 16384 + 86,
          u"貼り付け|クリップボードのカードや種類を貼り付ける"},
         {"EditSelectAll", "kartelo::TAction", u"編集", u"すべて選択(&L)", 0, u"すべて選択|一覧のカードをすべて選ぶ",
@@ -168,7 +172,7 @@ void TestMainFormCards::actions()
                           u"ManagerProperty"_s, u"DeleteCardBitmap"_s, u"OpenCardBitmapFitted"_s, u"SaveCardBitmap"_s,
                           u"DuplicateCard"_s, u"MoveCardUp"_s, u"MoveCardDown"_s, u"MoveCardHolderUp"_s,
                           u"MoveCardHolderDown"_s, u"EditUndo"_s, u"EditRedo"_s, u"EditCut"_s, u"EditCopy"_s,
-                          u"EditPaste"_s, u"EditSelectAll"_s, u"FileImport"_s, u"FileRecover"_s,
+                          u"EditCopyImage"_s, u"EditPaste"_s, u"EditSelectAll"_s, u"FileImport"_s, u"FileRecover"_s,
                           // finding, sorting and the statistics
                           u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s, u"SortCardsByName"_s,
                           u"SortCardsByNameDescending"_s, u"SortCardsByAddRes"_s, u"SortCardsByAddResDescending"_s,
@@ -198,8 +202,9 @@ void TestMainFormCards::menus()
     QCOMPARE(file->title(), u"ファイル(&F)"_s);
     QCOMPARE(edit->title(), u"編集(&E)"_s);
     QCOMPARE(Names(edit->actions()),
-             (QStringList{u"EditUndo"_s, u"EditRedo"_s, u"N12"_s, u"EditCut"_s, u"EditCopy"_s, u"EditPaste"_s,
-                          u"EditSelectAll"_s, u"N6"_s, u"EditFind"_s, u"EditFindNext"_s, u"EditFindPrevious"_s}));
+             (QStringList{u"EditUndo"_s, u"EditRedo"_s, u"N12"_s, u"EditCut"_s, u"EditCopy"_s, u"EditCopyImage"_s,
+                          u"EditPaste"_s, u"EditSelectAll"_s, u"N6"_s, u"EditFind"_s, u"EditFindNext"_s,
+                          u"EditFindPrevious"_s}));
     QCOMPARE(card->title(), u"カード(&C)"_s);
     QCOMPARE(Names(file->actions()),
              (QStringList{u"FileNew"_s, u"FileOpen"_s, u"FileSave"_s, u"FileSaveAs"_s, u"N11"_s, u"FileImport"_s,
@@ -216,8 +221,8 @@ void TestMainFormCards::menus()
     QCOMPARE(Names(card->actions()), (editItems(u"N2"_s, u"N3"_s) + QStringList{u"N7"_s, u"SortMenuItem"_s}));
     QCOMPARE(Names(popup->actions()),
              (editItems(u"N4"_s, u"N5"_s)
-              + QStringList{u"N13"_s, u"EditCut"_s, u"EditCopy"_s, u"EditPaste"_s, u"EditSelectAll"_s, u"N8"_s,
-                            u"SortMenuItem"_s}));
+              + QStringList{u"N13"_s, u"EditCut"_s, u"EditCopy"_s, u"EditCopyImage"_s, u"EditPaste"_s,
+                            u"EditSelectAll"_s, u"N8"_s, u"SortMenuItem"_s}));
     for (int i = 0; i < card->actions().size(); ++i) {
         QCOMPARE(card->actions().at(i)->isSeparator(), i == 4 || i == 6 || i == 11);
         if (i >= 11)
@@ -251,6 +256,33 @@ void TestMainFormCards::menus()
 // Whether each action is available with no kind, with a kind and no card, and with a card
 // shown (the set belonging to no file), brought up to date at idle; the two picture buttons
 // follow their actions.
+// The card's preview goes onto the clipboard at twice its size, every preview pixel a sharp
+// 2 x 2 square, from the menu and from the card list's pop-up; the set does not change.
+void TestMainFormCards::copyImage()
+{
+    OpenSampleSet();
+    ClickRow(CardListView(), 1);
+    QVERIFY(Card());
+    const QImage preview = Control<TImage>(u"CardPreviewImage"_s)->Pixels().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(preview.size(), QSize(120, 170));
+    for (int way = 0; way < 2; ++way) {
+        QGuiApplication::clipboard()->clear();
+        if (way == 0) {
+            ChooseFromMenu(u"E1"_s, u"EditCopyImage"_s);
+        } else {
+            OpenPopup(CardListView());
+            Choose(Menu(u"CardEditPopupMenu"_s), Action(u"EditCopyImage"_s));
+        }
+        const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(copied.size(), QSize(240, 340));
+        for (int y = 0; y < copied.height(); ++y)
+            for (int x = 0; x < copied.width(); ++x)
+                if (copied.pixel(x, y) != preview.pixel(x / 2, y / 2))
+                    QFAIL(qPrintable(u"pixel %1,%2 is not the preview's"_s.arg(x).arg(y)));
+    }
+    QVERIFY(!Action(u"FileSave"_s)->isEnabled());
+}
+
 void TestMainFormCards::availability_data()
 {
     QTest::addColumn<QList<bool>>("enabled"); // no kind, kind without card, card shown
@@ -268,6 +300,7 @@ void TestMainFormCards::availability_data()
         {"ManagerProperty", {true, true, true}},
         {"DeleteCardBitmap", {false, false, true}},
         {"DuplicateCard", {false, false, true}},
+        {"EditCopyImage", {false, false, true}},
         // The only kind, and its only card, have no neighbour to move past.
         {"MoveCardUp", {false, false, false}},
         {"MoveCardDown", {false, false, false}},

@@ -141,6 +141,9 @@ void TMainForm::CreateActions()
         {.Name = u"EditCopy"_s, .Category = undo, .Caption = u"コピー(&C)"_s, .Shortcut = Qt::CTRL | Qt::Key_C,
          .Hint = u"コピー|選んだカード（種類の一覧では種類）をクリップボードへ写す"_s,
          .OnExecute = &TSetCommands::EditCopyExecute, .AvailableWhen = TRule::ChoiceToCopy},
+        {.Name = u"EditCopyImage"_s, .Category = undo, .Caption = u"画像としてコピー(&I)"_s,
+         .Hint = u"画像としてコピー|カードの絵を2倍の大きさで画像としてクリップボードにコピー"_s,
+         .OnExecute = &TSetCommands::EditCopyImageExecute, .AvailableWhen = TRule::CardCurrent},
         {.Name = u"EditPaste"_s, .Category = undo, .Caption = u"貼り付け(&V)"_s, .Shortcut = Qt::CTRL | Qt::Key_V,
          .Hint = u"貼り付け|クリップボードのカードや種類を貼り付ける"_s,
          .OnExecute = &TSetCommands::EditPasteExecute, .AvailableWhen = TRule::ClipboardFits},
@@ -217,7 +220,8 @@ void TMainForm::CreateMenus()
     });
     QMenu *E1 = menuBar()->addMenu(u"編集(&E)"_s);
     E1->setObjectName(u"E1"_s);
-    const QStringList clipboardItems = {u"EditCut"_s, u"EditCopy"_s, u"EditPaste"_s, u"EditSelectAll"_s};
+    const QStringList clipboardItems = {u"EditCut"_s, u"EditCopy"_s, u"EditCopyImage"_s, u"EditPaste"_s,
+                                        u"EditSelectAll"_s};
     AddItems(E1, QStringList{u"EditUndo"_s, u"EditRedo"_s, u"-N12"_s} + clipboardItems, action);
     QMenu *C1 = menuBar()->addMenu(u"カード(&C)"_s);
     C1->setObjectName(u"C1"_s);

@@ -99,6 +99,9 @@ public:
     // the current kind, cards (or rows of a spreadsheet) after the current card.
     void EditCutExecute(QObject *Sender);
     void EditCopyExecute(QObject *Sender);
+    // The current card's preview onto the clipboard as a picture at twice its size, each pixel
+    // a sharp square, for pasting into a chat or a document.
+    void EditCopyImageExecute(QObject *Sender);
     void EditPasteExecute(QObject *Sender);
     void EditSelectAllExecute(QObject *Sender);
     void FileImportAccept(QObject *Sender);

@@ -3,6 +3,7 @@
 
 #include "setcommands.h"
 
+#include "card.h"
 #include "cardclipboard.h"
 #include "cardmanager.h"
 #include "cardscommands.h"
@@ -10,6 +11,7 @@
 #include "listcommands.h"
 #include "listview.h"
 #include "memo.h"
+#include "raster.h"
 #include "setdocument.h"
 #include "sethistory.h"
 #include "setselection.h"
@@ -63,6 +65,13 @@ void TSetCommands::EditCopyExecute(QObject *)
     if (EditInTextField(&QLineEdit::copy, &QPlainTextEdit::copy))
         return;
     CopySelection(Selection.KindListFocused());
+}
+
+void TSetCommands::EditCopyImageExecute(QObject *)
+{
+    const QImage &preview = Selection.CurrentCard->RenderPreview().Image();
+    QGuiApplication::clipboard()->setImage(
+        preview.scaled(preview.size() * 2, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 // The cards or the kind go onto the clipboard and out of the set, in one step.
