@@ -170,7 +170,7 @@ struct RenderFixture
         this->card = card;
         ready = picture.copy(0, 0, kCardWidth, kCardHeight);
         canvas = QImage(kCardWidth, kCardHeight, QImage::Format_RGB32);
-        font = PreviewFont::Instance().Font(); // the same face, size and hinting as the preview
+        font = TPreviewFont::Instance().Font(); // the same face, size and hinting as the preview
     }
     TCardManager set;
     TCard *card;

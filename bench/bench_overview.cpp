@@ -62,10 +62,10 @@ const TCardManager &BigSet()
 void Find(benchmark::State &state, const QString &text, bool kana)
 {
     const TCardManager &set = BigSet();
-    FindOptions options;
+    TFindOptions options;
     options.KanaAlike = kana;
     for (auto _ : state) {
-        const CardQuery query(text, options);
+        const TCardQuery query(text, options);
         benchmark::DoNotOptimize(FindCard(set, query, {0, 0}, false));
     }
 }
@@ -112,7 +112,7 @@ void BM_LoadSetAndFind(benchmark::State &state)
     for (auto _ : state) {
         TCardManager set;
         set.LoadFromFile(g_setPath);
-        benchmark::DoNotOptimize(FindCard(set, CardQuery(u"存在しない"_s, FindOptions{}), {0, 0}, false));
+        benchmark::DoNotOptimize(FindCard(set, TCardQuery(u"存在しない"_s, TFindOptions{}), {0, 0}, false));
     }
 }
 
@@ -144,7 +144,7 @@ int main(int argc, char **argv)
         TCardManager set;
         set.LoadFromFile(g_setPath);
         setHeap = benchtable::HeapInUse() - heapBefore;
-        benchmark::DoNotOptimize(FindCard(set, CardQuery(u"存在しない"_s, FindOptions{}), {0, 0}, false));
+        benchmark::DoNotOptimize(FindCard(set, TCardQuery(u"存在しない"_s, TFindOptions{}), {0, 0}, false));
         findHeap = benchtable::HeapInUse() - heapBefore - setHeap;
     }
 

@@ -206,7 +206,7 @@ void BM_ReadCsv(benchmark::State &state)
         if (!file.open(QIODevice::ReadOnly))
             state.SkipWithError("the sheet file did not open");
         cli::csv::CsvFileToSet(file, cli::csv::Encoding::Utf8, set,
-                               [](const QString &) -> TBitmap { throw KarteloError(u"no pictures"_s); });
+                               [](const QString &) -> TBitmap { throw EKarteloError(u"no pictures"_s); });
         state.SetIterationTime(span.Stop());
         if (set.Count() != 1 || set.Items(0)->Count() != kCards)
             state.SkipWithError("the sheet did not come out whole");

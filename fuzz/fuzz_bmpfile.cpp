@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TBitmap picture;
     try {
         picture = TBitmap::FromFileBytes(QByteArrayView(data, qsizetype(size)));
-    } catch (const KarteloError &) {
+    } catch (const EKarteloError &) {
         return 0;
     }
     if (picture.Empty())

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TBitmap picture;
     try {
         picture.ReadFromStream(in);
-    } catch (const KarteloError &) {
+    } catch (const EKarteloError &) {
         return 0;
     }
     (void)picture.TopLeft();

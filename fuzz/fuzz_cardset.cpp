@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TMemoryStream in(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     try {
         m.LoadFromStream(in);
-    } catch (const KarteloError &) {
+    } catch (const EKarteloError &) {
         // loading stopped; what was read stays
     }
     const QByteArray first = Save(m);

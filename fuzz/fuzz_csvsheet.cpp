@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         TCardManager set;
         try {
             CsvToSet(Decode(bytes, encoding), set, AnyPicture);
-        } catch (const KarteloError &) {
+        } catch (const EKarteloError &) {
             continue;
         }
         RoundTrip(set, Encoding::Utf8);

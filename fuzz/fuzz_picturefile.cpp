@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const TIcon icon = TIcon::FromFileBytes(bytes);
         (void)icon.Image();
-    } catch (const KarteloError &) {
+    } catch (const EKarteloError &) {
     }
     try {
         const TMetafile metafile = TMetafile::FromFileBytes(bytes);
         if (metafile.Width() < 0 || metafile.Height() < 0)
             __builtin_trap();
-    } catch (const KarteloError &) {
+    } catch (const EKarteloError &) {
     }
     for (const char *format : {"png", "jpeg", "gif", "webp"}) {
         // A header may claim a picture the import takes (up to 256 MB of pixels); a few bytes
@@ -32,14 +32,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const TRasterImage picture = TRasterImage::FromFileBytes(bytes, format);
             if (picture.Image().format() != QImage::Format_RGB32)
                 __builtin_trap();
-        } catch (const KarteloError &) {
+        } catch (const EKarteloError &) {
         }
         // Fitted to a card: decoded at that size where the format allows it.
         try {
             const TRasterImage fitted = TRasterImage::FromFileBytesToFit(bytes, format, QSize(120, 170));
             if (fitted.Image().size() != QSize(120, 170) || fitted.Image().format() != QImage::Format_RGB32)
                 __builtin_trap();
-        } catch (const KarteloError &) {
+        } catch (const EKarteloError &) {
         }
     }
     return 0;

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TCardManager set;
     try {
         xlsx::XlsxToSet(bytes, set, AnyPicture);
-    } catch (const KarteloError &) {
+    } catch (const EKarteloError &) {
         return 0;
     }
     const QByteArray workbook = xlsx::SetToXlsx(set, [](const TBitmap &, const QString &) { return u"p.bmp"_s; });

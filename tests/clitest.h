@@ -177,7 +177,7 @@ inline void Fill(TCardManager &set, SetKind kind)
                 TBitmap picture;
                 try {
                     picture = TBitmap::FromFileBytes(ReadFile(dir.filePath(name)));
-                } catch (const KarteloError &) {
+                } catch (const EKarteloError &) {
                     continue;
                 }
                 auto *card = new TCard(holder);

@@ -46,7 +46,7 @@ QString Load(bool fitted, const QString &path)
         if (card.size() != QSize(kCardWidth, kCardHeight))
             return u"%1x%2"_s.arg(card.width()).arg(card.height());
         return picturebombs::NonWhiteArea(card);
-    } catch (const KarteloError &e) {
+    } catch (const EKarteloError &e) {
         return u"refused: "_s + e.Message();
     } catch (const std::bad_alloc &) {
         return u"out of memory"_s;

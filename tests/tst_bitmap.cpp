@@ -142,7 +142,7 @@ private slots:
         try {
             TBitmap::FromFileBytes(bytes);
             QFAIL("accepted");
-        } catch (const KarteloError &e) {
+        } catch (const EKarteloError &e) {
             QCOMPARE(e.Message(), message);
         }
     }
@@ -153,7 +153,7 @@ private slots:
     {
         KARTELO_NEEDS_BMPSUITE();
         const TBitmap picture = TBitmap::FromFileBytes(ReadFile(Suite(u"g/pal8os2.bmp"_s)));
-        QCOMPARE(picture.Data()->form, BmpForm::Core);
+        QCOMPARE(picture.Data()->Form, BmpForm::Core);
         const QByteArray stored = picture.ToBytes();
         QCOMPARE(stored.mid(14, 4), Le32(12));
         QCOMPARE(stored.mid(10, 4), Le32(14 + 12 + 3 * 256));
@@ -201,7 +201,7 @@ private slots:
         TBitmap bitmap;
         bitmap.ReadFromStream(in);
         QCOMPARE(in.Remaining(), 1);
-        QCOMPARE(bitmap.Data()->pixels.size(), storedPixelBytes);
+        QCOMPARE(bitmap.Data()->Pixels.size(), storedPixelBytes);
         QCOMPARE(bitmap.ToImage().pixel(0, 0), qRgb(0, 0xFF, 0)); // rows stored bottom-up
         QCOMPARE(bitmap.ToImage().pixel(0, 1), qRgb(0xFF, 0, 0));
     }
@@ -246,7 +246,7 @@ private slots:
         if (totalLength >= 0)
             bytes.replace(2, 4, Le32(totalLength == 1 ? uint32_t(bytes.size() + 50) : uint32_t(totalLength)));
         const TBitmap picture = TBitmap::FromFileBytes(bytes);
-        QCOMPARE(picture.Data()->form, BmpForm::Compressed);
+        QCOMPARE(picture.Data()->Form, BmpForm::Compressed);
         QByteArray expected = bytes;
         if (storedTotal >= 0)
             expected.replace(2, 4, Le32(uint32_t(storedTotal)));
@@ -266,7 +266,7 @@ private slots:
         TMemoryStream in(cut);
         TBitmap picture;
         picture.ReadFromStream(in);
-        QCOMPARE(picture.Data()->form, BmpForm::Compressed);
+        QCOMPARE(picture.Data()->Form, BmpForm::Compressed);
         const QByteArray stored = picture.ToBytes();
         QVERIFY(stored.endsWith(QByteArray("\x00\x01", 2)));
         // The total length and the image size say how much there is now.
@@ -279,7 +279,7 @@ private slots:
         // colour 0.
         const TBitmap whole = TBitmap::FromFileBytes(file);
         QCOMPARE(picture.ToImage().pixel(0, 63), whole.ToImage().pixel(0, 63));
-        QCOMPARE(picture.ToImage().pixel(126, 0), whole.Data()->palette[0] | 0xFF000000u);
+        QCOMPARE(picture.ToImage().pixel(126, 0), whole.Data()->Palette[0] | 0xFF000000u);
     }
 
     // A picture whose pixels are cut short is stored with the rows it has, never grown to the
@@ -326,7 +326,7 @@ private slots:
             + Le32(3) + Le32(2) + Le16(1) + Le16(8) + Le32(1) + Le32(uint32_t(rle.size())) + Le32(0) + Le32(0) + Le32(0)
             + Le32(0) + palette + QByteArray(6, '\x7F') + rle + Hex("0000");
         const TBitmap picture = TBitmap::FromFileBytes(file);
-        QCOMPARE(picture.Data()->form, BmpForm::Compressed);
+        QCOMPARE(picture.Data()->Form, BmpForm::Compressed);
         // Stored whole, with an image size that covers the padding, which a reader would
         // otherwise take for the records after the picture.
         QByteArray stored = file;
@@ -375,7 +375,7 @@ private slots:
         fromSet.ReadFromStream(in);
         QCOMPARE(in.Remaining(), 1);
         for (const TBitmap &picture : {TBitmap::FromFileBytes(file), fromSet}) {
-            QCOMPARE(picture.Data()->palette.size(), kept);
+            QCOMPARE(picture.Data()->Palette.size(), kept);
             const QByteArray stored = picture.ToBytes();
             QCOMPARE(stored.mid(46, 4), Le32(uint32_t(kept)));
             QCOMPARE(stored.mid(10, 4), Le32(uint32_t(54 + 4 * kept)));

@@ -308,7 +308,7 @@ private slots:
         try {
             Load(m, Hex("02") + picture);
             QFAIL("no error");
-        } catch (const KarteloError &e) {
+        } catch (const EKarteloError &e) {
             QCOMPARE(e.Message(), message);
         }
     }
@@ -355,7 +355,7 @@ private slots:
         try {
             Load(m, bytes);
             QFAIL("no error");
-        } catch (const KarteloError &e) {
+        } catch (const EKarteloError &e) {
             QCOMPARE(e.Message(), message);
         }
         QCOMPARE(m.Count(), 1);
@@ -471,7 +471,7 @@ private slots:
         QString error;
         try {
             Load(m, bytes);
-        } catch (const KarteloError &e) {
+        } catch (const EKarteloError &e) {
             error = e.Message();
         }
         QCOMPARE(error, loadError);

@@ -343,7 +343,7 @@ private slots:
             try {
                 if (m.SaveToFile(path))
                     return 10; // written in place
-            } catch (const KarteloError &) {
+            } catch (const EKarteloError &) {
                 return Contents(path) == old ? 11 : 12; // 12: the old set is lost
             }
             if (Contents(path) != old)
@@ -451,7 +451,7 @@ private slots:
             TMemoryStream s(whole.left(cut));
             try {
                 m.LoadFromStream(s);
-            } catch (const KarteloError &) {
+            } catch (const EKarteloError &) {
                 // a picture cut inside its headers: loading stops with the read error
             }
             int cards = 0;

@@ -90,8 +90,8 @@ void TestCardQuery::findCard()
 
     TCardManager set;
     Build(set, shape);
-    const std::optional<FindResult> found =
-        FindCard(set, CardQuery(query, FindOptions{}), CardPosition{fromHolder, fromCard}, backward);
+    const std::optional<TFindResult> found =
+        FindCard(set, TCardQuery(query, TFindOptions{}), TCardPosition{fromHolder, fromCard}, backward);
     QCOMPARE(found.has_value(), holder >= 0);
     if (!found)
         return;

@@ -456,7 +456,7 @@ private slots:
         QVERIFY(set.LoadFromFile(out));
         const TBitmap &bitmap = set.Items(0)->Items(0)->Bitmap;
         QCOMPARE(bitmap.BitsPerPixel(), 24);
-        QCOMPARE(bitmap.Data()->form, BmpForm::Uncompressed);
+        QCOMPARE(bitmap.Data()->Form, BmpForm::Uncompressed);
         QVERIFY(Difference(bitmap.ToImage(), ReferenceOverWhite(picture)) <= 1);
     }
 

@@ -140,7 +140,7 @@ private slots:
     void cellTextRefusesWhatIsNoText()
     {
         QFETCH(QString, cell);
-        QVERIFY_THROWS_EXCEPTION(KarteloError, CellToText(cell));
+        QVERIFY_THROWS_EXCEPTION(EKarteloError, CellToText(cell));
     }
 
     void parse_data()

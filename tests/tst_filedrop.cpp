@@ -295,7 +295,7 @@ void TestFileDrop::dropOnMainWindow()
         if (error.isEmpty() && width > 0 && !path.endsWith(u".bmp"_s, Qt::CaseInsensitive)) {
             // The pixels Qt's own reader reads, laid over white, as an uncompressed 24-bit bitmap.
             QCOMPARE(card->Bitmap.BitsPerPixel(), 24);
-            QCOMPARE(card->Bitmap.Data()->form, BmpForm::Uncompressed);
+            QCOMPARE(card->Bitmap.Data()->Form, BmpForm::Uncompressed);
             QVERIFY(Difference(card->Bitmap.ToImage(), ReferenceOverWhite(path)) <= 1);
         }
         // Offered by the picture dialog next; a failed load is offered as a failed choice is.
@@ -419,7 +419,7 @@ void TestFileDrop::setPropertiesBoxes()
             error.clear();
             QVERIFY(Drop(back, Path(u"alpha.webp"_s), &error).accepted);
             QVERIFY(error.isEmpty());
-            QVERIFY(std::as_const(*back).Picture().Raster());
+            QVERIFY(std::as_const(*back).Picture().TRaster());
             checked = true;
         }();
         Child<QPushButton>(dialog, checked ? u"Button3"_s : u"Button4"_s)->click();

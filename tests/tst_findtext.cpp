@@ -31,9 +31,9 @@ struct Fixture
         other = new TCard(new TCardHolder(&otherSet));
     }
     // The card the words of the query are found in first from the set's start, or none.
-    const TCard *Find(const QString &words, FindOptions options = {}) const
+    const TCard *Find(const QString &words, TFindOptions options = {}) const
     {
-        const auto found = FindCard(set, CardQuery(words, options), {0, 1}, false);
+        const auto found = FindCard(set, TCardQuery(words, options), {0, 1}, false);
         return found ? set.Items(found->Found.Holder)->Items(found->Found.Card) : nullptr;
     }
     void Edit(TSetField field, const QString &text)
@@ -141,7 +141,7 @@ void TestFindText::findSeesNewText()
         searched = true;
     });
     QVERIFY(searched);
-    FindOptions names, messages, kana;
+    TFindOptions names, messages, kana;
     names.Messages = false;
     messages.Names = false;
     kana.KanaAlike = true;
@@ -184,7 +184,7 @@ void TestFindText::foldsAsAsked()
     QFETCH(bool, found);
     Fixture f;
     f.first->SetMsg(ToAnsi(text));
-    FindOptions options;
+    TFindOptions options;
     options.MatchCase = matchCase;
     options.KanaAlike = kanaAlike;
     // Twice: the first search folds the texts, the second reads what it kept.
@@ -197,7 +197,7 @@ void TestFindText::halfCharacterIsNoReplacement()
     // A word ending in half a character (a lone surrogate) is in no card, not even one whose
     // bytes do not decode and show the replacement character, or a question mark.
     Fixture f;
-    FindOptions options;
+    TFindOptions options;
     options.KanaAlike = true; // every folding asked: the kept texts alone would decide
     const QString word = u"a"_s + QChar(0xD800);
     for (const AnsiString &bytes : {AnsiString("a\xff"), AnsiString("a\xa0"), AnsiString("a?")}) {

@@ -131,7 +131,7 @@ private slots:
                 Fixture f;
                 try {
                     f.box->Picture().LoadFromFile(path + u'/' + name);
-                } catch (const KarteloError &) {
+                } catch (const EKarteloError &) {
                     continue;
                 }
                 QCOMPARE(f.Shown().size(), QSize(120, 170));

@@ -489,7 +489,7 @@ void TestMainForm::previewsDoNotPileUp()
         int previews = 0, decoded = 0;
         for (qsizetype c = 0; c < holder->Count(); ++c) {
             previews += holder->Items(c)->Preview.Allocated() ? 1 : 0;
-            decoded += holder->Items(c)->Bitmap.Data()->topLeft.isNull() ? 0 : 1;
+            decoded += holder->Items(c)->Bitmap.Data()->TopLeft.isNull() ? 0 : 1;
         }
         return std::pair(previews, decoded);
     };

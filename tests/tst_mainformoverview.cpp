@@ -350,7 +350,7 @@ void TestMainFormOverview::handlerErrorsShown()
     Shortcut(Qt::CTRL | Qt::Key_F);
     auto *box = form->findChild<TFindForm *>(u"FindForm"_s);
     QVERIFY(box);
-    box->OnFind = [](bool) -> QString { throw KarteloError(u"検索できへん"_s); };
+    box->OnFind = [](bool) -> QString { throw EKarteloError(u"検索できへん"_s); };
     testutil::Child<QLineEdit>(box, u"FindEdit"_s)->setText(u"abc"_s);
     bool shown = false;
     ExpectErrorBox(u"検索できへん."_s, &shown);
@@ -361,7 +361,7 @@ void TestMainFormOverview::handlerErrorsShown()
     ChooseFromMenu(u"V1"_s, u"ShowStatistics"_s);
     TStatsForm *stats = StatsForm();
     QVERIFY(stats);
-    stats->OnShowCard = [](qsizetype, qsizetype) { throw KarteloError(u"表示できへん"_s); };
+    stats->OnShowCard = [](qsizetype, qsizetype) { throw EKarteloError(u"表示できへん"_s); };
     stats->ShowBinCards(0, 0);
     auto *list = testutil::Child<QListWidget>(stats, u"BinCardsList"_s);
     QVERIFY(list->count() > 0);
@@ -503,7 +503,7 @@ QJsonObject CliFigures(const QByteArray &bytes, const QString &folder)
 }
 
 // Whether the window's figures are those of the JSON.
-bool SameFigures(const CardFigures &shown, const QJsonObject &json)
+bool SameFigures(const TCardFigures &shown, const QJsonObject &json)
 {
     if (json.value(u"cards"_s).toInteger() != shown.Cards || json.value(u"pictures"_s).toInteger() != shown.WithPicture)
         return false;
@@ -513,7 +513,7 @@ bool SameFigures(const CardFigures &shown, const QJsonObject &json)
             return false;
     for (size_t a = 0; a < 6; ++a) {
         const QJsonObject ability = json.value(u"abilities"_s)[QString::fromUtf16(kAbilityFields[a].Name)].toObject();
-        const std::optional<AbilityFigures> &f = shown.Abilities[a];
+        const std::optional<TAbilityFigures> &f = shown.Abilities[a];
         if (!f)
             return ability.value(u"min"_s).isNull();
         if (ability.value(u"min"_s).toInteger() != f->Min || ability.value(u"max"_s).toInteger() != f->Max

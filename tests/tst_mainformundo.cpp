@@ -624,7 +624,7 @@ void TestMainFormUndo::reloadedPictureHeldOnce()
 {
     OpenUndoSet();
     Select(0, 0);
-    const BmpImage *first = nullptr;
+    const TBmpImage *first = nullptr;
     for (int i = 0; i < 3; ++i) {
         Run(u"picture loaded"_s);
         QCOMPARE(Card()->Bitmap.Width(), 50);

@@ -347,7 +347,7 @@ private slots:
         TCardManager manager;
         manager.BackBitmap = TBitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal8os2.bmp"_s)));
         manager.MaskBitmap = TBitmap::FromFileBytes(ReadFile(SharedPath(u"bmpsuite/g/pal4rle.bmp"_s)));
-        QCOMPARE(manager.MaskBitmap.Data()->form, BmpForm::Compressed);
+        QCOMPARE(manager.MaskBitmap.Data()->Form, BmpForm::Compressed);
         const QByteArray back = manager.BackBitmap.ToBytes();
         const QByteArray mask = manager.MaskBitmap.ToBytes();
         const QString before = dir_.filePath(u"before.kar"_s);

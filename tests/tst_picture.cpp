@@ -28,7 +28,7 @@ QString LoadError(TPicture &picture, const QString &path)
 {
     try {
         picture.LoadFromFile(path);
-    } catch (const KarteloError &e) {
+    } catch (const EKarteloError &e) {
         return e.Message();
     }
     return QString();
@@ -330,7 +330,7 @@ private slots:
         QString thrown;
         try {
             QCOMPARE(TIcon::FromFileBytes(bytes).Width(), 16);
-        } catch (const KarteloError &e) {
+        } catch (const EKarteloError &e) {
             thrown = e.Message();
         }
         QCOMPARE(thrown, error);
@@ -458,9 +458,9 @@ private slots:
         QCOMPARE(QSize(picture.Width(), picture.Height()), expected.size());
         const TBitmap bitmap = picture.Bitmap();
         QCOMPARE(picture.Kind(), TGraphicKind::Bitmap);
-        QCOMPARE(bitmap.Data()->form, BmpForm::Uncompressed);
+        QCOMPARE(bitmap.Data()->Form, BmpForm::Uncompressed);
         QCOMPARE(bitmap.BitsPerPixel(), 24);
-        QCOMPARE(bitmap.Data()->compression, 0u);
+        QCOMPARE(bitmap.Data()->Compression, 0u);
         QVERIFY(Difference(bitmap.ToImage(), expected) <= 1);
         QVERIFY(Difference(ImportPictureFile(path).ToImage(), expected) <= 1);
         if (name == u"frames.gif"_s) { // the first frame: red, a transparent pixel, a lime one
@@ -648,7 +648,7 @@ private slots:
 
         const TBitmap bitmap = ImportFittedPictureFile(path);
         QCOMPARE(bitmap.BitsPerPixel(), 24);
-        QCOMPARE(bitmap.Data()->form, BmpForm::Uncompressed);
+        QCOMPARE(bitmap.Data()->Form, BmpForm::Uncompressed);
         const QImage card = bitmap.ToImage();
         QCOMPARE(card.size(), QSize(kCardWidth, kCardHeight));
 

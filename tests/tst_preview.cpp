@@ -47,7 +47,7 @@ QImage Background(const QImage &picture)
 
 QRect TextBox(int top, const QString &text)
 {
-    const int advance = PreviewFont::Instance().Advance();
+    const int advance = TPreviewFont::Instance().Advance();
     return QRect(10, top, advance * int(text.size()), 12) & kPreviewRect;
 }
 
@@ -75,7 +75,7 @@ QString FirstDifference(const QImage &actual, const QImage &expected, const QRec
 // exactly when its character is not a space.
 void CheckLine(const QImage &preview, int top, const QString &text)
 {
-    const int advance = PreviewFont::Instance().Advance();
+    const int advance = TPreviewFont::Instance().Advance();
     QVERIFY2(advance > 0, "the preview font has no fixed advance");
     const QRect box = TextBox(top, text);
     for (int x = box.left(); x <= box.right(); ++x) {
@@ -130,26 +130,26 @@ class TestPreview : public QObject
 private slots:
     void fontIsIpaGothicWithTwelvePixelCell()
     {
-        const PreviewFont &font = PreviewFont::Instance();
+        const TPreviewFont &font = TPreviewFont::Instance();
         QVERIFY(font.Exact());
         QCOMPARE(QFontInfo(font.Font()).family(), u"IPAGothic"_s);
         QCOMPARE(QFontMetrics(font.Font()).height(), 12);
         QCOMPARE(font.Font().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
         QVERIFY(!font.Font().bold() && !font.Font().italic() && !font.Font().underline() && !font.Font().strikeOut());
         const QFontMetrics metrics(font.Font());
-        for (const QChar c : QString::fromUtf16(PreviewFont::kPrinted))
+        for (const QChar c : QString::fromUtf16(TPreviewFont::kPrinted))
             QCOMPARE(metrics.horizontalAdvance(c), font.Advance());
     }
 
     void fontFallsBackToAFixedPitchFont()
     {
-        const PreviewFont missing = PreviewFont::Choose({u"No Such Family Here"_s});
+        const TPreviewFont missing = TPreviewFont::Choose({u"No Such Family Here"_s});
         QVERIFY(missing.Advance() > 0);
         QVERIFY(missing.CellHeight() <= 12);
         const QFontMetrics metrics(missing.Font());
         QCOMPARE(metrics.horizontalAdvance(u"R:-1"_s), metrics.horizontalAdvance(u"M:  "_s));
 
-        const PreviewFont second = PreviewFont::Choose({u"No Such Family Here"_s, u"IPAGothic"_s});
+        const TPreviewFont second = TPreviewFont::Choose({u"No Such Family Here"_s, u"IPAGothic"_s});
         QVERIFY(second.Exact());
         QCOMPARE(QFontInfo(second.Font()).family(), u"IPAGothic"_s);
     }
@@ -158,11 +158,11 @@ private slots:
     {
         Fixture f;
         QVERIFY(!f.card->Preview.Allocated());
-        const Raster &preview = f.card->RenderPreview();
+        const TRaster &preview = f.card->RenderPreview();
         QCOMPARE(&preview, &f.card->Preview);
         QVERIFY(preview.Allocated());
         CheckPreview(preview.Image(), QImage(), kZeros1, kZeros2);
-        QCOMPARE(TextBox(120, kZeros1), QRect(10, 120, 17 * PreviewFont::Instance().Advance(), 12));
+        QCOMPARE(TextBox(120, kZeros1), QRect(10, 120, 17 * TPreviewFont::Instance().Advance(), 12));
     }
 
     void pictureForms_data()
@@ -223,7 +223,7 @@ private slots:
                 if (!good) {
                     try {
                         TBitmap::FromFileBytes(ReadFile(dir.filePath(name)));
-                    } catch (const KarteloError &) {
+                    } catch (const EKarteloError &) {
                         continue;
                     }
                 }

@@ -578,7 +578,7 @@ private slots:
         QCOMPARE(entries[0].Status, cards == 0 ? TStatus::Unreadable : TStatus::Crashed);
         TCardManager restored;
         if (cards == 0) {
-            QVERIFY_THROWS_EXCEPTION(KarteloError, store.LoadCopy(u"x"_s, restored));
+            QVERIFY_THROWS_EXCEPTION(EKarteloError, store.LoadCopy(u"x"_s, restored));
             return;
         }
         store.LoadCopy(u"x"_s, restored);
@@ -757,7 +757,7 @@ private slots:
         QCOMPARE(entries[0].Status, status);
         TCardManager restored;
         if (status == TStatus::Unreadable)
-            QVERIFY_THROWS_EXCEPTION(KarteloError, store.LoadCopy(id, restored));
+            QVERIFY_THROWS_EXCEPTION(EKarteloError, store.LoadCopy(id, restored));
         // Nothing of a copy is read to list it, nor to refuse it.
         QVERIFY2(BytesRead() - readBefore < (qint64(1) << 20), qPrintable(QString::number(BytesRead() - readBefore)));
 

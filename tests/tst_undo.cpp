@@ -470,7 +470,7 @@ void TestUndo::stepsTheSetCannotTakeChangeNothing()
     try {
         step(h);
         QFAIL("no error");
-    } catch (const KarteloError &error) {
+    } catch (const EKarteloError &error) {
         QVERIFY2(error.Message().startsWith(message), qPrintable(error.Message()));
     }
     QCOMPARE(Saved(m), before);

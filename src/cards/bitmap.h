@@ -26,35 +26,35 @@ enum class BmpForm : uint8_t {
 
 // The immutable contents of a non-empty picture: everything needed to write it back byte
 // for byte, plus a lazily decoded copy of its top-left corner for drawing.
-struct BmpImage
+struct TBmpImage
 {
-    BmpForm form = BmpForm::Uncompressed;
-    int32_t width = 0;
-    int32_t height = 0; // as stored: negative for rows stored top-down
-    uint16_t bitsPerPixel = 0;
-    uint32_t compression = 0;      // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
-    uint32_t masks[3] = {0, 0, 0}; // red, green, blue when compression is 3; 0 = the defaults
-    int32_t xPelsPerMeter = 0;
-    int32_t yPelsPerMeter = 0;
-    uint32_t clrImportant = 0;
-    QList<QRgb> palette; // the colour table as held, in file order
+    BmpForm Form = BmpForm::Uncompressed;
+    int32_t Width = 0;
+    int32_t Height = 0; // as stored: negative for rows stored top-down
+    uint16_t BitsPerPixel = 0;
+    uint32_t Compression = 0;      // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
+    uint32_t Masks[3] = {0, 0, 0}; // red, green, blue when compression is 3; 0 = the defaults
+    int32_t XPelsPerMeter = 0;
+    int32_t YPelsPerMeter = 0;
+    uint32_t ClrImportant = 0;
+    QList<QRgb> Palette; // the colour table as held, in file order
 
     // Uncompressed and core forms: the pixel rows as held, at most RowSize() * AbsHeight()
     // bytes (fewer when the source was cut short; missing pixels draw black).
-    QByteArray pixels;
+    QByteArray Pixels;
     // Compressed form: the picture file's bytes, and where its run-length data begins.
-    QByteArray original;
-    qsizetype rleOffset = 0;
+    QByteArray Original;
+    qsizetype RleOffset = 0;
 
-    int AbsHeight() const { return height < 0 ? -height : height; }
-    bool TopDown() const { return height < 0; }
-    qint64 RowSize() const { return ((qint64(width) * bitsPerPixel + 31) / 32) * 4; }
+    int AbsHeight() const { return Height < 0 ? -Height : Height; }
+    bool TopDown() const { return Height < 0; }
+    qint64 RowSize() const { return ((qint64(Width) * BitsPerPixel + 31) / 32) * 4; }
     qint64 FullPixelSize() const { return RowSize() * AbsHeight(); }
-    QByteArrayView RleData() const { return QByteArrayView(original).sliced(rleOffset); }
+    QByteArrayView RleData() const { return QByteArrayView(Original).sliced(RleOffset); }
     // The three masks actually used for bit-field pixels (defaults when held as 0).
     void EffectiveMasks(uint32_t out[3]) const;
 
-    mutable QImage topLeft; // decoded top-left kCardWidth x kCardHeight, made on first use
+    mutable QImage TopLeft; // decoded top-left kCardWidth x kCardHeight, made on first use
 };
 
 // A raster picture of any size and colour depth, or empty. Copies share the immutable
@@ -63,13 +63,13 @@ class TBitmap
 {
 public:
     TBitmap() = default;
-    explicit TBitmap(std::shared_ptr<const BmpImage> data) : data_(std::move(data)) {}
+    explicit TBitmap(std::shared_ptr<const TBmpImage> data) : data_(std::move(data)) {}
 
     bool Empty() const { return !data_; }
-    int Width() const { return data_ ? data_->width : 0; }
+    int Width() const { return data_ ? data_->Width : 0; }
     int Height() const { return data_ ? data_->AbsHeight() : 0; }
-    int BitsPerPixel() const { return data_ ? data_->bitsPerPixel : 0; }
-    const BmpImage *Data() const { return data_.get(); }
+    int BitsPerPixel() const { return data_ ? data_->BitsPerPixel : 0; }
+    const TBmpImage *Data() const { return data_.get(); }
 
     // Takes the source's contents by value; nothing (nullptr) makes this bitmap empty.
     void Assign(const TBitmap *source) { data_ = source ? source->data_ : nullptr; }
@@ -106,10 +106,10 @@ public:
     void ReleaseDecoded() const;
     // The shared contents, none when empty: two pictures with one contents object are one
     // picture held twice.
-    const std::shared_ptr<const BmpImage> &Contents() const { return data_; }
+    const std::shared_ptr<const TBmpImage> &Contents() const { return data_; }
 
 private:
-    std::shared_ptr<const BmpImage> data_;
+    std::shared_ptr<const TBmpImage> data_;
 };
 
 } // namespace kartelo

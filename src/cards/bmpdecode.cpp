@@ -27,22 +27,22 @@ struct Channel
     uint32_t max;
 };
 
-QRgb PaletteColour(const BmpImage &image, unsigned index)
+QRgb PaletteColour(const TBmpImage &image, unsigned index)
 {
-    return index < unsigned(image.palette.size()) ? (image.palette[index] | 0xFF000000u) : qRgb(0, 0, 0);
+    return index < unsigned(image.Palette.size()) ? (image.Palette[index] | 0xFF000000u) : qRgb(0, 0, 0);
 }
 
-void DecodeRows(const BmpImage &image, const QRect &r, QImage &out)
+void DecodeRows(const TBmpImage &image, const QRect &r, QImage &out)
 {
     const qint64 rowSize = image.RowSize();
     const int h = image.AbsHeight();
-    const auto *pixels = reinterpret_cast<const unsigned char *>(image.pixels.constData());
-    const qint64 held = image.pixels.size();
+    const auto *pixels = reinterpret_cast<const unsigned char *>(image.Pixels.constData());
+    const qint64 held = image.Pixels.size();
     uint32_t masks[3] = {0x7C00, 0x03E0, 0x001F}; // 16 bits without bit fields: 5-5-5
-    if (image.compression == 3)
+    if (image.Compression == 3)
         image.EffectiveMasks(masks);
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
-    const int bpp = image.bitsPerPixel;
+    const int bpp = image.BitsPerPixel;
 
     for (int y = r.top(); y <= r.bottom(); ++y) {
         const qint64 stored = image.TopDown() ? y : h - 1 - y;
@@ -76,7 +76,7 @@ void DecodeRows(const BmpImage &image, const QRect &r, QImage &out)
             default: {
                 const uint32_t v =
                     uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
-                c = image.compression == 3 ? qRgb(int(red(v)), int(green(v)), int(blue(v))) : qRgb(p[2], p[1], p[0]);
+                c = image.Compression == 3 ? qRgb(int(red(v)), int(green(v)), int(blue(v))) : qRgb(p[2], p[1], p[0]);
             }
             }
             line[x - r.left()] = c;
@@ -85,9 +85,9 @@ void DecodeRows(const BmpImage &image, const QRect &r, QImage &out)
 }
 
 // Run-length data has to be walked from its start; only pixels inside r are written.
-void DecodeRle(const BmpImage &image, const QRect &r, QImage &out)
+void DecodeRle(const TBmpImage &image, const QRect &r, QImage &out)
 {
-    const bool rle4 = image.compression == 2;
+    const bool rle4 = image.Compression == 2;
     const QByteArrayView data = image.RleData();
     const auto *u = reinterpret_cast<const unsigned char *>(data.data());
     const qsizetype n = data.size();
@@ -148,7 +148,7 @@ QImage TBitmap::DecodeRegion(const QRect &rect) const
     if (r.isEmpty())
         return QImage();
     QImage out(r.size(), QImage::Format_RGB32);
-    if (data_->form == BmpForm::Compressed) {
+    if (data_->Form == BmpForm::Compressed) {
         // Pixels the runs skip keep colour 0, as they do when the runs are expanded to rows.
         out.fill(PaletteColour(*data_, 0));
         DecodeRle(*data_, r, out);
@@ -164,15 +164,15 @@ const QImage &TBitmap::TopLeft() const
     static const QImage none;
     if (Empty())
         return none;
-    if (data_->topLeft.isNull())
-        data_->topLeft = DecodeRegion(QRect(0, 0, kCardWidth, kCardHeight));
-    return data_->topLeft;
+    if (data_->TopLeft.isNull())
+        data_->TopLeft = DecodeRegion(QRect(0, 0, kCardWidth, kCardHeight));
+    return data_->TopLeft;
 }
 
 void TBitmap::ReleaseDecoded() const
 {
     if (data_)
-        data_->topLeft = QImage();
+        data_->TopLeft = QImage();
 }
 
 } // namespace kartelo

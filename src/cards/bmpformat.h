@@ -36,36 +36,36 @@ inline int32_t I32(const char *p) { return int32_t(U32(p)); }
 // The parsed file header and bitmap header of a picture.
 struct Header
 {
-    uint32_t fileSize = 0;    // total length field of the file header
-    uint32_t pixelOffset = 0; // pixel data offset field of the file header
-    uint32_t headerSize = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    uint16_t planes = 0;
-    uint16_t bitsPerPixel = 0;
-    uint32_t compression = 0;
-    uint32_t imageSize = 0;
-    int32_t xPelsPerMeter = 0;
-    int32_t yPelsPerMeter = 0;
-    uint32_t clrUsed = 0;
-    uint32_t clrImportant = 0;
-    uint32_t masks[3] = {0, 0, 0};
-    bool masksInHeader = false; // a header of 52 bytes or more carries the masks itself
+    uint32_t FileSize = 0;    // total length field of the file header
+    uint32_t PixelOffset = 0; // pixel data offset field of the file header
+    uint32_t HeaderSize = 0;
+    int32_t Width = 0;
+    int32_t Height = 0;
+    uint16_t Planes = 0;
+    uint16_t BitsPerPixel = 0;
+    uint32_t Compression = 0;
+    uint32_t ImageSize = 0;
+    int32_t XPelsPerMeter = 0;
+    int32_t YPelsPerMeter = 0;
+    uint32_t ClrUsed = 0;
+    uint32_t ClrImportant = 0;
+    uint32_t Masks[3] = {0, 0, 0};
+    bool MasksInHeader = false; // a header of 52 bytes or more carries the masks itself
 
-    bool Core() const { return headerSize == kCoreHeaderSize; }
-    bool Rle() const { return compression == 1 || compression == 2; }
+    bool Core() const { return HeaderSize == kCoreHeaderSize; }
+    bool Rle() const { return Compression == 1 || Compression == 2; }
     // Masks stored after a 40-byte header.
     bool MasksFollow() const
     {
-        return headerSize == kInfoHeaderSize && compression == 3 && (bitsPerPixel == 16 || bitsPerPixel == 32);
+        return HeaderSize == kInfoHeaderSize && Compression == 3 && (BitsPerPixel == 16 || BitsPerPixel == 32);
     }
     qint64 ColourEntries() const;
     // The most colour table entries the picture can use: 2, 16 or 256 for 1, 4 and 8 bits per
     // pixel; 256 above, where a table only suggests colours for displays of fewer.
-    qint64 UsableEntries() const { return bitsPerPixel <= 8 ? qint64(1) << bitsPerPixel : 256; }
+    qint64 UsableEntries() const { return BitsPerPixel <= 8 ? qint64(1) << BitsPerPixel : 256; }
     int EntrySize() const { return Core() ? 3 : 4; }
-    int AbsHeight() const { return height < 0 ? -height : height; }
-    qint64 RowSize() const { return ((qint64(width) * bitsPerPixel + 31) / 32) * 4; }
+    int AbsHeight() const { return Height < 0 ? -Height : Height; }
+    qint64 RowSize() const { return ((qint64(Width) * BitsPerPixel + 31) / 32) * 4; }
 };
 
 // Parses "BM", the header size and the header proper from bytes that hold at least the
@@ -85,12 +85,12 @@ QList<QRgb> ParsePalette(QByteArrayView bytes, qint64 count, int entrySize);
 // before one; then `missing` counts the bytes that would complete its last code.
 struct RleScan
 {
-    qsizetype end;
-    qsizetype missing;
+    qsizetype End;
+    qsizetype Missing;
 };
 RleScan ScanRle(QByteArrayView data, bool rle4);
 
 // Fills the fields of the image that come from the header.
-void FillFromHeader(BmpImage &image, const Header &h);
+void FillFromHeader(TBmpImage &image, const Header &h);
 
 } // namespace kartelo::bmp

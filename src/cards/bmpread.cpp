@@ -15,35 +15,35 @@ Header ParseHeader(QByteArrayView bytes)
     if (p[0] != 'B' || p[1] != 'M')
         throw EInvalidGraphic::Bitmap();
     Header h;
-    h.fileSize = U32(p + 2);
-    h.pixelOffset = U32(p + 10);
-    h.headerSize = U32(p + 14);
+    h.FileSize = U32(p + 2);
+    h.PixelOffset = U32(p + 10);
+    h.HeaderSize = U32(p + 14);
     const char *b = p + kFileHeaderSize;
-    if (h.headerSize == kCoreHeaderSize) {
-        h.width = U16(b + 4);
-        h.height = U16(b + 6);
-        h.planes = U16(b + 8);
-        h.bitsPerPixel = U16(b + 10);
-    } else if (h.headerSize >= kInfoHeaderSize) {
-        h.width = I32(b + 4);
-        h.height = I32(b + 8);
-        h.planes = U16(b + 12);
-        h.bitsPerPixel = U16(b + 14);
-        h.compression = U32(b + 16);
-        h.imageSize = U32(b + 20);
-        h.xPelsPerMeter = I32(b + 24);
-        h.yPelsPerMeter = I32(b + 28);
-        h.clrUsed = U32(b + 32);
-        h.clrImportant = U32(b + 36);
-        if (h.headerSize >= kInfoHeaderSize + kMasksSize) {
-            h.masksInHeader = true;
+    if (h.HeaderSize == kCoreHeaderSize) {
+        h.Width = U16(b + 4);
+        h.Height = U16(b + 6);
+        h.Planes = U16(b + 8);
+        h.BitsPerPixel = U16(b + 10);
+    } else if (h.HeaderSize >= kInfoHeaderSize) {
+        h.Width = I32(b + 4);
+        h.Height = I32(b + 8);
+        h.Planes = U16(b + 12);
+        h.BitsPerPixel = U16(b + 14);
+        h.Compression = U32(b + 16);
+        h.ImageSize = U32(b + 20);
+        h.XPelsPerMeter = I32(b + 24);
+        h.YPelsPerMeter = I32(b + 28);
+        h.ClrUsed = U32(b + 32);
+        h.ClrImportant = U32(b + 36);
+        if (h.HeaderSize >= kInfoHeaderSize + kMasksSize) {
+            h.MasksInHeader = true;
             for (int i = 0; i < 3; ++i)
-                h.masks[i] = U32(b + kInfoHeaderSize + 4 * i);
+                h.Masks[i] = U32(b + kInfoHeaderSize + 4 * i);
         }
     } else {
         throw EInvalidGraphic::Bitmap();
     }
-    if (h.planes != 1)
+    if (h.Planes != 1)
         throw EInvalidGraphic::Bitmap();
     return h;
 }
@@ -51,19 +51,19 @@ Header ParseHeader(QByteArrayView bytes)
 void CheckMakeable(const Header &h)
 {
     bool ok;
-    const uint16_t bpp = h.bitsPerPixel;
+    const uint16_t bpp = h.BitsPerPixel;
     if (h.Core()) {
         ok = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
     } else {
-        switch (h.compression) {
+        switch (h.Compression) {
         case 0:
             ok = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32;
             break;
         case 1:
-            ok = bpp == 8 && h.height > 0;
+            ok = bpp == 8 && h.Height > 0;
             break;
         case 2:
-            ok = bpp == 4 && h.height > 0;
+            ok = bpp == 4 && h.Height > 0;
             break;
         case 3:
             ok = bpp == 16 || bpp == 32;
@@ -72,16 +72,16 @@ void CheckMakeable(const Header &h)
             ok = false;
         }
     }
-    ok = ok && h.width > 0 && h.width <= kMaxWidth && h.height != 0 && h.height != INT32_MIN;
+    ok = ok && h.Width > 0 && h.Width <= kMaxWidth && h.Height != 0 && h.Height != INT32_MIN;
     if (!ok || h.RowSize() * h.AbsHeight() > kMaxPixelBytes)
         throw EInvalidGraphic::Bitmap();
 }
 
 qint64 Header::ColourEntries() const
 {
-    const qint64 count = Core() ? 0 : qint64(clrUsed);
-    if (count == 0 && bitsPerPixel <= 8)
-        return qint64(1) << bitsPerPixel;
+    const qint64 count = Core() ? 0 : qint64(ClrUsed);
+    if (count == 0 && BitsPerPixel <= 8)
+        return qint64(1) << BitsPerPixel;
     return count;
 }
 
@@ -118,18 +118,18 @@ RleScan ScanRle(QByteArrayView data, bool rle4)
     }
 }
 
-void FillFromHeader(BmpImage &image, const Header &h)
+void FillFromHeader(TBmpImage &image, const Header &h)
 {
-    image.form = h.Core() ? BmpForm::Core : h.Rle() ? BmpForm::Compressed : BmpForm::Uncompressed;
-    image.width = h.width;
-    image.height = h.height;
-    image.bitsPerPixel = h.bitsPerPixel;
-    image.compression = h.compression;
-    image.xPelsPerMeter = h.xPelsPerMeter;
-    image.yPelsPerMeter = h.yPelsPerMeter;
-    image.clrImportant = h.clrImportant;
-    if (h.compression == 3)
-        std::copy(h.masks, h.masks + 3, image.masks);
+    image.Form = h.Core() ? BmpForm::Core : h.Rle() ? BmpForm::Compressed : BmpForm::Uncompressed;
+    image.Width = h.Width;
+    image.Height = h.Height;
+    image.BitsPerPixel = h.BitsPerPixel;
+    image.Compression = h.Compression;
+    image.XPelsPerMeter = h.XPelsPerMeter;
+    image.YPelsPerMeter = h.YPelsPerMeter;
+    image.ClrImportant = h.ClrImportant;
+    if (h.Compression == 3)
+        std::copy(h.Masks, h.Masks + 3, image.Masks);
 }
 
 } // namespace bmp
@@ -181,7 +181,7 @@ bool AppendRle(TStream &stream, QByteArray &buffer, bool rle4)
 // between the end of the colour table and the end of the bytes, else right after the table.
 qint64 PixelStart(const Header &h, qint64 tableEnd, qint64 available)
 {
-    const qint64 offset = h.pixelOffset;
+    const qint64 offset = h.PixelOffset;
     return offset >= tableEnd && offset <= available ? offset : tableEnd;
 }
 
@@ -191,7 +191,7 @@ qint64 PixelStart(const Header &h, qint64 tableEnd, qint64 available)
 // length is not a witness: where it disagrees, it would carry a reader into what follows.
 qint64 CompressedEnd(const Header &h, qint64 start, qint64 rleEnd, qint64 available)
 {
-    const qint64 sized = start + qint64(h.imageSize);
+    const qint64 sized = start + qint64(h.ImageSize);
     return sized >= rleEnd && sized <= available ? sized : rleEnd;
 }
 
@@ -204,24 +204,24 @@ void SetU32(QByteArray &bytes, qsizetype at, qint64 value)
 
 // A core header has no field for the size of the pixel data, so a core picture cut short is
 // held in the information form, which can say how much of it there is.
-void HoldCutPixels(BmpImage &image)
+void HoldCutPixels(TBmpImage &image)
 {
-    if (image.form == BmpForm::Core && image.pixels.size() < image.FullPixelSize())
-        image.form = BmpForm::Uncompressed;
+    if (image.Form == BmpForm::Core && image.Pixels.size() < image.FullPixelSize())
+        image.Form = BmpForm::Uncompressed;
 }
 
 // Keeps only the colour table entries a run-length picture can use in its bytes, which start
 // with the table at tableStart: the entries past them are removed and the entry count says
 // how many are left. The pixel offset and total length are set right by MakeSelfDelimiting.
-void TrimColourTable(BmpImage &image, const Header &h, qint64 tableStart, qint64 entries)
+void TrimColourTable(TBmpImage &image, const Header &h, qint64 tableStart, qint64 entries)
 {
     const qint64 keep = std::min(entries, h.UsableEntries());
     if (keep == entries)
         return;
     const qint64 removed = (entries - keep) * h.EntrySize();
-    image.original.remove(qsizetype(tableStart + keep * h.EntrySize()), qsizetype(removed));
-    image.rleOffset -= qsizetype(removed);
-    SetU32(image.original, kFileHeaderSize + 32, keep); // the colour count
+    image.Original.remove(qsizetype(tableStart + keep * h.EntrySize()), qsizetype(removed));
+    image.RleOffset -= qsizetype(removed);
+    SetU32(image.Original, kFileHeaderSize + 32, keep); // the colour count
 }
 
 // Makes a run-length picture delimit itself, so that a reader of the card set file finds
@@ -231,22 +231,22 @@ void TrimColourTable(BmpImage &image, const Header &h, qint64 tableStart, qint64
 // total length that would carry a reader trusting it elsewhere past the end code is set to
 // the bytes' count; and a pixel offset that did not name the data's start is set to it. A
 // well-formed picture file is left as it is.
-void MakeSelfDelimiting(BmpImage &image, const Header &h)
+void MakeSelfDelimiting(TBmpImage &image, const Header &h)
 {
-    const RleScan scan = ScanRle(image.RleData(), image.compression == 2);
-    qint64 end = image.rleOffset + scan.end;
-    if (scan.end < 0) {
-        image.original.append(QByteArray(scan.missing, '\0'));
-        image.original.append("\x00\x01", 2);
-        end = image.original.size();
+    const RleScan scan = ScanRle(image.RleData(), image.Compression == 2);
+    qint64 end = image.RleOffset + scan.End;
+    if (scan.End < 0) {
+        image.Original.append(QByteArray(scan.Missing, '\0'));
+        image.Original.append("\x00\x01", 2);
+        end = image.Original.size();
     }
-    const qint64 size = image.original.size();
-    if (CompressedEnd(h, image.rleOffset, end, INT64_MAX) != size)
-        SetU32(image.original, kFileHeaderSize + 20, size - image.rleOffset); // the image size
-    if (h.fileSize >= end ? h.fileSize != size : end != size)
-        SetU32(image.original, 2, size);
-    if (h.pixelOffset != image.rleOffset)
-        SetU32(image.original, 10, image.rleOffset);
+    const qint64 size = image.Original.size();
+    if (CompressedEnd(h, image.RleOffset, end, INT64_MAX) != size)
+        SetU32(image.Original, kFileHeaderSize + 20, size - image.RleOffset); // the image size
+    if (h.FileSize >= end ? h.FileSize != size : end != size)
+        SetU32(image.Original, 2, size);
+    if (h.PixelOffset != image.RleOffset)
+        SetU32(image.Original, 10, image.RleOffset);
 }
 
 } // namespace
@@ -280,12 +280,12 @@ void TBitmap::ReadFromStream(TStream &stream)
         throw EReadError();
     Append(stream, head, entries * h.EntrySize());
 
-    auto image = std::make_shared<BmpImage>();
+    auto image = std::make_shared<TBmpImage>();
     FillFromHeader(*image, h);
     if (h.MasksFollow())
         for (int i = 0; i < 3; ++i)
-            image->masks[i] = U32(head.constData() + headEnd - kMasksSize + 4 * i);
-    image->palette =
+            image->Masks[i] = U32(head.constData() + headEnd - kMasksSize + 4 * i);
+    image->Palette =
         ParsePalette(QByteArrayView(head).sliced(headEnd), std::min(entries, h.UsableEntries()), h.EntrySize());
 
     if (h.Rle()) {
@@ -294,17 +294,17 @@ void TBitmap::ReadFromStream(TStream &stream)
         const qint64 tableEnd = head.size();
         const qint64 start = PixelStart(h, tableEnd, tableEnd + stream.Remaining());
         Append(stream, head, start - tableEnd);
-        if (AppendRle(stream, head, h.compression == 2)) {
+        if (AppendRle(stream, head, h.Compression == 2)) {
             const qint64 rleEnd = head.size();
             Append(stream, head, CompressedEnd(h, start, rleEnd, rleEnd + stream.Remaining()) - rleEnd);
         }
-        image->rleOffset = qsizetype(start);
-        image->original = std::move(head);
+        image->RleOffset = qsizetype(start);
+        image->Original = std::move(head);
         TrimColourTable(*image, h, headEnd, entries);
         MakeSelfDelimiting(*image, h);
     } else {
         const qint64 full = h.RowSize() * h.AbsHeight();
-        const qint64 declared = h.Core() || h.imageSize == 0 ? full : qint64(h.imageSize);
+        const qint64 declared = h.Core() || h.ImageSize == 0 ? full : qint64(h.ImageSize);
         // Held at their own size: a growing array would keep room to spare with every picture.
         QByteArray pixels;
         if (const qint64 n = std::clamp<qint64>(declared, 0, std::max<qint64>(stream.Remaining(), 0)); n > 0) {
@@ -313,7 +313,7 @@ void TBitmap::ReadFromStream(TStream &stream)
         }
         if (pixels.size() > full)
             pixels.truncate(qsizetype(full));
-        image->pixels = std::move(pixels);
+        image->Pixels = std::move(pixels);
         HoldCutPixels(*image);
     }
     data_ = std::move(image);
@@ -365,30 +365,30 @@ TBitmap TBitmap::FromFileBytes(QByteArrayView bytes)
     if (tableStart > size)
         throw EReadError();
     qint64 entries = h.ColourEntries();
-    if (h.Core() && entries > 0 && h.pixelOffset >= tableStart && h.pixelOffset < tableStart + entries * 3)
-        entries = (h.pixelOffset - tableStart) / 3; // a core file with a short colour table
+    if (h.Core() && entries > 0 && h.PixelOffset >= tableStart && h.PixelOffset < tableStart + entries * 3)
+        entries = (h.PixelOffset - tableStart) / 3; // a core file with a short colour table
     const qint64 tableEnd = tableStart + entries * h.EntrySize();
     if (tableEnd > size)
         throw EReadError();
 
-    auto image = std::make_shared<BmpImage>();
+    auto image = std::make_shared<TBmpImage>();
     FillFromHeader(*image, h);
     if (h.MasksFollow())
         for (int i = 0; i < 3; ++i)
-            image->masks[i] = U32(bytes.data() + headerEnd + 4 * i);
-    image->palette = ParsePalette(bytes.sliced(tableStart), std::min(entries, h.UsableEntries()), h.EntrySize());
-    if (h.Core() && image->bitsPerPixel <= 8)
-        image->palette.resize(qsizetype(1) << image->bitsPerPixel, qRgb(0, 0, 0));
+            image->Masks[i] = U32(bytes.data() + headerEnd + 4 * i);
+    image->Palette = ParsePalette(bytes.sliced(tableStart), std::min(entries, h.UsableEntries()), h.EntrySize());
+    if (h.Core() && image->BitsPerPixel <= 8)
+        image->Palette.resize(qsizetype(1) << image->BitsPerPixel, qRgb(0, 0, 0));
 
     const qint64 start = PixelStart(h, tableEnd, size);
     if (h.Rle()) {
-        image->original = bytes.toByteArray();
-        image->rleOffset = qsizetype(start);
+        image->Original = bytes.toByteArray();
+        image->RleOffset = qsizetype(start);
         TrimColourTable(*image, h, tableStart, entries);
         MakeSelfDelimiting(*image, h);
         return TBitmap(std::move(image));
     }
-    image->pixels = bytes.sliced(start, std::min(size - start, h.RowSize() * h.AbsHeight())).toByteArray();
+    image->Pixels = bytes.sliced(start, std::min(size - start, h.RowSize() * h.AbsHeight())).toByteArray();
     HoldCutPixels(*image);
     return TBitmap(std::move(image));
 }

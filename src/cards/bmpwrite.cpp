@@ -24,11 +24,11 @@ public:
 
 } // namespace
 
-void BmpImage::EffectiveMasks(uint32_t out[3]) const
+void TBmpImage::EffectiveMasks(uint32_t out[3]) const
 {
-    if (masks[0] != 0) {
-        std::memcpy(out, masks, sizeof masks);
-    } else if (bitsPerPixel == 16) {
+    if (Masks[0] != 0) {
+        std::memcpy(out, Masks, sizeof Masks);
+    } else if (BitsPerPixel == 16) {
         out[0] = 0xF800, out[1] = 0x07E0, out[2] = 0x001F;
     } else {
         out[0] = 0x00FF0000, out[1] = 0x0000FF00, out[2] = 0x000000FF;
@@ -37,27 +37,27 @@ void BmpImage::EffectiveMasks(uint32_t out[3]) const
 
 void TBitmap::WriteToStream(TStream &stream) const
 {
-    const BmpImage &image = *data_;
-    if (image.form == BmpForm::Compressed) {
-        stream.WriteBuffer(image.original.constData(), image.original.size());
+    const TBmpImage &image = *data_;
+    if (image.Form == BmpForm::Compressed) {
+        stream.WriteBuffer(image.Original.constData(), image.Original.size());
         return;
     }
-    const bool core = image.form == BmpForm::Core;
+    const bool core = image.Form == BmpForm::Core;
     // Pixel data as held, completed to whole rows: all of them for a whole picture, and for one
     // cut short the rows it has (at least one), so that a damaged picture never grows into the
     // full size its header claims.
     const qint64 rowSize = image.RowSize();
     const qint64 full = image.FullPixelSize();
-    const qint64 held = std::min<qint64>(image.pixels.size(), full);
+    const qint64 held = std::min<qint64>(image.Pixels.size(), full);
     const qint64 imageSize = held == full ? full : std::max<qint64>(1, (held + rowSize - 1) / rowSize) * rowSize;
-    const bool withMasks = !core && image.bitsPerPixel > 8 && image.compression == 3;
+    const bool withMasks = !core && image.BitsPerPixel > 8 && image.Compression == 3;
 
     // Colour table: a full one for core pictures of 8 bits or fewer; otherwise the one
     // held, and never an empty one for 8 bits or fewer.
-    qint64 entries = image.palette.size();
-    if (image.bitsPerPixel <= 8 && (core || entries == 0))
-        entries = qint64(1) << image.bitsPerPixel;
-    if (core && image.bitsPerPixel > 8)
+    qint64 entries = image.Palette.size();
+    if (image.BitsPerPixel <= 8 && (core || entries == 0))
+        entries = qint64(1) << image.BitsPerPixel;
+    if (core && image.BitsPerPixel > 8)
         entries = 0;
     const int entrySize = core ? 3 : 4;
     const qint64 offset = kFileHeaderSize + (core ? kCoreHeaderSize : kInfoHeaderSize) + (withMasks ? kMasksSize : 0)
@@ -71,22 +71,22 @@ void TBitmap::WriteToStream(TStream &stream) const
     w.U32(uint32_t(offset));
     if (core) {
         w.U32(kCoreHeaderSize);
-        w.U16(uint16_t(image.width));
-        w.U16(uint16_t(image.height));
+        w.U16(uint16_t(image.Width));
+        w.U16(uint16_t(image.Height));
         w.U16(1);
-        w.U16(image.bitsPerPixel);
+        w.U16(image.BitsPerPixel);
     } else {
         w.U32(kInfoHeaderSize);
-        w.U32(uint32_t(image.width));
-        w.U32(uint32_t(image.height));
+        w.U32(uint32_t(image.Width));
+        w.U32(uint32_t(image.Height));
         w.U16(1);
-        w.U16(image.bitsPerPixel);
-        w.U32(image.compression);
+        w.U16(image.BitsPerPixel);
+        w.U32(image.Compression);
         w.U32(uint32_t(imageSize));
-        w.U32(uint32_t(image.xPelsPerMeter));
-        w.U32(uint32_t(image.yPelsPerMeter));
+        w.U32(uint32_t(image.XPelsPerMeter));
+        w.U32(uint32_t(image.YPelsPerMeter));
         w.U32(uint32_t(entries));
-        w.U32(image.clrImportant);
+        w.U32(image.ClrImportant);
         if (withMasks) {
             uint32_t masks[3];
             image.EffectiveMasks(masks);
@@ -95,13 +95,13 @@ void TBitmap::WriteToStream(TStream &stream) const
         }
     }
     for (qint64 i = 0; i < entries; ++i) {
-        const QRgb c = i < image.palette.size() ? image.palette[qsizetype(i)] : qRgb(0, 0, 0);
+        const QRgb c = i < image.Palette.size() ? image.Palette[qsizetype(i)] : qRgb(0, 0, 0);
         w.Bytes({char(qBlue(c)), char(qGreen(c)), char(qRed(c))});
         if (!core)
             w.Bytes({0});
     }
     stream.WriteBuffer(w.out.constData(), w.out.size());
-    stream.WriteBuffer(image.pixels.constData(), held);
+    stream.WriteBuffer(image.Pixels.constData(), held);
     if (held < imageSize) {
         const QByteArray zeros(qsizetype(imageSize - held), '\0');
         stream.WriteBuffer(zeros.constData(), zeros.size());
@@ -143,15 +143,15 @@ TBitmap TBitmap::FromImage(const QImage &source)
     if (source.isNull())
         return TBitmap();
     const QImage rgb = source.convertToFormat(QImage::Format_RGB32);
-    auto image = std::make_shared<BmpImage>();
-    image->width = rgb.width();
-    image->height = rgb.height();
-    image->bitsPerPixel = 24;
+    auto image = std::make_shared<TBmpImage>();
+    image->Width = rgb.width();
+    image->Height = rgb.height();
+    image->BitsPerPixel = 24;
     const qint64 rowSize = image->RowSize();
-    image->pixels = QByteArray(qsizetype(rowSize * rgb.height()), '\0');
+    image->Pixels = QByteArray(qsizetype(rowSize * rgb.height()), '\0');
     for (int y = 0; y < rgb.height(); ++y) {
         const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
-        char *row = image->pixels.data() + (rgb.height() - 1 - y) * rowSize;
+        char *row = image->Pixels.data() + (rgb.height() - 1 - y) * rowSize;
         for (int x = 0; x < rgb.width(); ++x) {
             row[3 * x] = char(qBlue(line[x]));
             row[3 * x + 1] = char(qGreen(line[x]));

@@ -59,7 +59,7 @@ public:
 
     // Draws the card face into Preview and returns it: the top-left of the picture with the
     // six ability values printed in two lines.
-    const Raster &RenderPreview();
+    const TRaster &RenderPreview();
     // Frees what a render leaves behind, the preview's pixels and the picture's decoded
     // top-left, for a card that is not shown any more; the next render makes them again.
     void ReleasePreview();
@@ -80,8 +80,8 @@ public:
     uint8_t Sage = 0; // attribute bytes: 0 off, anything else on, kept as read
     uint8_t Trip = 0;
     uint8_t Kotehan = 0;
-    Raster Preview{kCardWidth, kCardHeight}; // the card face; pixels made by the first render
-    AnsiString Msg;                          // lines separated by CR LF
+    TRaster Preview{kCardWidth, kCardHeight}; // the card face; pixels made by the first render
+    AnsiString Msg;                           // lines separated by CR LF
 
 private:
     mutable TFindText findText_;

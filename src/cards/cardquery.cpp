@@ -94,7 +94,7 @@ QString FoldForFind(const QString &text, bool matchCase, bool kanaAlike)
     return folded;
 }
 
-CardQuery::CardQuery(const QString &query, const FindOptions &options) : options_(options)
+TCardQuery::TCardQuery(const QString &query, const TFindOptions &options) : options_(options)
 {
     static const QRegularExpression condition(u"^([A-Za-z]+)(<=|>=|<>|!=|==|<|>|=)([-+]?[0-9]+)$"_s);
     static const QStringList ops{u"<"_s, u"<="_s, u">"_s, u">="_s, u"="_s, u"!="_s};
@@ -148,7 +148,7 @@ CardQuery::CardQuery(const QString &query, const FindOptions &options) : options
     }
 }
 
-bool CardQuery::Matches(const TCard &card) const
+bool TCardQuery::Matches(const TCard &card) const
 {
     for (const NumberCondition &n : numbers_)
         if (!Compare(card.*n.Field, n.Op, n.Value))
@@ -161,7 +161,7 @@ bool CardQuery::Matches(const TCard &card) const
     return MatchesFolded(card) && (foldedAnswers_ || MatchesAsAsked(card));
 }
 
-bool CardQuery::MatchesFolded(const TCard &card) const
+bool TCardQuery::MatchesFolded(const TCard &card) const
 {
     const TFindText::Views texts = card.FindText();
     auto has = [](std::string_view text, const FoldedWord &word) {
@@ -173,7 +173,7 @@ bool CardQuery::MatchesFolded(const TCard &card) const
     return true;
 }
 
-bool CardQuery::MatchesAsAsked(const TCard &card) const
+bool TCardQuery::MatchesAsAsked(const TCard &card) const
 {
     // Each word on its own, in the name or the message: a word never spans the two.
     QString name, msg;
@@ -187,7 +187,7 @@ bool CardQuery::MatchesAsAsked(const TCard &card) const
     return true;
 }
 
-std::optional<FindResult> FindCard(const TCardManager &set, const CardQuery &query, CardPosition from, bool backward)
+std::optional<TFindResult> FindCard(const TCardManager &set, const TCardQuery &query, TCardPosition from, bool backward)
 {
     // The cards in set order, counted from 0; the search starts after (before) the card at
     // `from`, which comes last.
@@ -218,7 +218,7 @@ std::optional<FindResult> FindCard(const TCardManager &set, const CardQuery &que
     for (qsizetype i = 0; i < total; ++i) {
         if (query.Matches(*set.Items(k)->Items(c))) {
             const bool wrapped = backward ? number >= start : number <= start;
-            return FindResult{{k, c}, wrapped};
+            return TFindResult{{k, c}, wrapped};
         }
         number += step;
         if (number == total) {

@@ -15,7 +15,7 @@ class TCard;
 class TCardManager;
 
 // Where the find box looks and how it compares.
-struct FindOptions
+struct TFindOptions
 {
     bool Names = true;
     bool Messages = true;
@@ -38,11 +38,11 @@ QString FoldForFind(const QString &text, bool matchCase, bool kanaAlike);
 // != (<>). The words sage, trip and kotehan (any case) ask for the attribute ticked, with a
 // leading ! or - for it unticked. Any other word is text that must appear in the name or the
 // message (as the options say), each word on its own.
-class CardQuery
+class TCardQuery
 {
 public:
-    CardQuery() = default;
-    CardQuery(const QString &query, const FindOptions &options);
+    TCardQuery() = default;
+    TCardQuery(const QString &query, const TFindOptions &options);
 
     // Nothing to look for: no words and no conditions.
     bool Empty() const { return words_.isEmpty() && numbers_.empty() && attributes_.empty(); }
@@ -72,7 +72,7 @@ private:
     bool MatchesFolded(const TCard &card) const;
     bool MatchesAsAsked(const TCard &card) const;
 
-    FindOptions options_;
+    TFindOptions options_;
     QStringList words_; // folded as the options ask
     std::vector<FoldedWord> folded_;
     bool foldedAnswers_ = false; // the folded words alone decide
@@ -81,15 +81,15 @@ private:
 };
 
 // A card's place in the set: its kind and its index there.
-struct CardPosition
+struct TCardPosition
 {
     qsizetype Holder = -1;
     qsizetype Card = -1;
 };
 
-struct FindResult
+struct TFindResult
 {
-    CardPosition Found;
+    TCardPosition Found;
     bool Wrapped = false; // the search went past the set's end (or start) to get there
 };
 
@@ -97,6 +97,7 @@ struct FindResult
 // matches, in set order and around past the end; the card at `from` itself comes last. From a
 // kind without a card (Card -1) the search begins with that kind's first card (last, going
 // backward, from the kind before it); from no kind (Holder -1), at the set's start (end).
-std::optional<FindResult> FindCard(const TCardManager &set, const CardQuery &query, CardPosition from, bool backward);
+std::optional<TFindResult> FindCard(const TCardManager &set, const TCardQuery &query, TCardPosition from,
+                                    bool backward);
 
 } // namespace kartelo

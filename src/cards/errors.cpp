@@ -6,7 +6,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace kartelo {
 
-KarteloError::KarteloError(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
+EKarteloError::EKarteloError(const QString &message) : std::runtime_error(message.toStdString()), message_(message) {}
 
 static QString BaseName(const char *file)
 {
@@ -16,20 +16,22 @@ static QString BaseName(const char *file)
 }
 
 EAssertionFailed::EAssertionFailed(const QString &text, const char *file, int line)
-    : KarteloError(u"%1 (%2, %3 行)"_s.arg(text, BaseName(file), QString::number(line)))
+    : EKarteloError(u"%1 (%2, %3 行)"_s.arg(text, BaseName(file), QString::number(line)))
 {
 }
 
-EListError::EListError(qsizetype index) : KarteloError(u"リストのインデックスが範囲を超えています (%1)"_s.arg(index)) {}
+EListError::EListError(qsizetype index) : EKarteloError(u"リストのインデックスが範囲を超えています (%1)"_s.arg(index))
+{
+}
 
 EConvertError::EConvertError(const QString &sourceClass, const QString &targetClass)
-    : KarteloError(u"%1 を %2 に代入することはできません"_s.arg(sourceClass, targetClass))
+    : EKarteloError(u"%1 を %2 に代入することはできません"_s.arg(sourceClass, targetClass))
 {
 }
 
-EReadError::EReadError() : KarteloError(u"ストリームからの読み込みエラー"_s) {}
+EReadError::EReadError() : EKarteloError(u"ストリームからの読み込みエラー"_s) {}
 
-EWriteError::EWriteError() : KarteloError(u"ストリームへの書き込みエラー"_s) {}
+EWriteError::EWriteError() : EKarteloError(u"ストリームへの書き込みエラー"_s) {}
 
 EInvalidGraphic EInvalidGraphic::Bitmap() { return EInvalidGraphic(u"ビットマップイメージが不正です"_s); }
 
@@ -42,8 +44,8 @@ EInvalidGraphic EInvalidGraphic::UnknownExtension(const QString &extension)
     return EInvalidGraphic(u"拡張子 .%1 の画像形式は処理できません"_s.arg(ShownText(extension)));
 }
 
-EFOpenError::EFOpenError(const QString &path) : KarteloError(u"ファイル %1 は開けません"_s.arg(ShownFileName(path))) {}
+EFOpenError::EFOpenError(const QString &path) : EKarteloError(u"ファイル %1 は開けません"_s.arg(ShownFileName(path))) {}
 
-EFCreateError::EFCreateError(const QString &path) : KarteloError(u"ファイル %1 を作成できません"_s.arg(path)) {}
+EFCreateError::EFCreateError(const QString &path) : EKarteloError(u"ファイル %1 を作成できません"_s.arg(path)) {}
 
 } // namespace kartelo

@@ -9,10 +9,10 @@ namespace kartelo {
 
 // Base of every error the card library raises. The message is the exact text shown to
 // the user; what() gives it as UTF-8.
-class KarteloError : public std::runtime_error
+class EKarteloError : public std::runtime_error
 {
 public:
-    explicit KarteloError(const QString &message);
+    explicit EKarteloError(const QString &message);
     QString Message() const { return message_; }
 
 private:
@@ -20,45 +20,45 @@ private:
 };
 
 // A failed assertion: "<text> (<source file>, <line> 行)".
-class EAssertionFailed : public KarteloError
+class EAssertionFailed : public EKarteloError
 {
 public:
     EAssertionFailed(const QString &text, const char *file, int line);
 };
 
 // Index outside an owning list: "リストのインデックスが範囲を超えています (%d)".
-class EListError : public KarteloError
+class EListError : public EKarteloError
 {
 public:
     explicit EListError(qsizetype index);
 };
 
 // Assign from an object of another class: "%s を %s に代入することはできません".
-class EConvertError : public KarteloError
+class EConvertError : public EKarteloError
 {
 public:
     EConvertError(const QString &sourceClass, const QString &targetClass);
 };
 
 // A stream ended inside a structure that must be complete: "ストリームからの読み込みエラー".
-class EReadError : public KarteloError
+class EReadError : public EKarteloError
 {
 public:
     EReadError();
 };
 
 // A stream took fewer bytes than written: "ストリームへの書き込みエラー".
-class EWriteError : public KarteloError
+class EWriteError : public EKarteloError
 {
 public:
     EWriteError();
 };
 
 // A picture that cannot be made from its bytes, or a picture file of an unknown kind.
-class EInvalidGraphic : public KarteloError
+class EInvalidGraphic : public EKarteloError
 {
 public:
-    using KarteloError::KarteloError;
+    using EKarteloError::EKarteloError;
     static EInvalidGraphic Bitmap();   // "ビットマップイメージが不正です"
     static EInvalidGraphic Icon();     // "アイコンイメージが不正です"
     static EInvalidGraphic Metafile(); // "メタファイルが不正です"
@@ -66,14 +66,14 @@ public:
 };
 
 // A file that cannot be opened for reading: "ファイル %s は開けません".
-class EFOpenError : public KarteloError
+class EFOpenError : public EKarteloError
 {
 public:
     explicit EFOpenError(const QString &path);
 };
 
 // A file that cannot be created for writing: "ファイル %s を作成できません".
-class EFCreateError : public KarteloError
+class EFCreateError : public EKarteloError
 {
 public:
     explicit EFCreateError(const QString &path);

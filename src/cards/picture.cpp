@@ -144,7 +144,7 @@ void TPicture::LoadFromFile(const QString &path)
 
 TBitmap &TPicture::Bitmap()
 {
-    if (const TRasterImage *raster = Raster())
+    if (const TRasterImage *raster = TRaster())
         graphic_ = TBitmap::FromImage(raster->Image());
     else if (!std::holds_alternative<TBitmap>(graphic_))
         graphic_ = TBitmap();

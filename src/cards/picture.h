@@ -47,7 +47,7 @@ public:
     const TBitmap *BitmapGraphic() const { return std::get_if<TBitmap>(&graphic_); }
     const TIcon *Icon() const { return std::get_if<TIcon>(&graphic_); }
     const TMetafile *Metafile() const { return std::get_if<TMetafile>(&graphic_); }
-    const TRasterImage *Raster() const { return std::get_if<TRasterImage>(&graphic_); }
+    const TRasterImage *TRaster() const { return std::get_if<TRasterImage>(&graphic_); }
 
     // Paints the graphic unscaled with its top-left pixel at (0, 0), decoding only what lies
     // inside `area`. Nothing is painted where the graphic does not reach. A bitmap is opaque;

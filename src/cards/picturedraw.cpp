@@ -38,7 +38,7 @@ QImage SampleBitmap(const TBitmap &bitmap, const QSize &target)
     QImage out(target, QImage::Format_RGB32);
     out.fill(Qt::black);
     const int w = bitmap.Width(), h = bitmap.Height();
-    if (bitmap.Data()->form != BmpForm::Compressed) {
+    if (bitmap.Data()->Form != BmpForm::Compressed) {
         for (int ty = 0; ty < target.height(); ++ty) {
             const int sy = SampleAt(ty, target.height(), h);
             auto *line = reinterpret_cast<QRgb *>(out.scanLine(ty));
@@ -95,7 +95,7 @@ void TPicture::Draw(QPainter &painter, const QRect &area) const
         const QRect r = area & image.rect();
         if (!r.isEmpty())
             painter.drawImage(r.topLeft(), image, r);
-    } else if (const auto *raster = Raster()) {
+    } else if (const auto *raster = TRaster()) {
         const QRect r = area & raster->Image().rect();
         if (!r.isEmpty())
             painter.drawImage(r.topLeft(), raster->Image(), r);
@@ -123,7 +123,7 @@ QImage TPicture::ScaledToFit(const QSize &bound) const
         }
         return SampleBitmap(*bitmap, target);
     }
-    if (const auto *raster = Raster()) {
+    if (const auto *raster = TRaster()) {
         const QImage &image = raster->Image(); // smaller than the picture when loaded to show
         return image.size() == target ? image : image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }

@@ -21,7 +21,7 @@ struct TPictureFormat
     QString Extension;   // lower case, without the dot
     QString Description; // as the open picture dialog shows it
     TGraphicKind Kind;
-    QByteArray ReaderFormat = {}; // the format as Qt's image readers name it, for Raster
+    QByteArray ReaderFormat = {}; // the format as Qt's image readers name it, for TRaster
 };
 
 // One entry of the open picture dialog's filter list.

@@ -10,14 +10,14 @@ namespace {
 
 constexpr int kTextLeft = 10;
 constexpr int kLine1Top = 120;
-constexpr int kLine2Top = kLine1Top + PreviewFont::kCellHeight;
+constexpr int kLine2Top = kLine1Top + TPreviewFont::kCellHeight;
 
 // Paints a line of text on an opaque white box exactly its advance width wide and one
 // cell high, with its first cell's top-left corner at (x, y). Nothing outside the box
 // (cut at the preview's edges) changes.
-void DrawLine(QPainter &painter, const PreviewFont &font, int x, int y, const QString &text)
+void DrawLine(QPainter &painter, const TPreviewFont &font, int x, int y, const QString &text)
 {
-    const QRect box = QRect(x, y, font.Width(text), PreviewFont::kCellHeight) & QRect(0, 0, kCardWidth, kCardHeight);
+    const QRect box = QRect(x, y, font.Width(text), TPreviewFont::kCellHeight) & QRect(0, 0, kCardWidth, kCardHeight);
     if (box.isEmpty())
         return;
     painter.setClipRect(box);
@@ -27,15 +27,15 @@ void DrawLine(QPainter &painter, const PreviewFont &font, int x, int y, const QS
 
 } // namespace
 
-std::array<PreviewLine, 2> PreviewLines(const TCard &card)
+std::array<TPreviewLine, 2> PreviewLines(const TCard &card)
 {
     return {
-        PreviewLine{kTextLeft, kLine1Top,
-                    QString::asprintf("R:%3d M:%3d I:%3d", card.AddRes, card.Serious, card.Arashi)},
-        PreviewLine{kTextLeft, kLine2Top, QString::asprintf("G:%3d D:%3d C:%3d", card.Aori, card.Dqn, card.Matari)}};
+        TPreviewLine{kTextLeft, kLine1Top,
+                     QString::asprintf("R:%3d M:%3d I:%3d", card.AddRes, card.Serious, card.Arashi)},
+        TPreviewLine{kTextLeft, kLine2Top, QString::asprintf("G:%3d D:%3d C:%3d", card.Aori, card.Dqn, card.Matari)}};
 }
 
-const Raster &TCard::RenderPreview()
+const TRaster &TCard::RenderPreview()
 {
     QImage &image = Preview.ImageForRepaint();
     image.fill(Qt::white);
@@ -44,11 +44,11 @@ const Raster &TCard::RenderPreview()
     if (!picture.isNull())
         painter.drawImage(0, 0, picture);
 
-    const PreviewFont &font = PreviewFont::Instance();
+    const TPreviewFont &font = TPreviewFont::Instance();
     painter.setFont(font.Font());
     painter.setPen(Qt::black);
-    for (const PreviewLine &line : PreviewLines(*this))
-        DrawLine(painter, font, line.x, line.y, line.text);
+    for (const TPreviewLine &line : PreviewLines(*this))
+        DrawLine(painter, font, line.X, line.Y, line.Text);
     return Preview;
 }
 

@@ -33,7 +33,7 @@ QFont Candidate(const QString &family, int pixelSize)
 // 0 when the characters differ or the advance is not a whole number of pixels.
 int FixedAdvance(const QFontMetricsF &metrics)
 {
-    const QString printed = QString::fromUtf16(PreviewFont::kPrinted);
+    const QString printed = QString::fromUtf16(TPreviewFont::kPrinted);
     const qreal advance = metrics.horizontalAdvance(printed.at(0));
     if (advance < 1 || advance != std::floor(advance))
         return 0;
@@ -47,14 +47,14 @@ int FixedAdvance(const QFontMetricsF &metrics)
 
 } // namespace
 
-int PreviewFont::Width(const QString &text) const
+int TPreviewFont::Width(const QString &text) const
 {
     if (advance_ > 0)
         return advance_ * int(text.size());
     return int(std::ceil(QFontMetricsF(font_).horizontalAdvance(text)));
 }
 
-PreviewFont PreviewFont::Choose(const QStringList &families)
+TPreviewFont TPreviewFont::Choose(const QStringList &families)
 {
     QStringList candidates = families;
     candidates.append(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
@@ -62,7 +62,7 @@ PreviewFont PreviewFont::Choose(const QStringList &families)
         if (QFontDatabase::isFixedPitch(family))
             candidates.append(family);
 
-    PreviewFont closest;
+    TPreviewFont closest;
     for (const QString &family : candidates) {
         for (int size = kLargestPixelSize; size >= kSmallestPixelSize; --size) {
             const QFont font = Candidate(family, size);
@@ -91,9 +91,9 @@ PreviewFont PreviewFont::Choose(const QStringList &families)
     return closest;
 }
 
-const PreviewFont &PreviewFont::Instance()
+const TPreviewFont &TPreviewFont::Instance()
 {
-    static const PreviewFont font = Choose({u"ＭＳ ゴシック"_s, u"IPAGothic"_s});
+    static const TPreviewFont font = Choose({u"ＭＳ ゴシック"_s, u"IPAGothic"_s});
     return font;
 }
 

@@ -8,7 +8,7 @@ namespace kartelo {
 // The font a card preview prints its ability values in: regular, drawn without smoothing,
 // fully hinted so that every character the preview prints advances by the same whole
 // number of pixels, with a character cell (ascent + descent) of kCellHeight pixels.
-class PreviewFont
+class TPreviewFont
 {
 public:
     static constexpr int kCellHeight = 12;
@@ -20,9 +20,9 @@ public:
     // every installed fixed-pitch family. When none has a cell of exactly kCellHeight,
     // the fixed-pitch candidate whose cell comes closest below it (Exact() is false then).
     // Needs a QGuiApplication.
-    static PreviewFont Choose(const QStringList &families);
+    static TPreviewFont Choose(const QStringList &families);
     // "ＭＳ ゴシック", for which Debian's IPAGothic stands in; chosen once per process.
-    static const PreviewFont &Instance();
+    static const TPreviewFont &Instance();
 
     const QFont &Font() const { return font_; }
     int Ascent() const { return ascent_; }

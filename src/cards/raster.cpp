@@ -2,7 +2,7 @@
 
 namespace kartelo {
 
-QImage &Raster::Image()
+QImage &TRaster::Image()
 {
     if (image_.isNull()) {
         image_ = QImage(width_, height_, QImage::Format_RGB32);
@@ -11,7 +11,7 @@ QImage &Raster::Image()
     return image_;
 }
 
-QImage &Raster::ImageForRepaint()
+QImage &TRaster::ImageForRepaint()
 {
     if (image_.isNull() || !image_.isDetached())
         image_ = QImage(width_, height_, QImage::Format_RGB32);

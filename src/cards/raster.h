@@ -6,10 +6,10 @@ namespace kartelo {
 
 // A drawing surface of a fixed size whose pixels exist only once something draws on it,
 // so that objects that may be drawn (a card's preview) cost nothing until then.
-class Raster
+class TRaster
 {
 public:
-    Raster(int width, int height) : width_(width), height_(height) {}
+    TRaster(int width, int height) : width_(width), height_(height) {}
 
     int Width() const { return width_; }
     int Height() const { return height_; }

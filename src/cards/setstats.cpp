@@ -15,11 +15,11 @@ int64_t FloorTo(int64_t value, int64_t width)
     return (q * width > value ? q - 1 : q) * width;
 }
 
-std::optional<AbilityFigures> AbilityOf(std::vector<int32_t> values)
+std::optional<TAbilityFigures> AbilityOf(std::vector<int32_t> values)
 {
     if (values.empty())
         return std::nullopt;
-    AbilityFigures figures;
+    TAbilityFigures figures;
     std::sort(values.begin(), values.end());
     figures.Min = values.front();
     figures.Max = values.back();
@@ -35,7 +35,7 @@ std::optional<AbilityFigures> AbilityOf(std::vector<int32_t> values)
 
 } // namespace
 
-std::vector<HistogramBin> HistogramOf(const std::vector<int32_t> &values)
+std::vector<THistogramBin> HistogramOf(const std::vector<int32_t> &values)
 {
     if (values.empty())
         return {};
@@ -56,7 +56,7 @@ std::vector<HistogramBin> HistogramOf(const std::vector<int32_t> &values)
             break;
     }
     const int64_t first = FloorTo(min, width);
-    std::vector<HistogramBin> bins(size_t((max - first) / width + 1));
+    std::vector<THistogramBin> bins(size_t((max - first) / width + 1));
     for (size_t i = 0; i < bins.size(); ++i) {
         bins[i].From = first + int64_t(i) * width;
         bins[i].To = bins[i].From + width - 1;
@@ -66,9 +66,9 @@ std::vector<HistogramBin> HistogramOf(const std::vector<int32_t> &values)
     return bins;
 }
 
-CardFigures FiguresOf(const std::vector<const TCard *> &cards)
+TCardFigures FiguresOf(const std::vector<const TCard *> &cards)
 {
-    CardFigures figures;
+    TCardFigures figures;
     figures.Cards = qsizetype(cards.size());
     for (size_t a = 0; a < kAbilityFields.size(); ++a) {
         std::vector<int32_t> values;
@@ -87,7 +87,7 @@ CardFigures FiguresOf(const std::vector<const TCard *> &cards)
     return figures;
 }
 
-CardFigures FiguresOf(const TCardHolder &holder)
+TCardFigures FiguresOf(const TCardHolder &holder)
 {
     std::vector<const TCard *> cards;
     cards.reserve(size_t(holder.Count()));
@@ -96,9 +96,9 @@ CardFigures FiguresOf(const TCardHolder &holder)
     return FiguresOf(cards);
 }
 
-SetFigures FiguresOf(const TCardManager &set)
+TSetFigures FiguresOf(const TCardManager &set)
 {
-    SetFigures figures;
+    TSetFigures figures;
     figures.Kinds = set.Count();
     std::vector<const TCard *> all;
     for (qsizetype k = 0; k < set.Count(); ++k) {

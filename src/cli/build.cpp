@@ -23,7 +23,7 @@ void CheckBuild(const Arguments &arguments)
         for (const Option *option : {&kEncodingOption, &kBackOption, &kMaskOption})
             if (arguments.Has(*option))
                 throw UsageError{
-                    u"%1 is for a sheet (a .csv or .xlsx input, or --format csv or xlsx)"_s.arg(option->name)};
+                    u"%1 is for a sheet (a .csv or .xlsx input, or --format csv or xlsx)"_s.arg(option->Name)};
     CheckEncoding(arguments);
     RefuseStandardStream(arguments, 1, u"OUT"_s);
 }
@@ -32,7 +32,7 @@ int Build(const Arguments &arguments)
 {
     if (BuildWantsCsv(arguments))
         return BuildCsv(arguments);
-    const QString jsonPath = arguments.positional[0];
+    const QString jsonPath = arguments.Positional[0];
     int status = kExitOk;
     std::unique_ptr<QIODevice> input = OpenInput(jsonPath, status);
     if (!input)
@@ -45,12 +45,12 @@ int Build(const Arguments &arguments)
     TCardManager set;
     try {
         JsonFileToSet(*input, set, [&base](const QString &path) { return ImportPictureFile(base.filePath(path)); });
-    } catch (const KarteloError &e) { // syntax and schema errors alike
+    } catch (const EKarteloError &e) { // syntax and schema errors alike
         PrintError(InputName(jsonPath) + u": "_s + e.Message());
         return kExitFailed;
     }
     input.reset();
-    return SaveSet(arguments.positional[1], set);
+    return SaveSet(arguments.Positional[1], set);
 }
 
 } // namespace kartelo::cli

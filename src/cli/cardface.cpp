@@ -83,7 +83,7 @@ QImage ScaledFace(const QImage &topLeft, const QSize &size, const QRectF &trim)
 
 void DrawValues(QPainter &painter, const TCard &card, const QRectF &picture)
 {
-    const PreviewFont &font = PreviewFont::Instance();
+    const TPreviewFont &font = TPreviewFont::Instance();
     painter.save();
     painter.translate(picture.topLeft());
     painter.scale(picture.width() / kCardWidth, picture.height() / kCardHeight);
@@ -94,16 +94,16 @@ void DrawValues(QPainter &painter, const TCard &card, const QRectF &picture)
     painter.setFont(vector);
     painter.setPen(Qt::black);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    for (const PreviewLine &line : PreviewLines(card)) {
-        painter.fillRect(QRectF(line.x, line.y, font.Width(line.text), PreviewFont::kCellHeight), Qt::white);
-        const double baseline = line.y + font.Ascent();
+    for (const TPreviewLine &line : PreviewLines(card)) {
+        painter.fillRect(QRectF(line.X, line.Y, font.Width(line.Text), TPreviewFont::kCellHeight), Qt::white);
+        const double baseline = line.Y + font.Ascent();
         if (font.Advance() == 0) {
-            painter.drawText(QPointF(line.x, baseline), line.text);
+            painter.drawText(QPointF(line.X, baseline), line.Text);
             continue;
         }
-        for (qsizetype i = 0; i < line.text.size(); ++i)
-            if (line.text[i] != u' ')
-                painter.drawText(QPointF(line.x + double(i * font.Advance()), baseline), line.text.mid(i, 1));
+        for (qsizetype i = 0; i < line.Text.size(); ++i)
+            if (line.Text[i] != u' ')
+                painter.drawText(QPointF(line.X + double(i * font.Advance()), baseline), line.Text.mid(i, 1));
     }
     painter.restore();
 }

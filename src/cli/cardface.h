@@ -26,8 +26,8 @@ QRectF PictureRect(const QRectF &trim);
 // the rest of the card and the bleed. `drawn` is where the image goes.
 struct EnlargedFace
 {
-    QImage image;
-    QRectF drawn;
+    QImage Image;
+    QRectF Drawn;
 };
 EnlargedFace EnlargeFace(const QImage &topLeft, int factor, const QRectF &trim, double bleed);
 

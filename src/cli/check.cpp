@@ -33,7 +33,7 @@ struct TLargePicture
 int Check(const Arguments &arguments)
 {
     TCardManager set;
-    if (const int status = LoadSet(arguments.positional[0], set, true); status != kExitOk)
+    if (const int status = LoadSet(arguments.Positional[0], set, true); status != kExitOk)
         return status;
     qsizetype cards = 0;
     QList<TLargePicture> large;

@@ -56,7 +56,7 @@ QList<QStringList> Records(const QString &path)
             text = csv::Decode(bytes, csv::Encoding::Cp932);
         }
         return csv::Parse(text);
-    } catch (const KarteloError &e) {
+    } catch (const EKarteloError &e) {
         throw CopiesError(u"%1: %2"_s.arg(shown, e.Message()), kExitFailed);
     }
 }
@@ -67,7 +67,7 @@ std::optional<AnsiString> TextOf(const QString &cell)
 {
     try {
         return csv::CellToText(cell);
-    } catch (const KarteloError &) {
+    } catch (const EKarteloError &) {
         return std::nullopt;
     }
 }
@@ -235,7 +235,7 @@ void TCopies::Check(const Arguments &arguments)
         return;
     const QString value = arguments.Value(kCopiesOption);
     if (LooksLikeCount(value))
-        WholeNumber(kCopiesOption.name, value, 0, kMostCopies);
+        WholeNumber(kCopiesOption.Name, value, 0, kMostCopies);
     else if (value == u"-"_s)
         throw UsageError{u"--copies takes a count or a sheet file; standard input (-) is none"_s};
 }
@@ -245,7 +245,7 @@ TCopies TCopies::FromArguments(const Arguments &arguments, const TCardManager &s
     Check(arguments);
     const QString value = arguments.Value(kCopiesOption);
     const bool sheet = !value.isEmpty() && !LooksLikeCount(value);
-    const int each = value.isEmpty() || sheet ? 1 : WholeNumber(kCopiesOption.name, value, 0, kMostCopies);
+    const int each = value.isEmpty() || sheet ? 1 : WholeNumber(kCopiesOption.Name, value, 0, kMostCopies);
     TCopies copies;
     for (qsizetype k = 0; k < set.Count(); ++k)
         copies.counts_.append(QList<int>(set.Items(k)->Count(), each));

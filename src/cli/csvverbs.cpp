@@ -50,8 +50,8 @@ bool ImportOption(const Arguments &arguments, const Option &option, TBitmap &tar
         const TBitmap picture = ImportPictureFile(path);
         target.Assign(&picture);
         return true;
-    } catch (const KarteloError &e) {
-        PrintError(u"%1 %2: %3"_s.arg(option.name, ShownFileName(path), e.Message()));
+    } catch (const EKarteloError &e) {
+        PrintError(u"%1 %2: %3"_s.arg(option.Name, ShownFileName(path), e.Message()));
         return false;
     }
 }
@@ -65,14 +65,14 @@ bool BuildWantsXlsx(const Arguments &arguments)
 {
     if (arguments.Has(kSetFormatOption))
         return arguments.Value(kSetFormatOption) == u"xlsx"_s;
-    return arguments.positional[0].endsWith(u".xlsx"_s, Qt::CaseInsensitive);
+    return arguments.Positional[0].endsWith(u".xlsx"_s, Qt::CaseInsensitive);
 }
 
 bool BuildWantsCsv(const Arguments &arguments)
 {
     if (arguments.Has(kSetFormatOption))
         return arguments.Value(kSetFormatOption) != u"json"_s;
-    return arguments.positional[0].endsWith(u".csv"_s, Qt::CaseInsensitive) || BuildWantsXlsx(arguments);
+    return arguments.Positional[0].endsWith(u".csv"_s, Qt::CaseInsensitive) || BuildWantsXlsx(arguments);
 }
 
 int DumpCsv(const Arguments &arguments)
@@ -83,15 +83,15 @@ int DumpCsv(const Arguments &arguments)
     const QString output = arguments.Value(kOutputOption, u"-"_s);
 
     TCardManager set;
-    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
+    if (const int status = LoadSet(arguments.Positional[0], set); status != kExitOk)
         return status;
 
     csv::PictureToCell picture = [](const TBitmap &bitmap, const QString &) { return csv::DescribePicture(bitmap); };
     if (withPictures) {
         const QDir folder(AbsoluteFileName(arguments.Value(kPicturesOption)));
         if (WriteResult failure = MakeOutputFolder(folder.path())) {
-            PrintError(failure->message);
-            return failure->status;
+            PrintError(failure->Message);
+            return failure->Status;
         }
         picture = [folder, relativeTo = output == u"-"_s ? QString() : output](const TBitmap &bitmap,
                                                                                const QString &name) {
@@ -104,8 +104,8 @@ int DumpCsv(const Arguments &arguments)
             if (!set.MaskBitmap.Empty())
                 WritePicture(folder.filePath(u"mask.bmp"_s), set.MaskBitmap.ToBytes());
         } catch (const WriteFailure &failure) {
-            PrintError(failure.message);
-            return failure.status;
+            PrintError(failure.Message);
+            return failure.Status;
         }
     }
     QByteArray sheet;
@@ -113,15 +113,15 @@ int DumpCsv(const Arguments &arguments)
         sheet = arguments.Value(kSetFormatOption) == u"xlsx"_s ? xlsx::SetToXlsx(set, picture)
                                                                : csv::Encode(csv::SetToCsv(set, picture), encoding);
     } catch (const WriteFailure &failure) {
-        PrintError(failure.message);
-        return failure.status;
-    } catch (const KarteloError &e) {
+        PrintError(failure.Message);
+        return failure.Status;
+    } catch (const EKarteloError &e) {
         PrintError(e.Message());
         return kExitFailed;
     }
     if (WriteResult failure = WriteStreamOutput(output, sheet)) {
-        PrintError(failure->message);
-        return failure->status;
+        PrintError(failure->Message);
+        return failure->Status;
     }
     return kExitOk;
 }
@@ -129,7 +129,7 @@ int DumpCsv(const Arguments &arguments)
 int BuildCsv(const Arguments &arguments)
 {
     const csv::Encoding encoding = EncodingOf(arguments);
-    const QString csvPath = arguments.positional[0];
+    const QString csvPath = arguments.Positional[0];
     // Picture paths are taken relative to the sheet's folder (the working folder for standard
     // input) and imported as the editor imports a picture file. A sheet is read a piece at a
     // time, never held whole; so is a workbook's sheet, out of the archive read from its file
@@ -159,14 +159,14 @@ int BuildCsv(const Arguments &arguments)
             xlsx::XlsxToSet(*input, set, picture);
         else
             csv::CsvFileToSet(*input, encoding, set, picture);
-    } catch (const KarteloError &e) {
+    } catch (const EKarteloError &e) {
         PrintError(InputName(csvPath) + u": "_s + e.Message());
         return kExitFailed;
     }
     input.reset();
     if (!ImportOption(arguments, kBackOption, set.BackBitmap) || !ImportOption(arguments, kMaskOption, set.MaskBitmap))
         return kExitFailed;
-    return SaveSet(arguments.positional[1], set);
+    return SaveSet(arguments.Positional[1], set);
 }
 
 } // namespace kartelo::cli

@@ -156,10 +156,10 @@ class BottomUpRows
 public:
     explicit BottomUpRows(const TBitmap &picture) : picture_(picture), width_(picture.Width())
     {
-        const BmpImage &image = *picture.Data();
-        if (image.form == BmpForm::Compressed) {
+        const TBmpImage &image = *picture.Data();
+        if (image.Form == BmpForm::Compressed) {
             data_ = image.RleData();
-            rle4_ = image.compression == 2;
+            rle4_ = image.Compression == 2;
         }
         row_.resize(width_);
     }
@@ -222,7 +222,7 @@ public:
 private:
     QRgb Colour(unsigned index) const
     {
-        const QList<QRgb> &palette = picture_.Data()->palette;
+        const QList<QRgb> &palette = picture_.Data()->Palette;
         return index < unsigned(palette.size()) ? (palette[index] | 0xFF000000u) : qRgb(0, 0, 0);
     }
 
@@ -340,16 +340,16 @@ void CompareKinds(Report &report, const TCardHolder &a, const TCardHolder &b)
 
 void CheckDiff(const Arguments &arguments)
 {
-    if (arguments.positional[0] == u"-"_s && arguments.positional[1] == u"-"_s)
+    if (arguments.Positional[0] == u"-"_s && arguments.Positional[1] == u"-"_s)
         throw UsageError{u"A and B cannot both be standard input (-)"_s};
 }
 
 int Diff(const Arguments &arguments)
 {
     TCardManager a, b;
-    if (const int status = LoadSet(arguments.positional[0], a); status != kExitOk)
+    if (const int status = LoadSet(arguments.Positional[0], a); status != kExitOk)
         return status;
-    if (const int status = LoadSet(arguments.positional[1], b); status != kExitOk)
+    if (const int status = LoadSet(arguments.Positional[1], b); status != kExitOk)
         return status;
 
     Report report;
@@ -371,8 +371,8 @@ int Diff(const Arguments &arguments)
     const QByteArray text = report.Text().toUtf8();
     if (!report.Empty() || arguments.Has(kOutputOption)) {
         if (const WriteResult failure = WriteStreamOutput(arguments.Value(kOutputOption, u"-"_s), text)) {
-            PrintError(failure->message);
-            return failure->status;
+            PrintError(failure->Message);
+            return failure->Status;
         }
     }
     return report.Empty() ? kExitOk : kExitDiffer;

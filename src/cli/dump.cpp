@@ -36,7 +36,7 @@ int Dump(const Arguments &arguments)
     const QString output = arguments.Value(kOutputOption, u"-"_s);
 
     TCardManager set;
-    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
+    if (const int status = LoadSet(arguments.Positional[0], set); status != kExitOk)
         return status;
 
     PictureToJson picture = [](const TBitmap &bitmap, const QString &) -> QJsonValue {
@@ -44,8 +44,8 @@ int Dump(const Arguments &arguments)
     };
     if (!pictures.isEmpty()) {
         if (WriteResult failure = MakeOutputFolder(pictures)) {
-            PrintError(failure->message);
-            return failure->status;
+            PrintError(failure->Message);
+            return failure->Status;
         }
         const QDir folder(AbsoluteFileName(pictures));
         // On standard output, the JSON names the pictures by their absolute paths.
@@ -58,12 +58,12 @@ int Dump(const Arguments &arguments)
     try {
         json = QJsonDocument(SetToJson(set, picture)).toJson(QJsonDocument::Indented);
     } catch (const WriteFailure &failure) {
-        PrintError(failure.message);
-        return failure.status;
+        PrintError(failure.Message);
+        return failure.Status;
     }
     if (WriteResult failure = WriteStreamOutput(output, json)) {
-        PrintError(failure->message);
-        return failure->status;
+        PrintError(failure->Message);
+        return failure->Status;
     }
     return kExitOk;
 }

@@ -157,14 +157,14 @@ void CheckGallery(const Arguments &arguments) { RefuseStandardStream(arguments, 
 int Gallery(const Arguments &arguments)
 {
     TCardManager set;
-    const QString setPath = arguments.positional[0];
+    const QString setPath = arguments.Positional[0];
     if (const int status = LoadSet(setPath, set); status != kExitOk)
         return status;
-    const QDir out(arguments.positional[1]);
+    const QDir out(arguments.Positional[1]);
     for (const QString &folder : {out.path(), out.filePath(kPictures)}) {
         if (WriteResult failure = MakeOutputFolder(folder)) {
-            PrintError(failure->message);
-            return failure->status;
+            PrintError(failure->Message);
+            return failure->Status;
         }
     }
 
@@ -183,8 +183,8 @@ int Gallery(const Arguments &arguments)
                              preview.scaled(preview.size() * kScale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
             card.ReleasePreview();
             if (failure) {
-                PrintError(failure->message);
-                return failure->status;
+                PrintError(failure->Message);
+                return failure->Status;
             }
             list += CardHtml(card, kind, u"card-%1-%2"_s.arg(k + 1).arg(c + 1), kPictures + u'/' + file);
             data.append(CardData(card, kind));
@@ -231,8 +231,8 @@ int Gallery(const Arguments &arguments)
                                                       {u"gallery.css"_s, Resource(u"gallery.css"_s)}};
     for (const auto &[name, bytes] : files) {
         if (const WriteResult failure = WriteOutputFile(out.filePath(name), bytes)) {
-            PrintError(failure->message);
-            return failure->status;
+            PrintError(failure->Message);
+            return failure->Status;
         }
     }
     PrintLine(u"index.html: %1"_s.arg(total == 1 ? u"1 card"_s : u"%1 cards"_s.arg(total)));

@@ -27,70 +27,70 @@ QList<Command> MakeCommands()
 {
     // clang-format off
     return {
-        {.name = u"check"_s,
-         .inputs = {u"SET"_s},
-         .usage = {u"check SET"_s},
-         .help = u"loads SET as the editor opens it and prints \"N kinds, M cards\"; then, when pictures are "
+        {.Name = u"check"_s,
+         .Inputs = {u"SET"_s},
+         .Usage = {u"check SET"_s},
+         .Help = u"loads SET as the editor opens it and prints \"N kinds, M cards\"; then, when pictures are "
                  u"larger than the card, the largest with their sizes and cards. A file that does not begin as a "
                  u"card set file (a text, a picture, an archive) is refused"_s,
-         .run = Check},
-        {.name = u"dump"_s,
-         .inputs = {u"SET"_s},
-         .options = {kSetFormatOption, kEncodingOption, kPicturesOption, kOutputOption},
-         .usage = {u"dump SET [--pictures DIR] [--output FILE]"_s,
+         .Run = Check},
+        {.Name = u"dump"_s,
+         .Inputs = {u"SET"_s},
+         .Options = {kSetFormatOption, kEncodingOption, kPicturesOption, kOutputOption},
+         .Usage = {u"dump SET [--pictures DIR] [--output FILE]"_s,
                    u"dump SET --format csv [--encoding utf-8|cp932] [--pictures DIR] [--output FILE]"_s,
                    u"dump SET --format xlsx --output FILE.xlsx [--pictures DIR]"_s},
-         .help = u"prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8 with a byte "
+         .Help = u"prints SET as JSON, or with --format csv as a sheet of one row per card (UTF-8 with a byte "
                  u"order mark, or Shift-JIS with --encoding cp932), or with --format xlsx as a workbook of that "
                  u"sheet whose names and messages are text cells, which spreadsheet programs neither convert nor "
                  u"run (the form to edit in one); --pictures writes every picture into DIR as the bytes the set "
                  u"stores and names the files, by their absolute paths, or relative to the folder of FILE with "
                  u"--output FILE; --output - is standard output, and a pipe or a terminal is written as it is"_s,
-         .check = CheckDump,
-         .run = Dump},
-        {.name = u"build"_s,
-         .inputs = {u"INPUT"_s, u"OUT"_s},
-         .options = {kSetFormatOption, kEncodingOption, kBackOption, kMaskOption},
-         .usage = {u"build JSON OUT"_s,
+         .Check = CheckDump,
+         .Run = Dump},
+        {.Name = u"build"_s,
+         .Inputs = {u"INPUT"_s, u"OUT"_s},
+         .Options = {kSetFormatOption, kEncodingOption, kBackOption, kMaskOption},
+         .Usage = {u"build JSON OUT"_s,
                    u"build SHEET.csv OUT [--format csv] [--encoding utf-8|cp932] [--back PICTURE] [--mask PICTURE]"_s,
                    u"build SHEET.xlsx OUT [--format xlsx] [--back PICTURE] [--mask PICTURE]"_s},
-         .help = u"writes the card set file OUT from a dump's JSON, sheet or workbook (a .csv or .xlsx input, or "
+         .Help = u"writes the card set file OUT from a dump's JSON, sheet or workbook (a .csv or .xlsx input, or "
                  u"any with --format csv or xlsx; - reads standard input); picture paths are taken relative to "
                  u"the input's folder, so that it finds them again wherever the dump was written; --back and "
                  u"--mask give the set's pictures for a sheet"_s,
-         .check = CheckBuild,
-         .run = Build},
-        {.name = u"render"_s,
-         .inputs = {u"SET"_s, u"OUTDIR"_s},
-         .options = {kDpiOption, kBleedOption, kSizeOption, kCopiesOption},
-         .usage = {u"render SET OUTDIR [--dpi N [--bleed MM] [--size WxH]] [--copies N|SHEET]"_s},
-         .help = u"writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1); with --dpi, "
+         .Check = CheckBuild,
+         .Run = Build},
+        {.Name = u"render"_s,
+         .Inputs = {u"SET"_s, u"OUTDIR"_s},
+         .Options = {kDpiOption, kBleedOption, kSizeOption, kCopiesOption},
+         .Usage = {u"render SET OUTDIR [--dpi N [--bleed MM] [--size WxH]] [--copies N|SHEET]"_s},
+         .Help = u"writes every card's preview as OUTDIR/K-C.png (kind and card counted from 1); with --dpi, "
                  u"every card at print size for a print service instead: 63x88 mm unless --size gives W x H in "
                  u"mm or inches (2.5x3.5in), with --bleed MM (or 0.125in) around it, at N dots per inch (72 to "
                  u"1200), the picture's pixels scaled by nearest neighbour and the values drawn as text, and the "
                  u"set's back once as OUTDIR/back.png at the same size; --copies writes the files of further "
                  u"copies of a card as K-C-copy2.png and on, as print's --copies counts them"_s,
-         .draws = true,
-         .check = CheckRender,
-         .run = Render},
-        {.name = u"sheet"_s,
-         .inputs = {u"SET"_s, u"OUTDIR"_s},
-         .options = {kColumnsOption, kRowsOption, kByKindOption, kCopiesOption},
-         .usage = {u"sheet SET OUTDIR [--columns N] [--rows M] [--by-kind] [--copies N|SHEET]"_s},
-         .help = u"lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells (10 x 7 unless given), "
+         .Draws = true,
+         .Check = CheckRender,
+         .Run = Render},
+        {.Name = u"sheet"_s,
+         .Inputs = {u"SET"_s, u"OUTDIR"_s},
+         .Options = {kColumnsOption, kRowsOption, kByKindOption, kCopiesOption},
+         .Usage = {u"sheet SET OUTDIR [--columns N] [--rows M] [--by-kind] [--copies N|SHEET]"_s},
+         .Help = u"lays the previews out in grid images OUTDIR/sheet-S.png of N x M cells (10 x 7 unless given), "
                  u"in set order or with --by-kind one kind after another (sheet-K-S.png), and writes the set's "
                  u"back picture as OUTDIR/back.png; --copies lays each card out as many times as print's does"_s,
-         .draws = true,
-         .check = CheckSheet,
-         .run = Sheet},
-        {.name = u"print"_s,
-         .inputs = {u"[SET]"_s, u"[OUT.pdf]"_s},
-         .options = {kSizeOption, kPaperOption, kBleedOption, kBacksOption, kDuplexOption, kBackOffsetOption,
+         .Draws = true,
+         .Check = CheckSheet,
+         .Run = Sheet},
+        {.Name = u"print"_s,
+         .Inputs = {u"[SET]"_s, u"[OUT.pdf]"_s},
+         .Options = {kSizeOption, kPaperOption, kBleedOption, kBacksOption, kDuplexOption, kBackOffsetOption,
                      kCalibrationOption, kCopiesOption},
-         .usage = {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs] [--duplex long|short] "
+         .Usage = {u"print SET OUT.pdf [--size WxH] [--paper a4|letter] [--bleed MM] [--backs] [--duplex long|short] "
                    u"[--back-offset X,Y] [--copies N|SHEET]"_s,
                    u"print --calibration OUT.pdf [--paper a4|letter]"_s},
-         .help = u"writes the cards at their size (63x88 mm unless --size gives W x H in mm, or in inches as "
+         .Help = u"writes the cards at their size (63x88 mm unless --size gives W x H in mm, or in inches as "
                  u"2.5x3.5in) into a PDF file, drawn at print resolution on A4 or Letter pages (--paper; the "
                  u"locale's paper unless given), edge to edge with cut marks around them and nothing within 4 mm "
                  u"of the paper's edge; --bleed adds MM (up to 5, or 0.125in) of the cards' edges around the "
@@ -102,64 +102,64 @@ QList<Command> MakeCommands()
                  u"gives for the card its Kind and Name columns name (a Card column of the card's number in its "
                  u"kind, from 1, tells two cards of one name apart); a card the sheet does not name prints once, "
                  u"and 0 copies leave a card out"_s,
-         .draws = true,
-         .check = CheckPrint,
-         .run = Print},
-        {.name = u"thumbnail"_s,
-         .inputs = {u"SET"_s, u"OUT.png"_s, u"[SIZE]"_s},
-         .usage = {u"thumbnail SET OUT.png [SIZE]"_s},
-         .help = u"writes the first card's preview (the set icon for a set without cards) as a PNG file of SIZE x "
+         .Draws = true,
+         .Check = CheckPrint,
+         .Run = Print},
+        {.Name = u"thumbnail"_s,
+         .Inputs = {u"SET"_s, u"OUT.png"_s, u"[SIZE]"_s},
+         .Usage = {u"thumbnail SET OUT.png [SIZE]"_s},
+         .Help = u"writes the first card's preview (the set icon for a set without cards) as a PNG file of SIZE x "
                  u"SIZE pixels at most (128 unless given)"_s,
-         .draws = true,
-         .check = CheckThumbnail,
-         .run = Thumbnail},
-        {.name = u"diff"_s,
-         .inputs = {u"A"_s, u"B"_s},
-         .options = {kOutputOption},
-         .usage = {u"diff A B [--output FILE]"_s},
-         .help = u"lists what differs from set A to set B, kind by kind and card by card, on standard output or "
+         .Draws = true,
+         .Check = CheckThumbnail,
+         .Run = Thumbnail},
+        {.Name = u"diff"_s,
+         .Inputs = {u"A"_s, u"B"_s},
+         .Options = {kOutputOption},
+         .Usage = {u"diff A B [--output FILE]"_s},
+         .Help = u"lists what differs from set A to set B, kind by kind and card by card, on standard output or "
                  u"into FILE (- is standard output)"_s,
-         .check = CheckDiff,
-         .run = Diff},
-        {.name = u"stats"_s,
-         .inputs = {u"SET"_s},
-         .options = {kByKindOption, kStatsFormatOption, kCopiesOption},
-         .usage = {u"stats SET [--by-kind] [--format text|json|csv] [--copies N|SHEET]"_s},
-         .help = u"counts the kinds, cards, pictures and ticked attributes of SET and gives the minimum, maximum, "
+         .Check = CheckDiff,
+         .Run = Diff},
+        {.Name = u"stats"_s,
+         .Inputs = {u"SET"_s},
+         .Options = {kByKindOption, kStatsFormatOption, kCopiesOption},
+         .Usage = {u"stats SET [--by-kind] [--format text|json|csv] [--copies N|SHEET]"_s},
+         .Help = u"counts the kinds, cards, pictures and ticked attributes of SET and gives the minimum, maximum, "
                  u"mean, median and histogram of each ability, for the set and with --by-kind for each kind, as a "
                  u"table, JSON or a sheet; --copies adds the size of the deck, its cards counted as many times as "
                  u"print's --copies gives"_s,
-         .check = CheckStats,
-         .run = Stats},
-        {.name = u"merge"_s,
-         .inputs = {u"A"_s, u"B"_s, u"OUT"_s},
-         .usage = {u"merge A B OUT"_s},
-         .help = u"writes the card set file OUT: set A with the kinds of set B added after its own, pictures and "
+         .Check = CheckStats,
+         .Run = Stats},
+        {.Name = u"merge"_s,
+         .Inputs = {u"A"_s, u"B"_s, u"OUT"_s},
+         .Usage = {u"merge A B OUT"_s},
+         .Help = u"writes the card set file OUT: set A with the kinds of set B added after its own, pictures and "
                  u"texts copied as they are stored; the card back and mask are A's"_s,
-         .check = CheckMerge,
-         .run = Merge},
-        {.name = u"tabletop"_s,
-         .inputs = {u"SET"_s, u"OUTDIR"_s},
-         .options = {kCopiesOption},
-         .usage = {u"tabletop SET OUTDIR [--copies N|SHEET]"_s},
-         .help = u"writes the set as a custom deck for a virtual tabletop: face sheets OUTDIR/sheet-S.png of up "
+         .Check = CheckMerge,
+         .Run = Merge},
+        {.Name = u"tabletop"_s,
+         .Inputs = {u"SET"_s, u"OUTDIR"_s},
+         .Options = {kCopiesOption},
+         .Usage = {u"tabletop SET OUTDIR [--copies N|SHEET]"_s},
+         .Help = u"writes the set as a custom deck for a virtual tabletop: face sheets OUTDIR/sheet-S.png of up "
                  u"to 10 x 7 cells, each card enlarged three times and the last cell the back, the back as "
                  u"OUTDIR/back.png, and the saved object OUTDIR/deck.json (Tabletop Simulator's form, naming the "
                  u"pictures by file:// addresses where they are written) with deck.png as its picture; --copies "
                  u"puts N copies of every card in the deck, or the counts of a sheet"_s,
-         .draws = true,
-         .check = CheckTabletop,
-         .run = Tabletop},
-        {.name = u"gallery"_s,
-         .inputs = {u"SET"_s, u"OUTDIR"_s},
-         .usage = {u"gallery SET OUTDIR"_s},
-         .help = u"writes a web page of the set into OUTDIR: index.html with its style and script files and "
+         .Draws = true,
+         .Check = CheckTabletop,
+         .Run = Tabletop},
+        {.Name = u"gallery"_s,
+         .Inputs = {u"SET"_s, u"OUTDIR"_s},
+         .Usage = {u"gallery SET OUTDIR"_s},
+         .Help = u"writes a web page of the set into OUTDIR: index.html with its style and script files and "
                  u"every card's preview at twice its size, each card with its name, kind, abilities, attributes "
                  u"and message, a filter box that takes the words and conditions of the editor's find, and "
                  u"sorting by name or an ability; it opens from the folder in any browser and fetches nothing"_s,
-         .draws = true,
-         .check = CheckGallery,
-         .run = Gallery},
+         .Draws = true,
+         .Check = CheckGallery,
+         .Run = Gallery},
     };
     // clang-format on
 }
@@ -228,7 +228,7 @@ const QList<Command> &kartelo::cli::Commands()
 QString kartelo::cli::Usage(const Command &command)
 {
     QString out;
-    for (const QString &form : command.usage)
+    for (const QString &form : command.Usage)
         out += (out.isEmpty() ? u"usage: "_s : u"\n       "_s) + kProgram + u' ' + form;
     return out;
 }
@@ -237,21 +237,21 @@ QString kartelo::cli::Usage()
 {
     QString out;
     for (const Command &command : Commands())
-        for (const QString &form : command.usage)
+        for (const QString &form : command.Usage)
             out += (out.isEmpty() ? u"usage: "_s : u"\n       "_s) + kProgram + u' ' + form;
     return out + u"\n       "_s + kProgram + u" VERB --help"_s;
 }
 
 QString kartelo::cli::Help(const Command &command)
 {
-    return Usage(command) + u"\n\n  "_s + Filled(command.help, 2, 2) + u"\n\n"_s + Filled(kExitStatus, 0, 0);
+    return Usage(command) + u"\n\n  "_s + Filled(command.Help, 2, 2) + u"\n\n"_s + Filled(kExitStatus, 0, 0);
 }
 
 QString kartelo::cli::Help()
 {
     QString out = Usage() + u"\n\n"_s;
     for (const Command &command : Commands())
-        out += u"  %1 %2\n"_s.arg(command.name, -9).arg(Filled(command.help, 12, 12));
+        out += u"  %1 %2\n"_s.arg(command.Name, -9).arg(Filled(command.Help, 12, 12));
     return out + u'\n' + Filled(kExitStatus, 0, 0);
 }
 
@@ -264,7 +264,7 @@ int main(int argc, char **argv)
 
     const Command *command = nullptr;
     for (const Command &c : Commands())
-        if (argc > 1 && QString::fromUtf8(argv[1]) == c.name)
+        if (argc > 1 && QString::fromUtf8(argv[1]) == c.Name)
             command = &c;
     if (!command) {
         const bool help = argc == 2
@@ -295,14 +295,14 @@ int main(int argc, char **argv)
     // start) and before any file is touched.
     const auto refuse = [command](const UsageError &error) {
         PrintError(
-            u"%1 %2: %3\n%4\n(%1 %2 --help tells more)"_s.arg(kProgram, command->name, error.message, Usage(*command)));
+            u"%1 %2: %3\n%4\n(%1 %2 --help tells more)"_s.arg(kProgram, command->Name, error.Message, Usage(*command)));
         return kExitUsage;
     };
     Arguments arguments;
     try {
         arguments = ParseArguments(*command, args);
-        if (command->check)
-            command->check(arguments);
+        if (command->Check)
+            command->Check(arguments);
     } catch (const UsageError &error) {
         return refuse(error);
     }
@@ -311,7 +311,7 @@ int main(int argc, char **argv)
     // an option of Qt's own (-platform, -display...).
     static int qtArgc = 1;
     std::unique_ptr<QCoreApplication> app;
-    if (command->draws) {
+    if (command->Draws) {
         DrawOffscreen();
         app = std::make_unique<QGuiApplication>(qtArgc, argv);
     } else {
@@ -320,7 +320,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(kProgram);
     int status = kExitOk;
     try {
-        status = command->run(arguments);
+        status = command->Run(arguments);
     } catch (const UsageError &error) { // a value only the work could find wrong
         return refuse(error);
     } catch (const CopiesError &error) { // the copies sheet, read once the set is

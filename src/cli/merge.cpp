@@ -10,7 +10,7 @@ namespace kartelo::cli {
 
 void CheckMerge(const Arguments &arguments)
 {
-    if (arguments.positional[0] == u"-"_s && arguments.positional[1] == u"-"_s)
+    if (arguments.Positional[0] == u"-"_s && arguments.Positional[1] == u"-"_s)
         throw UsageError{u"A and B cannot both be standard input (-)"_s};
     RefuseStandardStream(arguments, 2, u"OUT"_s);
 }
@@ -21,16 +21,16 @@ void CheckMerge(const Arguments &arguments)
 int Merge(const Arguments &arguments)
 {
     TCardManager set;
-    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
+    if (const int status = LoadSet(arguments.Positional[0], set); status != kExitOk)
         return status;
     TBitmap back, mask;
     back.Assign(&set.BackBitmap);
     mask.Assign(&set.MaskBitmap);
-    if (const int status = LoadSet(arguments.positional[1], set); status != kExitOk)
+    if (const int status = LoadSet(arguments.Positional[1], set); status != kExitOk)
         return status;
     set.BackBitmap.Assign(&back);
     set.MaskBitmap.Assign(&mask);
-    return SaveSet(arguments.positional[2], set);
+    return SaveSet(arguments.Positional[2], set);
 }
 
 } // namespace kartelo::cli

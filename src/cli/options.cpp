@@ -14,8 +14,8 @@ QString Bare(const QString &input) { return IsOptional(input) ? input.mid(1, inp
 
 const Option *Find(const Command &command, QStringView name)
 {
-    for (const Option &option : command.options)
-        if (option.name == name)
+    for (const Option &option : command.Options)
+        if (option.Name == name)
             return &option;
     return nullptr;
 }
@@ -28,7 +28,7 @@ bool LooksLikeOption(const QString &arg) { return arg.size() > 1 && arg.startsWi
 qsizetype Command::RequiredInputs() const
 {
     qsizetype count = 0;
-    while (count < inputs.size() && !IsOptional(inputs[count]))
+    while (count < Inputs.size() && !IsOptional(Inputs[count]))
         ++count;
     return count;
 }
@@ -51,7 +51,7 @@ Arguments ParseArguments(const Command &command, const QStringList &args)
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &arg = args[i];
         if (optionsEnded || !LooksLikeOption(arg)) {
-            parsed.positional.append(arg);
+            parsed.Positional.append(arg);
             continue;
         }
         if (arg == u"--"_s) {
@@ -65,10 +65,10 @@ Arguments ParseArguments(const Command &command, const QStringList &args)
             throw UsageError{u"unknown option %1"_s.arg(ShownText(name))};
         if (parsed.Has(name))
             throw UsageError{u"%1 is given twice"_s.arg(name)};
-        if (option->value.isEmpty()) {
+        if (option->Value.isEmpty()) {
             if (equals >= 0)
                 throw UsageError{u"%1 takes no value"_s.arg(name)};
-            parsed.flags.insert(name);
+            parsed.Flags.insert(name);
             continue;
         }
         QString value;
@@ -77,19 +77,19 @@ Arguments ParseArguments(const Command &command, const QStringList &args)
         else if (i + 1 < args.size())
             value = args[++i];
         else
-            throw UsageError{u"%1 needs a value (%2)"_s.arg(name, option->value)};
+            throw UsageError{u"%1 needs a value (%2)"_s.arg(name, option->Value)};
         if (value.isEmpty())
-            throw UsageError{u"%1 is given an empty %2"_s.arg(name, option->value)};
-        parsed.values.insert(name, value);
+            throw UsageError{u"%1 is given an empty %2"_s.arg(name, option->Value)};
+        parsed.Values.insert(name, value);
     }
     const qsizetype required = command.RequiredInputs();
-    if (parsed.positional.size() < required)
-        throw UsageError{u"%1 is missing"_s.arg(Bare(command.inputs[parsed.positional.size()]))};
-    if (parsed.positional.size() > command.inputs.size())
-        throw UsageError{u"one argument too many: %1"_s.arg(ShownFileName(parsed.positional[command.inputs.size()]))};
-    for (qsizetype i = 0; i < parsed.positional.size(); ++i)
-        if (parsed.positional[i].isEmpty())
-            throw UsageError{u"%1 is empty: an empty text names no file"_s.arg(Bare(command.inputs[i]))};
+    if (parsed.Positional.size() < required)
+        throw UsageError{u"%1 is missing"_s.arg(Bare(command.Inputs[parsed.Positional.size()]))};
+    if (parsed.Positional.size() > command.Inputs.size())
+        throw UsageError{u"one argument too many: %1"_s.arg(ShownFileName(parsed.Positional[command.Inputs.size()]))};
+    for (qsizetype i = 0; i < parsed.Positional.size(); ++i)
+        if (parsed.Positional[i].isEmpty())
+            throw UsageError{u"%1 is empty: an empty text names no file"_s.arg(Bare(command.Inputs[i]))};
     return parsed;
 }
 
@@ -108,23 +108,23 @@ int WholeNumber(const QString &option, const QString &text, int least, int most)
 
 QString Option::Choice(const Arguments &arguments, const QString &fallback) const
 {
-    const QString given = arguments.Value(name, fallback);
-    if (choices.contains(given, anyCase ? Qt::CaseInsensitive : Qt::CaseSensitive))
+    const QString given = arguments.Value(Name, fallback);
+    if (Choices.contains(given, AnyCase ? Qt::CaseInsensitive : Qt::CaseSensitive))
         return given;
-    const QString listed = choices.size() < 2
-        ? choices.join(QString())
-        : choices.first(choices.size() - 1).join(u", "_s) + u" or "_s + choices.last();
-    throw UsageError{u"%1 takes %2, not %3"_s.arg(name, listed, ShownText(given))};
+    const QString listed = Choices.size() < 2
+        ? Choices.join(QString())
+        : Choices.first(Choices.size() - 1).join(u", "_s) + u" or "_s + Choices.last();
+    throw UsageError{u"%1 takes %2, not %3"_s.arg(Name, listed, ShownText(given))};
 }
 
 int Option::Number(const Arguments &arguments, int least, int most, int fallback) const
 {
-    return arguments.Has(name) ? WholeNumber(name, arguments.Value(name), least, most) : fallback;
+    return arguments.Has(Name) ? WholeNumber(Name, arguments.Value(Name), least, most) : fallback;
 }
 
 void RefuseStandardStream(const Arguments &arguments, qsizetype index, const QString &name)
 {
-    if (index < arguments.positional.size() && arguments.positional[index] == u"-"_s)
+    if (index < arguments.Positional.size() && arguments.Positional[index] == u"-"_s)
         throw UsageError{u"%1 cannot be standard output (-); name a file"_s.arg(name)};
 }
 

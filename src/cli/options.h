@@ -14,7 +14,7 @@ namespace kartelo::cli {
 // parser and by a verb's check of its option values, before any work is done.
 struct UsageError
 {
-    QString message;
+    QString Message;
 };
 
 struct Arguments;
@@ -24,12 +24,12 @@ struct Arguments;
 // the verbs' table and in the verb.
 struct Option
 {
-    QString name;
-    QString value;
+    QString Name;
+    QString Value;
     // The only values taken, when the option has a fixed list of them; compared in either case
     // with anyCase.
-    QStringList choices = {};
-    bool anyCase = false;
+    QStringList Choices = {};
+    bool AnyCase = false;
 
     // The option's value, or fallback when it is not given; throws UsageError ("--name takes
     // a, b or c, not d") for a value that is not one of the choices.
@@ -42,40 +42,40 @@ struct Option
 // A verb's arguments split into the positional ones and its options.
 struct Arguments
 {
-    QStringList positional;
-    QHash<QString, QString> values; // "--name value" options, by name
-    QSet<QString> flags;            // "--name" options without a value
+    QStringList Positional;
+    QHash<QString, QString> Values; // "--name value" options, by name
+    QSet<QString> Flags;            // "--name" options without a value
 
     QString Value(const QString &name, const QString &fallback = QString()) const
     {
-        return values.value(name, fallback);
+        return Values.value(name, fallback);
     }
-    bool Has(const QString &name) const { return values.contains(name) || flags.contains(name); }
+    bool Has(const QString &name) const { return Values.contains(name) || Flags.contains(name); }
     QString Value(const Option &option, const QString &fallback = QString()) const
     {
-        return Value(option.name, fallback);
+        return Value(option.Name, fallback);
     }
-    bool Has(const Option &option) const { return Has(option.name); }
+    bool Has(const Option &option) const { return Has(option.Name); }
 };
 
 // A verb as the command line knows it.
 struct Command
 {
-    QString name = {};
+    QString Name = {};
     // The positional arguments by the names the usage gives them; those after the first
     // optional one ("[SIZE]") may be left out.
-    QStringList inputs = {};
-    QList<Option> options = {};
+    QStringList Inputs = {};
+    QList<Option> Options = {};
     // The verb's forms, each after "kartelo-cli ".
-    QStringList usage = {};
+    QStringList Usage = {};
     // What the verb does: one paragraph, without line breaks, which the help fills to its width.
-    QString help = {};
+    QString Help = {};
     // Needs the Gui application (fonts, painting); the others start with Core only.
-    bool draws = false;
+    bool Draws = false;
     // Checks the option values (and what the positional arguments may be) before any file
     // is touched and before Qt starts: throws UsageError. May be null.
-    void (*check)(const Arguments &arguments) = nullptr;
-    int (*run)(const Arguments &arguments) = nullptr;
+    void (*Check)(const Arguments &arguments) = nullptr;
+    int (*Run)(const Arguments &arguments) = nullptr;
 
     qsizetype RequiredInputs() const;
 };

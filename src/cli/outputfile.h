@@ -23,8 +23,8 @@ namespace kartelo::cli {
 // writing it stopped on the way (a full disk, a file size limit).
 struct WriteFailure
 {
-    QString message;
-    int status = kExitFailed;
+    QString Message;
+    int Status = kExitFailed;
 };
 // Nothing when the file was written.
 using WriteResult = std::optional<WriteFailure>;

@@ -45,13 +45,13 @@ QString BaseNameOf(const QString &path)
     return dot > 0 ? name.left(dot) : name;
 }
 
-const QString &kSize = kSizeOption.name;
-const QString &kPaper = kPaperOption.name;
-const QString &kBleed = kBleedOption.name;
-const QString &kBacks = kBacksOption.name;
-const QString &kDuplex = kDuplexOption.name;
-const QString &kBackOffset = kBackOffsetOption.name;
-const QString &kCalibration = kCalibrationOption.name;
+const QString &kSize = kSizeOption.Name;
+const QString &kPaper = kPaperOption.Name;
+const QString &kBleed = kBleedOption.Name;
+const QString &kBacks = kBacksOption.Name;
+const QString &kDuplex = kDuplexOption.Name;
+const QString &kBackOffset = kBackOffsetOption.Name;
+const QString &kCalibration = kCalibrationOption.Name;
 
 // Poker size, the size most card games print at and the sleeves are made for; its
 // proportions are within 1.5 % of the 120 x 170 preview's.
@@ -84,7 +84,7 @@ std::optional<Paper> ParsePaper(const QString &text)
 Paper PaperOf(const Arguments &arguments)
 {
     std::optional<Paper> paper = LocalePaper();
-    if (arguments.values.contains(kPaper) && !(paper = ParsePaper(arguments.Value(kPaper))))
+    if (arguments.Values.contains(kPaper) && !(paper = ParsePaper(arguments.Value(kPaper))))
         throw UsageError{u"--paper takes a4 or letter, not %1"_s.arg(ShownText(arguments.Value(kPaper)))};
     return *paper;
 }
@@ -102,19 +102,19 @@ void DrawFace(QPainter &painter, const EnlargedFace &face, const QRectF &trim, c
 {
     painter.save();
     painter.setClipRect(clip, Qt::IntersectClip);
-    painter.drawImage(face.drawn.translated(trim.topLeft()), face.image);
+    painter.drawImage(face.Drawn.translated(trim.topLeft()), face.Image);
     painter.restore();
 }
 
 void DrawCutMarks(QPainter &painter, const QList<CutMark> &marks)
 {
     for (const CutMark &mark : marks) {
-        if (mark.overBleed) {
+        if (mark.OverBleed) {
             painter.setPen(QPen(Qt::white, kMarkEdge, Qt::SolidLine, Qt::FlatCap));
-            painter.drawLine(mark.line);
+            painter.drawLine(mark.Line);
         }
         painter.setPen(QPen(Qt::black, kMarkWidth, Qt::SolidLine, Qt::FlatCap));
-        painter.drawLine(mark.line);
+        painter.drawLine(mark.Line);
     }
 }
 
@@ -131,20 +131,20 @@ struct PrintRequest
 // What the arguments ask for; throws UsageError when they do not fit the usage.
 PrintRequest RequestOf(const Arguments &arguments)
 {
-    if (arguments.positional.size() < 2)
-        throw UsageError{u"%1 is missing"_s.arg(arguments.positional.isEmpty() ? u"SET"_s : u"OUT.pdf"_s)};
+    if (arguments.Positional.size() < 2)
+        throw UsageError{u"%1 is missing"_s.arg(arguments.Positional.isEmpty() ? u"SET"_s : u"OUT.pdf"_s)};
     const QSizeF card = CardSizeOption(arguments, kDefaultCard);
     const Paper paper = PaperOf(arguments);
     const double bleed = BleedOption(arguments);
     Duplex duplex = Duplex::LongEdge;
-    if (arguments.values.contains(kDuplex)) {
+    if (arguments.Values.contains(kDuplex)) {
         const QString edge = arguments.Value(kDuplex);
         if (edge != u"long"_s && edge != u"short"_s)
             throw UsageError{u"--duplex takes long or short, not %1"_s.arg(ShownText(edge))};
         duplex = edge == u"short"_s ? Duplex::ShortEdge : Duplex::LongEdge;
     }
     std::optional<QPointF> offset = QPointF();
-    if (arguments.values.contains(kBackOffset) && !(offset = ParseOffset(arguments.Value(kBackOffset))))
+    if (arguments.Values.contains(kBackOffset) && !(offset = ParseOffset(arguments.Value(kBackOffset))))
         throw UsageError{
             u"--back-offset takes X,Y in millimetres, each from -%1 to %1 (\"0.5,-1\"), not %2"_s.arg(kLargestOffset)
                 .arg(ShownText(arguments.Value(kBackOffset)))};
@@ -154,18 +154,18 @@ PrintRequest RequestOf(const Arguments &arguments)
                          u"room for cut marks"_s.arg(card.width())
                              .arg(card.height())
                              .arg(bleed > 0 ? u" with %1 mm of bleed"_s.arg(bleed) : QString())
-                             .arg(paper.name)
+                             .arg(paper.Name)
                              .arg(kSafeMargin)};
     RefuseStandardStream(arguments, 1, u"OUT.pdf"_s);
     // Asking how the sheet turns, or how its backs shift, asks for backs.
-    const bool backs = arguments.flags.contains(kBacks) || arguments.Has(kDuplex) || arguments.Has(kBackOffset);
-    return PrintRequest{arguments.positional[0], arguments.positional[1], *layout, backs, duplex, *offset};
+    const bool backs = arguments.Flags.contains(kBacks) || arguments.Has(kDuplex) || arguments.Has(kBackOffset);
+    return PrintRequest{arguments.Positional[0], arguments.Positional[1], *layout, backs, duplex, *offset};
 }
 
 // Starts a PDF of the paper's pages, its painter's units millimetres.
 QString StartPdf(QPdfWriter &writer, QPainter &painter, const Paper &paper, const QString &title)
 {
-    writer.setPageLayout(QPageLayout(QPageSize(paper.id), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
+    writer.setPageLayout(QPageLayout(QPageSize(paper.Id), QPageLayout::Portrait, QMarginsF(), QPageLayout::Millimeter));
     writer.setResolution(kDotsPerInch);
     writer.setTitle(title);
     writer.setCreator(u"kartelo-cli"_s);
@@ -251,7 +251,7 @@ void DrawScale(QPainter &painter, const QPointF &zero, const QPointF &along, con
 int PrintCalibration(const Arguments &arguments)
 {
     const Paper paper = PaperOf(arguments);
-    const QSizeF &size = paper.size;
+    const QSizeF &size = paper.Size;
     const QList<QPointF> points = CalibrationPoints(size);
     const WriteResult failure = WriteOutputFile(arguments.Value(kCalibration), [&](QIODevice &device) -> QString {
         QPdfWriter writer(&device);
@@ -290,17 +290,17 @@ int PrintCalibration(const Arguments &arguments)
         return painter.end() ? QString() : u"the PDF cannot be finished"_s;
     });
     if (failure) {
-        PrintError(failure->message);
-        return failure->status;
+        PrintError(failure->Message);
+        return failure->Status;
     }
     return kExitOk;
 }
 
 void CheckCalibration(const Arguments &arguments)
 {
-    if (!arguments.positional.isEmpty())
+    if (!arguments.Positional.isEmpty())
         throw UsageError{u"--calibration writes a sheet of its own; it takes no set: %1"_s.arg(
-            ShownFileName(arguments.positional[0]))};
+            ShownFileName(arguments.Positional[0]))};
     for (const QString &option : {kSize, kBleed, kBacks, kDuplex, kBackOffset})
         if (arguments.Has(option))
             throw UsageError{u"--calibration takes --paper alone, not %1"_s.arg(option)};
@@ -345,23 +345,23 @@ int Print(const Arguments &arguments)
         return kExitFailed;
     }
 
-    const int factor = FactorOf(layout.card);
-    const QRectF atOrigin(QPointF(), layout.card);
+    const int factor = FactorOf(layout.Card);
+    const QRectF atOrigin(QPointF(), layout.Card);
     // One image for every back, which the PDF then holds once.
     const EnlargedFace back =
-        request.backs ? EnlargeFace(set.BackBitmap.TopLeft(), factor, atOrigin, layout.bleed) : EnlargedFace();
+        request.backs ? EnlargeFace(set.BackBitmap.TopLeft(), factor, atOrigin, layout.Bleed) : EnlargedFace();
     set.BackBitmap.ReleaseDecoded();
 
     // The document goes to the file page by page as it is made (outputfile.h).
     const WriteResult failure = WriteOutputFile(request.pdf, [&](QIODevice &device) -> QString {
         QPdfWriter writer(&device);
         QPainter painter;
-        if (QString problem = StartPdf(writer, painter, layout.paper, ShownFileName(BaseNameOf(request.set)));
+        if (QString problem = StartPdf(writer, painter, layout.Paper, ShownFileName(BaseNameOf(request.set)));
             !problem.isEmpty())
             return problem;
         const QTransform frontTransform = painter.worldTransform();
         const QTransform backTransform =
-            BackPageTransform(layout.paper.size, request.duplex, request.backOffset) * frontTransform;
+            BackPageTransform(layout.Paper.Size, request.duplex, request.backOffset) * frontTransform;
         // The enlarged pixels are the picture: keep them exact (no JPEG, no smoothing).
         painter.setRenderHint(QPainter::LosslessImageRendering);
         const qsizetype perPage = layout.PerPage();
@@ -369,27 +369,27 @@ int Print(const Arguments &arguments)
             if (first > 0)
                 writer.newPage();
             const qsizetype count = std::min(perPage, cards.size() - first);
-            const auto filled = [&](int column, int row) { return qsizetype(row) * layout.columns + column < count; };
+            const auto filled = [&](int column, int row) { return qsizetype(row) * layout.Columns + column < count; };
             for (qsizetype i = 0; i < count; ++i) {
                 TCard &card = *cards[first + i];
-                const int column = int(i % layout.columns), row = int(i / layout.columns);
+                const int column = int(i % layout.Columns), row = int(i / layout.Columns);
                 const QRectF trim = layout.Trim(column, row);
-                DrawFace(painter, EnlargeFace(card.Bitmap.TopLeft(), factor, atOrigin, layout.bleed), trim,
+                DrawFace(painter, EnlargeFace(card.Bitmap.TopLeft(), factor, atOrigin, layout.Bleed), trim,
                          layout.Clip(column, row, filled));
                 card.Bitmap.ReleaseDecoded();
                 DrawValues(painter, card, PictureRect(trim));
             }
             DrawCutMarks(painter,
-                         layout.CutMarks(int(std::min<qsizetype>(count, layout.columns)),
-                                         int((count + layout.columns - 1) / layout.columns)));
+                         layout.CutMarks(int(std::min<qsizetype>(count, layout.Columns)),
+                                         int((count + layout.Columns - 1) / layout.Columns)));
             if (request.backs) {
                 // Each back lies behind its card when the sheet is turned over as --duplex says,
                 // shifted as --back-offset says.
                 writer.newPage();
                 painter.setWorldTransform(backTransform);
                 for (qsizetype i = 0; i < count; ++i) {
-                    const int column = int(i % layout.columns), row = int(i / layout.columns);
-                    const QSizeF &paper = layout.paper.size;
+                    const int column = int(i % layout.Columns), row = int(i / layout.Columns);
+                    const QSizeF &paper = layout.Paper.Size;
                     DrawFace(painter, back, MirroredForBack(layout.Trim(column, row), paper),
                              MirroredForBack(layout.Clip(column, row, filled), paper));
                 }
@@ -399,8 +399,8 @@ int Print(const Arguments &arguments)
         return painter.end() ? QString() : u"the PDF cannot be finished"_s;
     });
     if (failure) {
-        PrintError(failure->message);
-        return failure->status;
+        PrintError(failure->Message);
+        return failure->Status;
     }
     return kExitOk;
 }

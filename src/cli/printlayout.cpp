@@ -65,13 +65,13 @@ Paper Letter() { return {u"Letter"_s, QPageSize::Letter, QSizeF(215.9, 279.4)}; 
 
 QRectF PrintLayout::Trim(int column, int row) const
 {
-    return QRectF(origin + QPointF(column * card.width(), row * card.height()), card);
+    return QRectF(Origin + QPointF(column * Card.width(), row * Card.height()), Card);
 }
 
 QRectF PrintLayout::Clip(int column, int row, const std::function<bool(int, int)> &filled) const
 {
     const auto open = [&](int c, int r) {
-        return c < 0 || r < 0 || c >= columns || r >= rows || !filled(c, r) ? bleed : 0.0;
+        return c < 0 || r < 0 || c >= Columns || r >= Rows || !filled(c, r) ? Bleed : 0.0;
     };
     return Trim(column, row)
         .adjusted(-open(column - 1, row), -open(column, row - 1), open(column + 1, row), open(column, row + 1));
@@ -80,20 +80,20 @@ QRectF PrintLayout::Clip(int column, int row, const std::function<bool(int, int)
 QList<CutMark> PrintLayout::CutMarks(int usedColumns, int usedRows) const
 {
     QList<CutMark> marks;
-    const QSizeF &page = paper.size;
-    const double left = origin.x(), top = origin.y();
-    const double right = left + usedColumns * card.width(), bottom = top + usedRows * card.height();
-    const std::optional<Span> above = MarkSpan(top, bleed), below = MarkSpan(page.height() - bottom, bleed);
-    const std::optional<Span> before = MarkSpan(left, bleed), after = MarkSpan(page.width() - right, bleed);
+    const QSizeF &page = Paper.Size;
+    const double left = Origin.x(), top = Origin.y();
+    const double right = left + usedColumns * Card.width(), bottom = top + usedRows * Card.height();
+    const std::optional<Span> above = MarkSpan(top, Bleed), below = MarkSpan(page.height() - bottom, Bleed);
+    const std::optional<Span> before = MarkSpan(left, Bleed), after = MarkSpan(page.width() - right, Bleed);
     for (int i = 0; i <= usedColumns; ++i) {
-        const double x = left + i * card.width();
+        const double x = left + i * Card.width();
         if (above)
             marks.append({QLineF(x, above->from, x, above->to), above->overBleed});
         if (below)
             marks.append({QLineF(x, page.height() - below->to, x, page.height() - below->from), below->overBleed});
     }
     for (int i = 0; i <= usedRows; ++i) {
-        const double y = top + i * card.height();
+        const double y = top + i * Card.height();
         if (before)
             marks.append({QLineF(before->from, y, before->to, y), before->overBleed});
         if (after)
@@ -104,8 +104,8 @@ QList<CutMark> PrintLayout::CutMarks(int usedColumns, int usedRows) const
 
 std::optional<PrintLayout> FitCards(const Paper &paper, const QSizeF &card, double bleed)
 {
-    const Axis across = FitAxis(paper.size.width(), card.width(), bleed);
-    const Axis down = FitAxis(paper.size.height(), card.height(), bleed);
+    const Axis across = FitAxis(paper.Size.width(), card.width(), bleed);
+    const Axis down = FitAxis(paper.Size.height(), card.height(), bleed);
     if (across.count < 1 || down.count < 1)
         return std::nullopt;
     return PrintLayout{paper, card, bleed, across.count, down.count, QPointF(across.lead, down.lead)};

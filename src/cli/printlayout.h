@@ -28,9 +28,9 @@ inline constexpr double kLongestMark = 5.0;
 
 struct Paper
 {
-    QString name;
-    QPageSize::PageSizeId id;
-    QSizeF size; // millimetres, portrait
+    QString Name;
+    QPageSize::PageSizeId Id;
+    QSizeF Size; // millimetres, portrait
 };
 
 Paper A4();
@@ -39,22 +39,22 @@ Paper Letter();
 // A cut mark: a line on the extension of a cut line, outside the block of cards.
 struct CutMark
 {
-    QLineF line;
+    QLineF Line;
     // It runs over the block's outer bleed (where the paper left too little room outside it),
     // so it is drawn with a white edge to show on the picture.
-    bool overBleed = false;
+    bool OverBleed = false;
 };
 
 struct PrintLayout
 {
-    Paper paper;
-    QSizeF card;
-    double bleed = 0;
-    int columns = 0;
-    int rows = 0;
-    QPointF origin; // the top-left corner of the first card's trim
+    Paper Paper;
+    QSizeF Card;
+    double Bleed = 0;
+    int Columns = 0;
+    int Rows = 0;
+    QPointF Origin; // the top-left corner of the first card's trim
 
-    qsizetype PerPage() const { return qsizetype(columns) * rows; }
+    qsizetype PerPage() const { return qsizetype(Columns) * Rows; }
     // The card's own edges, where it is cut, at a column and row.
     QRectF Trim(int column, int row) const;
     // Where the card at a column and row may be drawn: its trim, widened by the bleed on each

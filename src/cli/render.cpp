@@ -25,9 +25,9 @@ namespace kartelo::cli {
 
 namespace {
 
-const QString &kDpi = kDpiOption.name;
-const QString &kBleed = kBleedOption.name;
-const QString &kSize = kSizeOption.name;
+const QString &kDpi = kDpiOption.Name;
+const QString &kBleed = kBleedOption.Name;
+const QString &kSize = kSizeOption.Name;
 
 constexpr QSizeF kDefaultCard(63.0, 88.0);
 constexpr int kLeastDpi = 72;
@@ -97,21 +97,21 @@ int Render(const Arguments &arguments)
 {
     const std::optional<PrintSize> size = PrintSizeOf(arguments);
     TCardManager set;
-    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
+    if (const int status = LoadSet(arguments.Positional[0], set); status != kExitOk)
         return status;
     // Each card as many times as the deck holds it: the files of copies from the second on are
     // named K-C-copyN.png (FileNameOf), which print services' uploaders count.
     const TCopies copies = TCopies::FromArguments(arguments, set);
-    const QDir out(arguments.positional[1]);
+    const QDir out(arguments.Positional[1]);
     if (WriteResult failure = MakeOutputFolder(out.path())) {
-        PrintError(failure->message);
-        return failure->status;
+        PrintError(failure->Message);
+        return failure->Status;
     }
     const auto write = [&](const QString &name, const QImage &image) {
         const WriteResult failure = WritePngFile(out.filePath(name), image);
         if (failure)
-            PrintError(failure->message);
-        return failure ? failure->status : kExitOk;
+            PrintError(failure->Message);
+        return failure ? failure->Status : kExitOk;
     };
     for (qsizetype k = 0; k < set.Count(); ++k) {
         TCardHolder &holder = *set.Items(k);

@@ -38,7 +38,7 @@ int RunFileOperation(const QString &path, TCardManager &set, bool saving, F oper
     };
     try {
         return operation() ? kExitOk : kExitCannotOpen;
-    } catch (const KarteloError &e) {
+    } catch (const EKarteloError &e) {
         PrintError(u"%1: %2"_s.arg(InputName(path), e.Message()));
         return kExitFailed;
     }

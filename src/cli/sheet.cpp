@@ -59,8 +59,8 @@ int WritePng(const QString &path, const QImage &image)
 {
     const WriteResult failure = WritePngFile(path, image);
     if (failure)
-        PrintError(failure->message);
-    return failure ? failure->status : kExitOk;
+        PrintError(failure->Message);
+    return failure ? failure->Status : kExitOk;
 }
 
 // The cards that go on the sheets, each as many times as the deck holds it: one list in set
@@ -98,8 +98,8 @@ SheetRequest RequestOf(const Arguments &arguments)
                              .arg(request.columns)
                              .arg(request.rows)};
     RefuseStandardStream(arguments, 1, u"OUTDIR"_s);
-    request.set = arguments.positional[0];
-    request.folder = arguments.positional[1];
+    request.set = arguments.Positional[0];
+    request.folder = arguments.Positional[1];
     request.byKind = arguments.Has(kByKindOption);
     return request;
 }
@@ -122,8 +122,8 @@ int Sheet(const Arguments &arguments)
     const TCopies copies = TCopies::FromArguments(arguments, set);
     const QDir out(request->folder);
     if (WriteResult failure = MakeOutputFolder(out.path())) {
-        PrintError(failure->message);
-        return failure->status;
+        PrintError(failure->Message);
+        return failure->Status;
     }
 
     const bool byKind = request->byKind;

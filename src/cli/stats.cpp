@@ -32,7 +32,7 @@ QString Number(double value)
     return QString::number(value, 'f', 2);
 }
 
-QJsonObject AbilityJson(const std::optional<AbilityFigures> &figures)
+QJsonObject AbilityJson(const std::optional<TAbilityFigures> &figures)
 {
     if (!figures) {
         return {{u"min"_s, QJsonValue::Null},
@@ -42,7 +42,7 @@ QJsonObject AbilityJson(const std::optional<AbilityFigures> &figures)
                 {u"histogram"_s, QJsonArray()}};
     }
     QJsonArray bins;
-    for (const HistogramBin &bin : figures->Histogram)
+    for (const THistogramBin &bin : figures->Histogram)
         bins.append(QJsonObject{{u"from"_s, qint64(bin.From)}, {u"to"_s, qint64(bin.To)}, {u"cards"_s, bin.Cards}});
     return {{u"min"_s, figures->Min},
             {u"max"_s, figures->Max},
@@ -52,7 +52,7 @@ QJsonObject AbilityJson(const std::optional<AbilityFigures> &figures)
 }
 
 // "cards", "pictures", "abilities" and "attributes" of some cards.
-QJsonObject FiguresJson(const CardFigures &figures)
+QJsonObject FiguresJson(const TCardFigures &figures)
 {
     QJsonObject abilities, attributes;
     for (size_t a = 0; a < kAbilityFields.size(); ++a)
@@ -68,7 +68,7 @@ QJsonObject FiguresJson(const CardFigures &figures)
 // The deck's copies of the cards, when --copies gives them.
 using Deck = std::optional<TCopies>;
 
-QByteArray Json(const TCardManager &set, const SetFigures &figures, bool byKind, const Deck &deck)
+QByteArray Json(const TCardManager &set, const TSetFigures &figures, bool byKind, const Deck &deck)
 {
     QJsonObject root = FiguresJson(figures.All);
     root.insert(u"kinds"_s, figures.Kinds);
@@ -89,7 +89,7 @@ QByteArray Json(const TCardManager &set, const SetFigures &figures, bool byKind,
 }
 
 // A right-aligned table of the abilities, one a line, with the bars of each histogram after it.
-QString AbilityTable(const CardFigures &figures)
+QString AbilityTable(const TCardFigures &figures)
 {
     QString out = u"  %1 %2 %3 %4 %5\n"_s.arg(u"ability"_s, -8)
                       .arg(u"min"_s, 11)
@@ -98,7 +98,7 @@ QString AbilityTable(const CardFigures &figures)
                       .arg(u"median"_s, 11);
     for (size_t a = 0; a < kAbilityFields.size(); ++a) {
         const QString name = QString::fromUtf16(kAbilityFields[a].Name);
-        const std::optional<AbilityFigures> &f = figures.Abilities[a];
+        const std::optional<TAbilityFigures> &f = figures.Abilities[a];
         if (!f) {
             out +=
                 u"  %1 %2 %3 %4 %5\n"_s.arg(name, -8).arg(u"-"_s, 11).arg(u"-"_s, 11).arg(u"-"_s, 11).arg(u"-"_s, 11);
@@ -111,11 +111,11 @@ QString AbilityTable(const CardFigures &figures)
                    .arg(Number(f->Median), 11);
     }
     for (size_t a = 0; a < kAbilityFields.size(); ++a) {
-        const std::optional<AbilityFigures> &f = figures.Abilities[a];
+        const std::optional<TAbilityFigures> &f = figures.Abilities[a];
         if (!f)
             continue;
         QStringList bins;
-        for (const HistogramBin &bin : f->Histogram)
+        for (const THistogramBin &bin : f->Histogram)
             bins << (bin.From == bin.To ? u"%1: %2"_s.arg(bin.From) : u"%1..%2: %3"_s.arg(bin.From).arg(bin.To))
                         .arg(bin.Cards);
         out += u"  %1 %2\n"_s.arg(QString::fromUtf16(kAbilityFields[a].Name), -8).arg(bins.join(u", "_s));
@@ -125,7 +125,7 @@ QString AbilityTable(const CardFigures &figures)
 
 // The figures' counts after their cards: the deck's size, then the cards with a picture and
 // with each attribute ticked.
-QString Counts(const CardFigures &figures, std::optional<qsizetype> deck)
+QString Counts(const TCardFigures &figures, std::optional<qsizetype> deck)
 {
     QStringList attributes;
     for (size_t a = 0; a < kAttributeFields.size(); ++a)
@@ -134,14 +134,14 @@ QString Counts(const CardFigures &figures, std::optional<qsizetype> deck)
         + u"%1 with a picture; ticked: %2\n"_s.arg(figures.WithPicture).arg(attributes.join(u", "_s));
 }
 
-QString Text(const TCardManager &set, const SetFigures &figures, bool byKind, const Deck &deck)
+QString Text(const TCardManager &set, const TSetFigures &figures, bool byKind, const Deck &deck)
 {
     QString out = u"%1 kinds, %2 cards, "_s.arg(figures.Kinds).arg(figures.All.Cards)
         + Counts(figures.All, deck ? std::optional(deck->Total()) : std::nullopt);
     out += AbilityTable(figures.All);
     if (byKind) {
         for (qsizetype k = 0; k < set.Count(); ++k) {
-            const CardFigures &kind = figures.PerKind[size_t(k)];
+            const TCardFigures &kind = figures.PerKind[size_t(k)];
             out += u"\nkind %1 %2: %3 cards, "_s.arg(k + 1).arg(FromAnsi(set.Items(k)->Name)).arg(kind.Cards)
                 + Counts(kind, deck ? std::optional(deck->TotalOf(k)) : std::nullopt);
             if (kind.Cards > 0)
@@ -154,25 +154,25 @@ QString Text(const TCardManager &set, const SetFigures &figures, bool byKind, co
 // One row for the set and, with --by-kind, one for each kind; empty cells where a kind has no
 // cards; a Deck column after Cards with --copies. UTF-8 with a byte order mark, as dump writes
 // its sheet.
-QByteArray Csv(const TCardManager &set, const SetFigures &figures, bool byKind, const Deck &deck)
+QByteArray Csv(const TCardManager &set, const TSetFigures &figures, bool byKind, const Deck &deck)
 {
     QStringList header{u"Kind"_s, u"Name"_s, u"Cards"_s, u"Pictures"_s};
     if (deck)
         header.insert(3, u"Deck"_s);
-    for (const AttributeField &field : kAttributeFields)
+    for (const TAttributeField &field : kAttributeFields)
         header << QString::fromUtf16(field.Name);
-    for (const AbilityField &field : kAbilityFields)
+    for (const TAbilityField &field : kAbilityFields)
         for (const QString &figure : {u"min"_s, u"max"_s, u"mean"_s, u"median"_s})
             header << QString::fromUtf16(field.Name) + u' ' + figure;
     QString out;
     csv::AppendRecord(out, header);
-    auto row = [&](const QString &kind, const QString &name, const CardFigures &f, qsizetype inDeck) {
+    auto row = [&](const QString &kind, const QString &name, const TCardFigures &f, qsizetype inDeck) {
         QStringList cells{kind, name, QString::number(f.Cards), QString::number(f.WithPicture)};
         if (deck)
             cells.insert(3, QString::number(inDeck));
         for (const qsizetype ticked : f.Attributes)
             cells << QString::number(ticked);
-        for (const std::optional<AbilityFigures> &a : f.Abilities) {
+        for (const std::optional<TAbilityFigures> &a : f.Abilities) {
             if (a)
                 cells << QString::number(a->Min) << QString::number(a->Max) << Number(a->Mean) << Number(a->Median);
             else
@@ -200,9 +200,9 @@ int Stats(const Arguments &arguments)
 {
     const QString format = arguments.Value(kStatsFormatOption, u"text"_s);
     TCardManager set;
-    if (const int status = LoadSet(arguments.positional[0], set); status != kExitOk)
+    if (const int status = LoadSet(arguments.Positional[0], set); status != kExitOk)
         return status;
-    const SetFigures figures = FiguresOf(set);
+    const TSetFigures figures = FiguresOf(set);
     const bool byKind = arguments.Has(kByKindOption);
     const Deck deck = arguments.Has(kCopiesOption) ? Deck(TCopies::FromArguments(arguments, set)) : std::nullopt;
     if (format == u"json"_s)

@@ -102,8 +102,8 @@ int WritePng(const QString &path, const QImage &image)
 {
     const WriteResult failure = WritePngFile(path, image);
     if (failure)
-        PrintError(failure->message);
-    return failure ? failure->status : kExitOk;
+        PrintError(failure->Message);
+    return failure ? failure->Status : kExitOk;
 }
 
 } // namespace
@@ -118,14 +118,14 @@ void CheckTabletop(const Arguments &arguments)
 int Tabletop(const Arguments &arguments)
 {
     TCardManager set;
-    const QString setPath = arguments.positional[0];
+    const QString setPath = arguments.Positional[0];
     if (const int status = LoadSet(setPath, set); status != kExitOk)
         return status;
     std::optional<TCopies> copies;
     try {
         copies = TCopies::FromArguments(arguments, set);
     } catch (const UsageError &error) {
-        PrintError(u"kartelo-cli tabletop: "_s + error.message);
+        PrintError(u"kartelo-cli tabletop: "_s + error.Message);
         return kExitUsage;
     }
     QList<Face> faces;
@@ -138,10 +138,10 @@ int Tabletop(const Arguments &arguments)
         return kExitFailed;
     }
 
-    const QDir out(arguments.positional[1]);
+    const QDir out(arguments.Positional[1]);
     if (WriteResult failure = MakeOutputFolder(out.path())) {
-        PrintError(failure->message);
-        return failure->status;
+        PrintError(failure->Message);
+        return failure->Status;
     }
     const QImage back = BackFace(set);
     if (const int status = WritePng(out.filePath(kBackFile), back); status != kExitOk)
@@ -215,8 +215,8 @@ int Tabletop(const Arguments &arguments)
                             {u"TabStates"_s, QJsonObject()},
                             {u"VersionNumber"_s, QString()}};
     if (const WriteResult failure = WriteOutputFile(out.filePath(kDeckFile), QJsonDocument(saved).toJson())) {
-        PrintError(failure->message);
-        return failure->status;
+        PrintError(failure->Message);
+        return failure->Status;
     }
     const QImage thumbnail = Enlarged(faces.first().card->RenderPreview().Image());
     faces.first().card->ReleasePreview();

@@ -33,9 +33,9 @@ struct ThumbnailRequest
 ThumbnailRequest RequestOf(const Arguments &arguments)
 {
     RefuseStandardStream(arguments, 1, u"OUT.png"_s);
-    ThumbnailRequest request{arguments.positional[0], arguments.positional[1]};
-    if (arguments.positional.size() == 3)
-        request.size = WholeNumber(u"SIZE"_s, arguments.positional[2], kSmallestSize, kLargestSize);
+    ThumbnailRequest request{arguments.Positional[0], arguments.Positional[1]};
+    if (arguments.Positional.size() == 3)
+        request.size = WholeNumber(u"SIZE"_s, arguments.Positional[2], kSmallestSize, kLargestSize);
     return request;
 }
 
@@ -69,8 +69,8 @@ int Thumbnail(const Arguments &arguments)
         return kExitFailed;
     }
     if (const WriteResult failure = WritePngFile(request->png, Fit(picture, request->size))) {
-        PrintError(failure->message);
-        return failure->status;
+        PrintError(failure->Message);
+        return failure->Status;
     }
     return kExitOk;
 }

@@ -206,7 +206,7 @@ TSetDocument::TRestored TSetDocument::Restore(const TRecoveryFolder::TEntry &ent
     TCardManager copy;
     try {
         folder.LoadCopy(entry.Id, copy);
-    } catch (const KarteloError &error) {
+    } catch (const EKarteloError &error) {
         if (failure)
             *failure = error.Message();
         return TRestored::Unreadable;

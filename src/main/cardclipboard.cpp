@@ -331,7 +331,7 @@ std::vector<std::unique_ptr<TCard>> CardsFromRecords(const RecordSource &each, b
                     record(names);
                 }
             },
-            set, [](const QString &) -> TBitmap { throw KarteloError(u"pictures are not pasted as text"_s); });
+            set, [](const QString &) -> TBitmap { throw EKarteloError(u"pictures are not pasted as text"_s); });
     } catch (const cli::csv::ECsvError &e) {
         // Rows of comma-separated text that do not read.
         throw ERowsError(e.Row(), e.Column(), QString(),
@@ -362,7 +362,7 @@ QString CalcRowsText(const QByteArray &bytes)
 } // namespace
 
 ERowsError::ERowsError(qsizetype row, qsizetype column, const QString &columnName, const QString &problem)
-    : KarteloError(CellName(row, column, columnName) + u": "_s + problem), row_(row), column_(column),
+    : EKarteloError(CellName(row, column, columnName) + u": "_s + problem), row_(row), column_(column),
       columnName_(columnName), problem_(problem)
 {
 }

@@ -57,7 +57,7 @@ TPasted Read(const QMimeData *data);
 // A cell of pasted rows that does not fit; rows and columns count from 1 as the text has them,
 // the first row and column of what was pasted being A1. The problem says in Japanese what is
 // wrong with the cell and how to mend it.
-class ERowsError : public KarteloError
+class ERowsError : public EKarteloError
 {
 public:
     ERowsError(qsizetype row, qsizetype column, const QString &columnName, const QString &problem);

@@ -95,14 +95,14 @@ TFindForm::TFindForm(QWidget *parent) : QDialog(parent)
         ConnectGuarded(option, &QCheckBox::toggled, this, [this] { SetStatus({}); });
 }
 
-CardQuery TFindForm::Query() const
+TCardQuery TFindForm::Query() const
 {
-    FindOptions options;
+    TFindOptions options;
     options.Names = FindTargetComboBox->currentIndex() != 2;
     options.Messages = FindTargetComboBox->currentIndex() != 1;
     options.MatchCase = MatchCaseCheckBox->isChecked();
     options.KanaAlike = KanaCheckBox->isChecked();
-    return CardQuery(FindEdit->text(), options);
+    return TCardQuery(FindEdit->text(), options);
 }
 
 QString TFindForm::QueryText() const { return FindEdit->text(); }

@@ -31,7 +31,7 @@ public:
     explicit TFindForm(QWidget *parent);
 
     // What the box asks for now.
-    CardQuery Query() const;
+    TCardQuery Query() const;
     QString QueryText() const;
     // Runs the search the box asks for: called with whether to go backward, returns the line
     // the box shows afterwards (empty when there is nothing to say).

@@ -66,7 +66,7 @@ void TMainForm::OfferRecovery()
             kept.State = TRecoveryInfo::TState::Kept;
             try {
                 folder.WriteInfo(entry.Id, kept);
-            } catch (const KarteloError &) {
+            } catch (const EKarteloError &) {
                 // Asked about again at the next start.
             }
         }

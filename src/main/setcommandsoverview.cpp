@@ -74,11 +74,11 @@ void TSetCommands::EditFindPreviousExecute(QObject *Sender)
 
 QString TSetCommands::FindAndShow(bool backward)
 {
-    const CardQuery query = FindForm->Query();
+    const TCardQuery query = FindForm->Query();
     if (query.Empty())
         return u"検索する文字列か条件を入力してください。"_s;
-    const CardPosition from{Selection.ListedHolder(), Selection.CurrentCard ? Selection.CurrentCardIndex() : -1};
-    const std::optional<FindResult> found = FindCard(*Manager, query, from, backward);
+    const TCardPosition from{Selection.ListedHolder(), Selection.CurrentCard ? Selection.CurrentCardIndex() : -1};
+    const std::optional<TFindResult> found = FindCard(*Manager, query, from, backward);
     if (!found)
         return u"見つかりませんでした。"_s;
     const bool same = found->Found.Holder == from.Holder && found->Found.Card == from.Card;

@@ -95,14 +95,14 @@ TBitmap AsBitmap(const TPicture &picture)
 {
     if (const TBitmap *bitmap = picture.BitmapGraphic())
         return *bitmap;
-    if (const TRasterImage *raster = picture.Raster())
+    if (const TRasterImage *raster = picture.TRaster())
         return TBitmap::FromImage(raster->Image());
     return TBitmap();
 }
 
 bool HoldsPicture(const TPicture &picture)
 {
-    return (picture.BitmapGraphic() && !picture.BitmapGraphic()->Empty()) || picture.Raster();
+    return (picture.BitmapGraphic() && !picture.BitmapGraphic()->Empty()) || picture.TRaster();
 }
 
 } // namespace

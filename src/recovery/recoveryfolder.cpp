@@ -122,12 +122,12 @@ public:
         const int fd = ::mkostemp(temporary_.data(), O_CLOEXEC);
         if (fd < 0) {
             temporary_.clear();
-            throw KarteloError(u"%1: the file cannot be created"_s.arg(path_));
+            throw EKarteloError(u"%1: the file cannot be created"_s.arg(path_));
         }
         (void)::fchmod(fd, 0600);
         if (!file_.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
             ::close(fd);
-            throw KarteloError(u"%1: the file cannot be created"_s.arg(path_));
+            throw EKarteloError(u"%1: the file cannot be created"_s.arg(path_));
         }
     }
     ~TOwnWriter()
@@ -154,10 +154,10 @@ public:
     {
         const std::optional<struct stat> there = StatOf(path_);
         if (there && !S_ISREG(there->st_mode) && !S_ISLNK(there->st_mode))
-            throw KarteloError(u"%1: not a file, left as it is"_s.arg(path_));
+            throw EKarteloError(u"%1: not a file, left as it is"_s.arg(path_));
         file_.close();
         if (::rename(temporary_.constData(), target_.constData()) != 0)
-            throw KarteloError(u"%1: the file cannot be replaced"_s.arg(path_));
+            throw EKarteloError(u"%1: the file cannot be replaced"_s.arg(path_));
         temporary_.clear();
     }
 
@@ -252,10 +252,10 @@ void TRecoveryFolder::Make() const
         // The last step is made for the user alone at once, never open to others for a moment.
         const QString parent = QFileInfo(path_).absolutePath();
         if (!QDir().mkpath(parent) || (::mkdir(FileNameToBytes(path_).constData(), 0700) != 0 && errno != EEXIST))
-            throw KarteloError(u"%1: the folder cannot be made"_s.arg(path_));
+            throw EKarteloError(u"%1: the folder cannot be made"_s.arg(path_));
         status = StatOf(path_);
         if (!status)
-            throw KarteloError(u"%1: the folder cannot be made"_s.arg(path_));
+            throw EKarteloError(u"%1: the folder cannot be made"_s.arg(path_));
     }
     const QString why = RefusalOf(*status);
     if (!why.isEmpty()) {
@@ -336,18 +336,18 @@ std::optional<TRecoveryFolder::TEntry> TRecoveryFolder::Find(const QString &id) 
 void TRecoveryFolder::LoadCopy(const QString &id, TCardManager &set) const
 {
     if (!Usable())
-        throw KarteloError(OpenFailureText());
+        throw EKarteloError(OpenFailureText());
     const std::optional<TRecoveryInfo> info = ReadSideFile(InfoPath(id));
     if (!info)
-        throw KarteloError(u"どのセットの復元データか、書いてあるファイルが読めへん。"_s);
+        throw EKarteloError(u"どのセットの復元データか、書いてあるファイルが読めへん。"_s);
     const TOwnReader copy(CopyPath(id));
     if (!copy.IsOpen())
-        throw KarteloError(OpenFailureText());
+        throw EKarteloError(OpenFailureText());
     if (copy.Size() != info->Bytes && (!info->NextBytes || copy.Size() != *info->NextBytes))
-        throw KarteloError(u"大きさが書き込んだときとちゃう。途中で切れてるか、ほかのファイルや。"_s);
+        throw EKarteloError(u"大きさが書き込んだときとちゃう。途中で切れてるか、ほかのファイルや。"_s);
     const std::optional<QByteArray> bytes = copy.ReadAll(copy.Size());
     if (!bytes)
-        throw KarteloError(OpenFailureText());
+        throw EKarteloError(OpenFailureText());
     TMemoryStream stream(*bytes);
     set.LoadFromStream(stream);
 }
@@ -422,7 +422,7 @@ std::unique_ptr<TRecoveryLock> TRecoveryFolder::TakeLock(const QString &id) cons
 {
     try {
         Make();
-    } catch (const KarteloError &) {
+    } catch (const EKarteloError &) {
         return nullptr;
     }
     return TRecoveryLock::Take(LockPath(id));

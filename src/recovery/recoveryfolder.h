@@ -17,10 +17,10 @@ class TRecoveryLock;
 
 // A recovery folder that is there but not the user's alone: none of its copies is read, and
 // none written.
-class ERefusedFolder : public KarteloError
+class ERefusedFolder : public EKarteloError
 {
 public:
-    using KarteloError::KarteloError;
+    using EKarteloError::EKarteloError;
 };
 
 // The folder that keeps the recovery copies of sets with unsaved changes, one copy per set an
@@ -76,7 +76,7 @@ public:
     // Whether List() would give any copy.
     bool HoldsAny() const;
     // Reads the copy ID into the set: through no link, and only when the copy's size is the
-    // one its side file gives now. Throws KarteloError, saying why, when it cannot, and the
+    // one its side file gives now. Throws EKarteloError, saying why, when it cannot, and the
     // card reader's errors for a copy that does not read.
     void LoadCopy(const QString &id, TCardManager &set) const;
 
@@ -104,7 +104,7 @@ public:
     void Write(const QString &id, const TCardManager &set, TRecoveryInfo &info) const;
 
     // Makes the folder, for the user alone, when missing. Throws ERefusedFolder when the one
-    // there is refused, KarteloError when none can be made.
+    // there is refused, EKarteloError when none can be made.
     void Make() const;
 
 private:

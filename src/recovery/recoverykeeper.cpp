@@ -169,7 +169,7 @@ void TRecoveryKeeper::Enqueue(const std::shared_ptr<TSlot> &slot, TJob job, TRec
                 folder.Make();
                 slot->Lock = folder.TakeLock(slot->Id);
                 if (!slot->Lock)
-                    throw KarteloError(u"%1: the lock cannot be taken"_s.arg(folder.LockPath(slot->Id)));
+                    throw EKarteloError(u"%1: the lock cannot be taken"_s.arg(folder.LockPath(slot->Id)));
             }
             switch (job) {
             case TJob::Write:
@@ -209,7 +209,7 @@ void TRecoveryKeeper::Enqueue(const std::shared_ptr<TSlot> &slot, TJob job, TRec
             // The folder said so on standard error already.
             error = e.Message();
             told = true;
-        } catch (const KarteloError &e) {
+        } catch (const EKarteloError &e) {
             error = e.Message();
         } catch (const std::exception &e) {
             error = QString::fromLocal8Bit(e.what());

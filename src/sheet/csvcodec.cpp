@@ -60,7 +60,7 @@ int HexDigit(char16_t c)
 } // namespace
 
 ECsvError::ECsvError(qsizetype row, qsizetype column, const QString &columnName, const QString &problem)
-    : KarteloError(Place(row, column, columnName) + u": "_s + problem), row_(row), column_(column)
+    : EKarteloError(Place(row, column, columnName) + u": "_s + problem), row_(row), column_(column)
 {
 }
 
@@ -191,7 +191,7 @@ void ReadEach(QIODevice &device, Encoding encoding, const std::function<void(QSt
     for (bool end = false; !end;) {
         const QByteArray piece = device.read(want);
         if (piece.isEmpty() && device.isOpen() && !device.atEnd())
-            throw KarteloError(device.errorString());
+            throw EKarteloError(device.errorString());
         end = piece.isEmpty();
         bytes += piece;
         if (start) {
@@ -388,8 +388,8 @@ AnsiString CellToText(const QString &cell)
             bytes.push_back(char(high * 16 + low));
         }
         if (!valid)
-            throw KarteloError(u"an even number of hexadecimal digits is expected between "
-                               u"{hex: and }"_s);
+            throw EKarteloError(u"an even number of hexadecimal digits is expected between "
+                                u"{hex: and }"_s);
         return bytes;
     }
     // The apostrophe that keeps a text from running as a formula is not part of it.
@@ -412,8 +412,8 @@ AnsiString CellToText(const QString &cell)
     }
     AnsiString bytes = ToAnsi(text);
     if (!ShowsAs(bytes, text))
-        throw KarteloError(u"the text has characters code page 932 lacks; give its bytes as "
-                           u"{hex:...}"_s);
+        throw EKarteloError(u"the text has characters code page 932 lacks; give its bytes as "
+                            u"{hex:...}"_s);
     return bytes;
 }
 

@@ -21,7 +21,7 @@ enum class Encoding { Utf8, Cp932 };
 
 // A fault at a place of a sheet. Rows and columns count from 1 as spreadsheets show them
 // (a record with line breaks inside a cell is one row); column 0 names the whole row.
-class ECsvError : public KarteloError
+class ECsvError : public EKarteloError
 {
 public:
     ECsvError(qsizetype row, qsizetype column, const QString &columnName, const QString &problem);
@@ -65,7 +65,7 @@ private:
 
 // Reads the records of a sheet file from the device, decoding and parsing a piece at a time so
 // that neither its bytes nor its text are held whole. Decodes as Decode does and throws what
-// Decode and Parse throw, and KarteloError with the device's message when a read fails.
+// Decode and Parse throw, and EKarteloError with the device's message when a read fails.
 void ReadEach(QIODevice &device, Encoding encoding, const std::function<void(QStringList &cells)> &record);
 
 // The row and column (both from 1) of the cell that holds the character at the offset.
@@ -99,7 +99,7 @@ QString HexCell(const AnsiString &text);
 bool IsHexCell(QStringView cell);
 // The text of a cell: {hex:...} gives its bytes; any other cell its characters in code page
 // 932, with every line break (CR LF, LF or CR) made CR LF, and without its first apostrophe
-// when what follows RunsAsFormula. Throws KarteloError naming what is
+// when what follows RunsAsFormula. Throws EKarteloError naming what is
 // wrong (bad digits, characters the code page lacks).
 AnsiString CellToText(const QString &cell);
 

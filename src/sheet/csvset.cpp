@@ -112,7 +112,7 @@ public:
     {
         try {
             return CellToText(cell);
-        } catch (const KarteloError &e) {
+        } catch (const EKarteloError &e) {
             Fail(c, e.Message());
         }
     }
@@ -191,9 +191,9 @@ QByteArray ToBytes(const AnsiString &text) { return QByteArray(text.data(), qsiz
 
 QString DescribePicture(const TBitmap &picture)
 {
-    const BmpImage &image = *picture.Data();
-    const QString form = image.form == BmpForm::Core ? u"core"_s
-        : image.form == BmpForm::Compressed          ? u"compressed"_s
+    const TBmpImage &image = *picture.Data();
+    const QString form = image.Form == BmpForm::Core ? u"core"_s
+        : image.Form == BmpForm::Compressed          ? u"compressed"_s
                                                      : u"uncompressed"_s;
     return u"{%1x%2, %3 bpp, %4, %5 bytes}"_s.arg(picture.Width())
         .arg(picture.Height())
@@ -311,7 +311,7 @@ void RecordsToSet(const RecordSource &each, TCardManager &set, const PictureFrom
         try {
             const TBitmap loaded = picture(IsHexCell(bitmap) ? FileNameFromBytes(ToBytes(CellToText(bitmap))) : bitmap);
             card.Bitmap.Assign(&loaded);
-        } catch (const KarteloError &e) {
+        } catch (const EKarteloError &e) {
             // The card, by the names the sheet gives it.
             row.Fail(kBitmap,
                      u"%1 (the picture of card \"%2\" of kind \"%3\")"_s.arg(e.Message(), ShownText(row.Cell(kName)),

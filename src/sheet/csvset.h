@@ -52,7 +52,7 @@ using RecordSource = std::function<void(const std::function<void(QStringList &ce
 void RecordsToSet(const RecordSource &each, TCardManager &set, const PictureFromCell &picture);
 // The same from a sheet file's bytes in the encoding (see Decode), read from the device a piece
 // at a time: the sheet is never held whole. Throws what Decode and CsvToSet throw, and
-// KarteloError with the device's message when a read fails.
+// EKarteloError with the device's message when a read fails.
 void CsvFileToSet(QIODevice &file, Encoding encoding, TCardManager &set, const PictureFromCell &picture);
 
 } // namespace kartelo::cli::csv

@@ -19,7 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 namespace kartelo::cli {
 
 EJsonSchemaError::EJsonSchemaError(const QString &where, const QString &problem)
-    : KarteloError(where.isEmpty() ? problem : where + u": "_s + problem)
+    : EKarteloError(where.isEmpty() ? problem : where + u": "_s + problem)
 {
 }
 

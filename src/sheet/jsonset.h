@@ -18,7 +18,7 @@ namespace kartelo::cli {
 
 // A JSON document that does not follow the set's schema; the message names the place
 // ("Holders[0].Cards[2].AddRes") and what is wrong there.
-class EJsonSchemaError : public KarteloError
+class EJsonSchemaError : public EKarteloError
 {
 public:
     EJsonSchemaError(const QString &where, const QString &problem);
@@ -26,10 +26,10 @@ public:
 
 // A file that cannot be read as a JSON object: a syntax error with the byte it was found at,
 // another kind of document, or a read that failed.
-class EJsonSyntaxError : public KarteloError
+class EJsonSyntaxError : public EKarteloError
 {
 public:
-    using KarteloError::KarteloError;
+    using EKarteloError::EKarteloError;
 };
 
 // Makes the picture a path names (as written in the JSON); throws what the import throws.

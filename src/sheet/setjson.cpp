@@ -45,9 +45,9 @@ QJsonValue TextToJson(const AnsiString &text)
 
 QJsonObject DescribePicture(const TBitmap &picture)
 {
-    const BmpImage &image = *picture.Data();
-    const QString form = image.form == BmpForm::Core ? u"core"_s
-        : image.form == BmpForm::Compressed          ? u"compressed"_s
+    const TBmpImage &image = *picture.Data();
+    const QString form = image.Form == BmpForm::Core ? u"core"_s
+        : image.Form == BmpForm::Compressed          ? u"compressed"_s
                                                      : u"uncompressed"_s;
     return QJsonObject{
         {u"width"_s, picture.Width()},

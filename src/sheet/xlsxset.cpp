@@ -120,7 +120,7 @@ private:
 void Check(lxw_error error)
 {
     if (error != LXW_NO_ERROR)
-        throw KarteloError(u"the workbook cannot be written (%1)"_s.arg(QString::fromUtf8(lxw_strerror(error))));
+        throw EKarteloError(u"the workbook cannot be written (%1)"_s.arg(QString::fromUtf8(lxw_strerror(error))));
 }
 
 // What a workbook is read to. A member of the archive is unpacked a piece at a time as its XML
@@ -185,7 +185,7 @@ public:
                 if (start.startsWith("\xEF\xBB\xBF") || start.contains(','))
                     hint = u" (a CSV sheet is read from a file named *.csv, or with --format csv)"_s;
             }
-            throw KarteloError(u"not a workbook (.xlsx): it is no zip archive"_s + hint);
+            throw EKarteloError(u"not a workbook (.xlsx): it is no zip archive"_s + hint);
         }
     }
     unzFile Get() const { return zip_.get(); }
@@ -210,7 +210,7 @@ public:
         unz_file_info64 info;
         if (unzGetCurrentFileInfo64(zip_, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK
             || unzOpenCurrentFile(zip_) != UNZ_OK)
-            throw KarteloError(u"the workbook's %1 cannot be read"_s.arg(name_));
+            throw EKarteloError(u"the workbook's %1 cannot be read"_s.arg(name_));
         start_ = archive.Read();
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -226,13 +226,13 @@ public:
     void Check(const QXmlStreamReader &xml)
     {
         if (!fault_.isEmpty())
-            throw KarteloError(fault_);
+            throw EKarteloError(fault_);
         if (xml.hasError())
-            throw KarteloError(u"the workbook's %1 is not well-formed XML: %2"_s.arg(name_, xml.errorString()));
+            throw EKarteloError(u"the workbook's %1 is not well-formed XML: %2"_s.arg(name_, xml.errorString()));
         if (isOpen()) {
             close();
             if (unzCloseCurrentFile(zip_) == UNZ_CRCERROR)
-                throw KarteloError(u"the workbook's %1 is damaged"_s.arg(name_));
+                throw EKarteloError(u"the workbook's %1 is damaged"_s.arg(name_));
         }
     }
 
@@ -302,7 +302,7 @@ public:
             if (!xml.isStartElement() || xml.name() != u"si"_s)
                 continue;
             if (ends_.size() == kMostCells)
-                throw KarteloError(
+                throw EKarteloError(
                     u"the workbook holds more than %1 shared strings, the most a workbook is read to"_s.arg(
                         kMostCells));
             text_ += StringItem(xml);
@@ -381,8 +381,8 @@ QList<bool> DateFormats(const Archive &archive)
                 codes.insert(id, IsDateCode(xml.attributes().value(u"formatCode"_s)));
         } else if (section == u"cellXfs"_s && xml.name() == u"xf"_s) {
             if (formats.size() == kMostFormats)
-                throw KarteloError(u"the workbook's styles hold more than %1 cell formats, the most a workbook is "
-                                   u"read to"_s.arg(kMostFormats));
+                throw EKarteloError(u"the workbook's styles hold more than %1 cell formats, the most a workbook is "
+                                    u"read to"_s.arg(kMostFormats));
             formats.append(xml.attributes().value(u"numFmtId"_s).toInt());
         }
     }
@@ -400,7 +400,7 @@ QByteArray FirstSheetPath(const Archive &archive)
     {
         Member workbook(archive, "xl/workbook.xml");
         if (!workbook.Found())
-            throw KarteloError(u"not a workbook (.xlsx): it holds no xl/workbook.xml"_s);
+            throw EKarteloError(u"not a workbook (.xlsx): it holds no xl/workbook.xml"_s);
         QXmlStreamReader xml(&workbook);
         while (!xml.atEnd() && id.isEmpty()) {
             xml.readNext();
@@ -449,7 +449,7 @@ void EachRow(QIODevice &device, const std::function<void(QStringList &cells)> &r
     const QByteArray sheetPath = FirstSheetPath(archive);
     Member sheet(archive, sheetPath.constData());
     if (!sheet.Found())
-        throw KarteloError(u"the workbook has no worksheet %1"_s.arg(QString::fromUtf8(sheetPath)));
+        throw EKarteloError(u"the workbook has no worksheet %1"_s.arg(QString::fromUtf8(sheetPath)));
 
     // The header names the text columns; a text there goes back into the sheet's form, and a
     // number in one of them is its text.
@@ -589,12 +589,12 @@ QByteArray SetToXlsx(const TCardManager &set, const csv::PictureToCell &picture)
     const QList<QStringList> rows = csv::Parse(csv::SetToCsv(set, picture));
     QTemporaryDir folder;
     if (!folder.isValid())
-        throw KarteloError(u"no temporary folder for the workbook: %1"_s.arg(folder.errorString()));
+        throw EKarteloError(u"no temporary folder for the workbook: %1"_s.arg(folder.errorString()));
     const QByteArray path = QFile::encodeName(folder.filePath(u"set.xlsx"_s));
     {
         Workbook book(path);
         if (!book.Get())
-            throw KarteloError(u"the workbook cannot be made"_s);
+            throw EKarteloError(u"the workbook cannot be made"_s);
         lxw_worksheet *sheet = workbook_add_worksheet(book.Get(), "Cards");
         lxw_format *text = workbook_add_format(book.Get());
         format_set_num_format(text, "@");
@@ -624,7 +624,7 @@ QByteArray SetToXlsx(const TCardManager &set, const csv::PictureToCell &picture)
     }
     QFile file(QFile::decodeName(path));
     if (!file.open(QIODevice::ReadOnly))
-        throw KarteloError(u"the workbook cannot be read back: %1"_s.arg(file.errorString()));
+        throw EKarteloError(u"the workbook cannot be read back: %1"_s.arg(file.errorString()));
     return file.readAll();
 }
 

@@ -17,7 +17,7 @@ class TCardManager;
 
 namespace kartelo::cli::xlsx {
 
-// The workbook's bytes. Throws KarteloError when the workbook cannot be made, and what
+// The workbook's bytes. Throws EKarteloError when the workbook cannot be made, and what
 // `picture` throws.
 QByteArray SetToXlsx(const TCardManager &set, const csv::PictureToCell &picture);
 
@@ -26,7 +26,7 @@ QByteArray SetToXlsx(const TCardManager &set, const csv::PictureToCell &picture)
 // inline-string cells. The worksheet is unpacked and read a row at a time, each taken as it
 // comes, within bounds on the unpacked size, rows, columns and cells (see xlsxset.cpp). Throws
 // csv::ECsvError naming the cell of a formula, a date or time, an error value, a bound passed
-// or any fault CsvToSet finds, and KarteloError for bytes that are no workbook or pass a bound.
+// or any fault CsvToSet finds, and EKarteloError for bytes that are no workbook or pass a bound.
 void XlsxToSet(QIODevice &device, TCardManager &set, const csv::PictureFromCell &picture);
 // The same from the workbook's bytes.
 void XlsxToSet(const QByteArray &bytes, TCardManager &set, const csv::PictureFromCell &picture);

@@ -41,7 +41,7 @@ QString Number(double value)
     return QString::number(value, 'f', 2);
 }
 
-QString BinName(const HistogramBin &bin)
+QString BinName(const THistogramBin &bin)
 {
     return bin.From == bin.To ? QString::number(bin.From) : u"%1〜%2"_s.arg(bin.From).arg(bin.To);
 }
@@ -243,11 +243,11 @@ void TStatsForm::Refresh()
     shownHolder_ = scopeComboBox_->currentIndex() == 1 ? current : -1;
     const bool kindChosen = scopeComboBox_->currentIndex() == 1;
     if (kindChosen && (shownHolder_ < 0 || shownHolder_ >= qsizetype(figures_.PerKind.size())))
-        shown_ = CardFigures{}; // no current kind: no cards
+        shown_ = TCardFigures{}; // no current kind: no cards
     else
         shown_ = kindChosen ? figures_.PerKind[size_t(shownHolder_)] : figures_.All;
 
-    const CardFigures &all = figures_.All;
+    const TCardFigures &all = figures_.All;
     countsLabel_->setText(
         u"種類 %1　カード %2 枚 (絵柄あり %3 枚)　sage %4 枚　トリップ %5 枚　こてはん %6 枚"_s.arg(figures_.Kinds)
             .arg(all.Cards)
@@ -276,7 +276,7 @@ void TStatsForm::RelistBinCards()
             return;
         }
     } else if (binAbility_ >= 0) {
-        if (const std::optional<AbilityFigures> &f = shown_.Abilities[size_t(binAbility_)]) {
+        if (const std::optional<TAbilityFigures> &f = shown_.Abilities[size_t(binAbility_)]) {
             for (size_t bin = 0; bin < f->Histogram.size(); ++bin) {
                 if (f->Histogram[bin].From != binRange_.From || f->Histogram[bin].To != binRange_.To)
                     continue;
@@ -320,7 +320,7 @@ void TStatsForm::UpdateAbilityChart(int ability)
 {
     QChart *chart = abilityCharts_[size_t(ability)];
     const QString label = QString::fromUtf16(kAbilityFields[size_t(ability)].Label);
-    const std::optional<AbilityFigures> &f = shown_.Abilities[size_t(ability)];
+    const std::optional<TAbilityFigures> &f = shown_.Abilities[size_t(ability)];
     if (!f) {
         chart->setTitle(label + u"　(カードなし)"_s);
         SetBars(chart, {}, {}, font(), QColor(0xd0, 0x80, 0x30), palette());
@@ -334,7 +334,7 @@ void TStatsForm::UpdateAbilityChart(int ability)
     QStringList bins;
     QList<qreal> counts;
     // The bars are of one width: each is named by where it starts, so that the names fit.
-    for (const HistogramBin &bin : f->Histogram) {
+    for (const THistogramBin &bin : f->Histogram) {
         bins << QString::number(bin.From);
         counts << qreal(bin.Cards);
     }
@@ -344,10 +344,10 @@ void TStatsForm::UpdateAbilityChart(int ability)
 
 void TStatsForm::ShowBinCards(int ability, int bin)
 {
-    const std::optional<AbilityFigures> &f = shown_.Abilities[size_t(ability)];
+    const std::optional<TAbilityFigures> &f = shown_.Abilities[size_t(ability)];
     if (!f || bin < 0 || size_t(bin) >= f->Histogram.size())
         return;
-    const HistogramBin &range = f->Histogram[size_t(bin)];
+    const THistogramBin &range = f->Histogram[size_t(bin)];
     binAbility_ = ability;
     binKind_ = nullptr;
     binRange_ = range;

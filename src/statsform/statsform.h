@@ -51,8 +51,8 @@ public:
     void Refresh();
 
     // The figures shown: of the set, and of the scope chosen (the set or the current kind).
-    const SetFigures &Figures() const { return figures_; }
-    const CardFigures &ShownFigures() const { return shown_; }
+    const TSetFigures &Figures() const { return figures_; }
+    const TCardFigures &ShownFigures() const { return shown_; }
     // The charts as the PNG file would hold them.
     QImage ChartsImage() const;
     // The cards of one bar of an ability's histogram, as the list shows them after a click.
@@ -74,8 +74,8 @@ private:
     void RelistBinCards();
 
     const TCardManager &set_;
-    SetFigures figures_;
-    CardFigures shown_;
+    TSetFigures figures_;
+    TCardFigures shown_;
     qsizetype shownHolder_ = -1; // the kind the figures are of, or -1 for the set
     QTimer *refreshTimer_;
     QLabel *countsLabel_;
@@ -84,7 +84,7 @@ private:
     QChart *kindChart_;
     std::array<QChart *, 6> abilityCharts_{};
     int binAbility_ = -1; // the ability and values of the bar listed, while one is
-    HistogramBin binRange_;
+    THistogramBin binRange_;
     const TCardHolder *binKind_ = nullptr; // the kind listed, while one is (compared, never read)
     QLabel *binLabel_;
     QListWidget *binCards_;

@@ -19,10 +19,10 @@ public:
     qint64 Bytes() const { return bytes_; }
 
     // The bytes one picture's contents take in memory.
-    static qint64 BytesOf(const BmpImage &image);
+    static qint64 BytesOf(const TBmpImage &image);
 
 private:
-    std::unordered_set<const BmpImage *> held_;
+    std::unordered_set<const TBmpImage *> held_;
     qint64 bytes_ = 0;
 };
 
@@ -39,10 +39,10 @@ public:
     TBitmap Intern(const TBitmap &picture);
 
     // Whether two pictures hold the same bytes, and so are written to a file alike.
-    static bool SameContents(const BmpImage &a, const BmpImage &b);
+    static bool SameContents(const TBmpImage &a, const TBmpImage &b);
 
 private:
-    std::vector<std::weak_ptr<const BmpImage>> known_;
+    std::vector<std::weak_ptr<const TBmpImage>> known_;
 };
 
 } // namespace kartelo

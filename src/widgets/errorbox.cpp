@@ -30,7 +30,7 @@ QString ExceptionMessage(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
-    } catch (const KarteloError &e) {
+    } catch (const EKarteloError &e) {
         return e.Message();
     } catch (const std::bad_alloc &) {
         return u"メモリが不足しています"_s;

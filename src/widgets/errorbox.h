@@ -29,7 +29,7 @@ QString ApplicationTitle();
 // empty message stays empty.
 QString ErrorBoxText(const QString &message);
 
-// The message an exception carries: a KarteloError's own text, what() of any other standard
+// The message an exception carries: a EKarteloError's own text, what() of any other standard
 // exception, a fixed text for anything else.
 QString ExceptionMessage(std::exception_ptr error);
 

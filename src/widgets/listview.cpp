@@ -657,22 +657,22 @@ TListView::TDropPlace TListView::DropPlace(const QDropEvent *event) const
     if (!source || row < 0 || rows.last() >= source->Count())
         return place;
 
-    place.source = source;
-    place.row = row;
-    place.rows = rows;
+    place.Source = source;
+    place.Row = row;
+    place.Rows = rows;
     QTreeWidgetItem *over = itemAt(pos);
     if (source != this) {
-        place.target = over;
+        place.Target = over;
         return place;
     }
     // Over the upper half of a row, the row goes before it; over the lower half, after it;
     // below the last row, at the end.
-    place.gap = over ? IndexOf(over) + (pos.y() < visualItemRect(over).center().y() ? 0 : 1) : Count();
+    place.Gap = over ? IndexOf(over) + (pos.y() < visualItemRect(over).center().y() ? 0 : 1) : Count();
     // The rows end together from the gap on, counted once they are out of the list.
-    const int to = place.gap - int(std::count_if(rows.begin(), rows.end(), [&](int r) { return r < place.gap; }));
+    const int to = place.Gap - int(std::count_if(rows.begin(), rows.end(), [&](int r) { return r < place.Gap; }));
     const bool together = rows.last() - rows.first() == rows.size() - 1;
     if (!together || to != row)
-        place.to = to;
+        place.To = to;
     return place;
 }
 
@@ -685,11 +685,11 @@ TListView::TDropPlace TListView::AnswerDrag(QDropEvent *event)
         event->ignore();
         return place;
     }
-    if (place.target) {
-        ShowDropIndicator(visualItemRect(place.target));
+    if (place.Target) {
+        ShowDropIndicator(visualItemRect(place.Target));
     } else {
         const int width = viewport()->width();
-        const int y = place.gap < Count() ? visualItemRect(Item(place.gap)).top()
+        const int y = place.Gap < Count() ? visualItemRect(Item(place.Gap)).top()
                                           : visualItemRect(Item(Count() - 1)).bottom() + 1;
         ShowDropIndicator(QRect(0, y, width, 0));
     }
@@ -712,7 +712,7 @@ void TListView::dragEnterEvent(QDragEnterEvent *event)
 {
     // A drag of a row this list takes is followed wherever it goes over the list; anything
     // else is left to the controls around it.
-    if (!AnswerDrag(event).source)
+    if (!AnswerDrag(event).Source)
         return;
     event->setDropAction(Qt::MoveAction);
     event->accept();
@@ -737,16 +737,16 @@ void TListView::dropEvent(QDropEvent *event)
     }
     event->setDropAction(Qt::MoveAction);
     event->accept();
-    if (place.target) {
-        const QPersistentModelIndex target(indexFromItem(place.target));
-        if (place.rows.size() == 1)
-            emit OnDropRow(place.source, place.row, place.target);
+    if (place.Target) {
+        const QPersistentModelIndex target(indexFromItem(place.Target));
+        if (place.Rows.size() == 1)
+            emit OnDropRow(place.Source, place.Row, place.Target);
         if (target.isValid())
-            emit OnDropRows(place.source, place.rows, itemFromIndex(target));
+            emit OnDropRows(place.Source, place.Rows, itemFromIndex(target));
     } else {
-        if (place.rows.size() == 1)
-            emit OnMoveRow(place.row, place.to);
-        emit OnMoveRows(place.rows, place.to);
+        if (place.Rows.size() == 1)
+            emit OnMoveRow(place.Row, place.To);
+        emit OnMoveRows(place.Rows, place.To);
     }
 }
 

@@ -179,13 +179,13 @@ private:
     // would end at (-1 where it would not move); for a row of another list, the target row.
     struct TDropPlace
     {
-        TListView *source = nullptr;       // null: not a drag this list takes
-        int row = -1;                      // the dragged row (the first of them), in its list
-        QList<int> rows;                   // every dragged row, ascending
-        int gap = -1;                      // within this list: the place between rows it is over
-        int to = -1;                       // within this list: the row's new index
-        QTreeWidgetItem *target = nullptr; // from another list: the row it is dropped on
-        bool Takes() const { return to >= 0 || target; }
+        TListView *Source = nullptr;       // null: not a drag this list takes
+        int Row = -1;                      // the dragged row (the first of them), in its list
+        QList<int> Rows;                   // every dragged row, ascending
+        int Gap = -1;                      // within this list: the place between rows it is over
+        int To = -1;                       // within this list: the row's new index
+        QTreeWidgetItem *Target = nullptr; // from another list: the row it is dropped on
+        bool Takes() const { return To >= 0 || Target; }
     };
     TDropPlace DropPlace(const QDropEvent *event) const;
     // Accepts the drag where a drop would do something, shows where, scrolls near the edges.

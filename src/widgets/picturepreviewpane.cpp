@@ -86,7 +86,7 @@ void TPicturePreviewPane::ShowFile(const QString &shown)
                 auto loaded = std::make_shared<TPicture>();
                 loaded->LoadToShow(path, kLargestShown);
                 return loaded;
-            } catch (const KarteloError &) {
+            } catch (const EKarteloError &) {
             } catch (const std::bad_alloc &) {
             }
             return nullptr;
