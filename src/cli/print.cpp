@@ -356,12 +356,12 @@ int Print(const Arguments &arguments)
     const WriteResult failure = WriteOutputFile(request.pdf, [&](QIODevice &device) -> QString {
         QPdfWriter writer(&device);
         QPainter painter;
-        if (QString problem = StartPdf(writer, painter, layout.Paper, ShownFileName(BaseNameOf(request.set)));
+        if (QString problem = StartPdf(writer, painter, layout.Sheet, ShownFileName(BaseNameOf(request.set)));
             !problem.isEmpty())
             return problem;
         const QTransform frontTransform = painter.worldTransform();
         const QTransform backTransform =
-            BackPageTransform(layout.Paper.Size, request.duplex, request.backOffset) * frontTransform;
+            BackPageTransform(layout.Sheet.Size, request.duplex, request.backOffset) * frontTransform;
         // The enlarged pixels are the picture: keep them exact (no JPEG, no smoothing).
         painter.setRenderHint(QPainter::LosslessImageRendering);
         const qsizetype perPage = layout.PerPage();
@@ -389,7 +389,7 @@ int Print(const Arguments &arguments)
                 painter.setWorldTransform(backTransform);
                 for (qsizetype i = 0; i < count; ++i) {
                     const int column = int(i % layout.Columns), row = int(i / layout.Columns);
-                    const QSizeF &paper = layout.Paper.Size;
+                    const QSizeF &paper = layout.Sheet.Size;
                     DrawFace(painter, back, MirroredForBack(layout.Trim(column, row), paper),
                              MirroredForBack(layout.Clip(column, row, filled), paper));
                 }

@@ -80,7 +80,7 @@ QRectF PrintLayout::Clip(int column, int row, const std::function<bool(int, int)
 QList<CutMark> PrintLayout::CutMarks(int usedColumns, int usedRows) const
 {
     QList<CutMark> marks;
-    const QSizeF &page = Paper.Size;
+    const QSizeF &page = Sheet.Size;
     const double left = Origin.x(), top = Origin.y();
     const double right = left + usedColumns * Card.width(), bottom = top + usedRows * Card.height();
     const std::optional<Span> above = MarkSpan(top, Bleed), below = MarkSpan(page.height() - bottom, Bleed);

@@ -47,7 +47,7 @@ struct CutMark
 
 struct PrintLayout
 {
-    Paper Paper;
+    Paper Sheet; // the paper the block is laid out on
     QSizeF Card;
     double Bleed = 0;
     int Columns = 0;
