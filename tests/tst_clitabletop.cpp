@@ -174,11 +174,14 @@ private slots:
         QTest::addColumn<int>("code");
         QTest::addColumn<QString>("message");
         QTest::newRow("no card") << u"empty"_s << QStringList() << 1 << u"no card to put in a deck"_s;
-        QTest::newRow("copies 0") << u"cards"_s << QStringList{u"--copies"_s, u"0"_s} << 64 << u"--copies takes"_s;
+        // No copy of any card leaves the deck empty.
+        QTest::newRow("copies 0") << u"cards"_s << QStringList{u"--copies"_s, u"0"_s} << 1
+                                  << u"no card to put in a deck"_s;
         // A wrong count is told before the set is read.
         QTest::newRow("copies before the set")
             << u"missing"_s << QStringList{u"--copies"_s, u"1001"_s} << 64 << u"--copies takes"_s;
-        QTest::newRow("copies word") << u"cards"_s << QStringList{u"--copies"_s, u"x"_s} << 64 << u"--copies takes"_s;
+        // Anything but a count names a sheet of counts, which must open.
+        QTest::newRow("copies word") << u"cards"_s << QStringList{u"--copies"_s, u"x"_s} << 2 << u"x"_s;
         QTest::newRow("folder is a file") << u"cards"_s << QStringList{u"FILE"_s} << 2 << QString();
         QTest::newRow("standard output") << u"cards"_s << QStringList{u"-"_s} << 64 << QString();
     }

@@ -280,7 +280,9 @@ void TestMainFormCards::copyImage()
                 if (copied.pixel(x, y) != preview.pixel(x / 2, y / 2))
                     QFAIL(qPrintable(u"pixel %1,%2 is not the preview's"_s.arg(x).arg(y)));
     }
-    QVERIFY(!Action(u"FileSave"_s)->isEnabled());
+    // No step was made.
+    Control<TActionList>(u"ActionList"_s)->UpdateActions();
+    QVERIFY(!Action(u"EditUndo"_s)->isEnabled());
 }
 
 void TestMainFormCards::availability_data()
