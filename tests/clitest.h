@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -201,6 +202,25 @@ inline void Fill(TCardManager &set, SetKind kind)
         break;
     }
     }
+}
+
+// An outside program the tests read their outputs with (poppler's PDF tools), by its name on
+// the path, and what it writes on standard output; a missing or failing one ends the test.
+inline QString Tool(const QString &name)
+{
+    const QString path = QStandardPaths::findExecutable(name);
+    if (path.isEmpty())
+        qFatal("%s is needed (scripts/setup --tests installs poppler-utils)", qPrintable(name));
+    return path;
+}
+
+inline QByteArray RunTool(const QString &name, const QStringList &args)
+{
+    QProcess process;
+    process.start(Tool(name), args);
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        qFatal("%s failed: %s", qPrintable(name), process.readAllStandardError().constData());
+    return process.readAllStandardOutput();
 }
 
 } // namespace clitest

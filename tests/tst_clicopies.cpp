@@ -19,23 +19,6 @@ using namespace clitest;
 
 namespace {
 
-QString Tool(const QString &name)
-{
-    const QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        qFatal("%s is needed (scripts/setup --tests installs poppler-utils)", qPrintable(name));
-    return path;
-}
-
-QByteArray RunTool(const QString &name, const QStringList &args)
-{
-    QProcess process;
-    process.start(Tool(name), args);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(name), process.readAllStandardError().constData());
-    return process.readAllStandardOutput();
-}
-
 int PageCount(const QString &pdf)
 {
     static const QRegularExpression pages(u"^Pages: +(\\d+)$"_s, QRegularExpression::MultilineOption);

@@ -30,23 +30,6 @@ using namespace clitest;
 
 namespace {
 
-QString Tool(const QString &name)
-{
-    const QString path = QStandardPaths::findExecutable(name);
-    if (path.isEmpty())
-        qFatal("%s is needed (scripts/setup --tests installs poppler-utils)", qPrintable(name));
-    return path;
-}
-
-QByteArray RunTool(const QString &name, const QStringList &args)
-{
-    QProcess process;
-    process.start(Tool(name), args);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        qFatal("%s failed: %s", qPrintable(name), process.readAllStandardError().constData());
-    return process.readAllStandardOutput();
-}
-
 // The page of the PDF as pdftoppm draws it at dpi dots per inch.
 QImage Page(const QString &pdf, int page, int dpi)
 {
