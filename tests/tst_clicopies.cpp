@@ -299,6 +299,24 @@ private slots:
             QVERIFY2(shown == expected[cell], qPrintable(u"cell %1 shows %2"_s.arg(cell).arg(shown)));
         }
     }
+    // render writes a file for each copy, the second on named K-C-copyN.png as print services'
+    // uploaders count them, and none for a card of no copy; the back once.
+    void renderNamesCopies()
+    {
+        const QString sheet = WriteSheet(u"files.csv"_s,
+                                         "Kind,Name,Card,Copies\n\xe5\x8b\x87\xe8\x80\x85,,1,3\n"
+                                         "\xe5\x8b\x87\xe8\x80\x85,,2,0\n");
+        const QString out = Path(u"files"_s);
+        const Result r = Run({u"render"_s, set_, out, u"--dpi"_s, u"100"_s, u"--copies"_s, sheet});
+        QVERIFY2(r.code == 0, r.err.constData());
+        QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
+        QCOMPARE(files,
+                 (QStringList{u"1-1-copy2.png"_s, u"1-1-copy3.png"_s, u"1-1.png"_s, u"1-3.png"_s, u"2-1.png"_s,
+                              u"3-1.png"_s, u"back.png"_s}));
+        const QImage first(out + u"/1-1.png"_s);
+        QCOMPARE(QImage(out + u"/1-1-copy3.png"_s), first);
+        QCOMPARE(first.size(), QImage(out + u"/back.png"_s).size());
+    }
 };
 
 QTEST_MAIN(TestCliCopies)
