@@ -124,7 +124,7 @@ private slots:
 
 void TestMainForm::windowFrame()
 {
-    QCOMPARE(form->windowTitle(), u"Kartelo"_s);
+    QCOMPARE(form->windowTitle(), u"[*]無題 — Kartelo"_s);
     QCOMPARE(form->objectName(), u"MainForm"_s);
     QCOMPARE(form->centralWidget()->size(), QSize(770, 581));
     QCOMPARE(form->centralWidget()->mapTo(form.get(), QPoint(0, 0)).x(), 0);

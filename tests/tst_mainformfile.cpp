@@ -47,6 +47,7 @@ private slots:
     void renameOpenWhenSetReplaced_data();
     void renameOpenWhenSetReplaced();
     void saveAsReplacesExistingFile();
+    void titleTellsFileAndChanges();
     void saveOverFileThatWasNoSet_data();
     void saveOverFileThatWasNoSet();
     void typedValueSavedByEveryRoute_data();
@@ -348,6 +349,37 @@ void TestMainFormFile::saveAsReplacesExistingFile()
     QCOMPARE(FileName(), path);
     QCOMPARE(ReadFile(path), SetBytes());
     QVERIFY(Action(u"FileSave"_s)->isEnabled());
+}
+
+// The caption names the file (無題 for none) and the program, with a mark while the set differs
+// from its file; the file's path is the window's file path. Through New, an edit, its undo,
+// Save As, an edit and Save, and Open.
+void TestMainFormFile::titleTellsFileAndChanges()
+{
+    // As the title bar shows it: "[*]" is the mark, "[*][*]" a "[*]" of the text.
+    const auto shown = [this] {
+        QStringList parts = form->windowTitle().split(u"[*][*]"_s);
+        for (QString &part : parts)
+            part.replace(u"[*]"_s, form->isWindowModified() ? u"*"_s : QString());
+        return parts.join(u"[*]"_s);
+    };
+    QCOMPARE(shown(), u"無題 — Kartelo"_s);
+    QVERIFY(form->windowFilePath().isEmpty());
+    ChooseFromMenu(u"C1"_s, u"AddCardHolder"_s);
+    QCOMPARE(shown(), u"*無題 — Kartelo"_s);
+    Shortcut(Qt::CTRL | Qt::Key_Z);
+    QCOMPARE(shown(), u"無題 — Kartelo"_s);
+    Shortcut(Qt::CTRL | Qt::Key_Y);
+    const QString path = Path(u"名前 [*].kar");
+    SaveAs(path);
+    QCOMPARE(shown(), u"名前 [*].kar — Kartelo"_s);
+    QCOMPARE(form->windowFilePath(), QFileInfo(path).absoluteFilePath());
+    Shortcut(Qt::CTRL | Qt::Key_A);
+    QCOMPARE(shown(), u"*名前 [*].kar — Kartelo"_s);
+    Shortcut(Qt::CTRL | Qt::Key_S);
+    QCOMPARE(shown(), u"名前 [*].kar — Kartelo"_s);
+    OpenSampleSet();
+    QCOMPARE(shown(), u"sample.kar — Kartelo"_s);
 }
 
 // A file that did not begin as a card set file opens as an empty set without a word; the

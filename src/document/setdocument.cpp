@@ -68,6 +68,8 @@ void TSetDocument::FileTaken()
 {
     fileChangedOnDisk_ = false;
     recovery_->SetFile(fileName_, TFileStamp::Of(fileName_));
+    if (OnFileChanged)
+        OnFileChanged();
 }
 
 void TSetDocument::FileSaved()
@@ -178,6 +180,8 @@ bool TSetDocument::SaveAs(const QString &path)
         FileSaved();
     else
         recovery_->SetFile(fileName_, std::nullopt);
+    if (!saved && OnFileChanged)
+        OnFileChanged();
     return saved;
 }
 

@@ -73,6 +73,9 @@ public:
     std::function<void()> OnReplacing;
     // The set was emptied or refilled as a whole: every row is to be made anew.
     std::function<void()> OnReplaced;
+    // The set now belongs to another file, or again to its file as it is on disk (opened,
+    // saved, saved as, restored, New): FileName and Unsaved may tell something new.
+    std::function<void()> OnFileChanged;
 
     // An empty set of no file; the card back and mask pictures stay. Unsaved changes stay as a
     // dropped copy, for 復元.

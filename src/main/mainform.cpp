@@ -17,6 +17,7 @@
 #include "ui_mainform.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -139,15 +140,32 @@ void TMainForm::FormCreate(QObject *)
     Document->Manager().OnOpenFailure = ShowOwnerlessBox;
     Document->Ask = [this](TSetDocument::TQuestion question) { return AskUser(question); };
     Document->OnReplacing = [this] { CancelRenames(); };
-    Document->OnReplaced = [this] { RefreshHolderList(); };
+    Document->OnReplaced = [this] {
+        RefreshHolderList();
+        ShowTitle();
+    };
+    Document->OnFileChanged = [this] { ShowTitle(); };
     Document->OnChange = [this](const TSetChange &change) {
         SetChanged(change);
+        ShowTitle();
         // Every step, done, undone or redone, changes the figures.
         Commands->OverviewChanged();
     };
     Selection->Document = Document;
     Commands->Attach(Document);
     RefreshHolderList();
+    ShowTitle();
+}
+
+void TMainForm::ShowTitle()
+{
+    const QString &file = Document->FileName();
+    // "[*]" marks where the mark of unsaved changes goes; one in a file's name is doubled to
+    // show as it is.
+    const QString name = file.isEmpty() ? u"無題"_s : ShownBaseName(file).replace(u"[*]"_s, u"[*][*]"_s);
+    setWindowTitle(u"[*]%1 — Kartelo"_s.arg(name));
+    setWindowModified(Document->Unsaved());
+    setWindowFilePath(file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath());
 }
 
 // Unsaved changes stay as a dropped copy; the document waits for its writes.

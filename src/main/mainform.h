@@ -90,6 +90,10 @@ private:
     void FormDestroy(QObject *Sender);
     // The questions the document asks before Save goes over a file.
     bool AskUser(TSetDocument::TQuestion question);
+    // The caption names the set's file (無題 while it has none) and the program, marked while
+    // there are unsaved changes; the file's path is the window's file path, for desktops that
+    // show it.
+    void ShowTitle();
 
     // mainformactions.cpp: the action list, with when each command is available, and the
     // menus and buttons that show it.
