@@ -175,8 +175,10 @@ QString StartPdf(QPdfWriter &writer, QPainter &painter, const Paper &paper, cons
     return QString();
 }
 
-// Text in points at a place given in millimetres, left-aligned and wrapped to `width` mm.
-void DrawNote(QPainter &painter, const QPointF &at, double width, double points, const QString &text, bool bold = false)
+// Sets the painter up for text in points: saves it, leaves its millimetres for device units
+// (so that the font's points are the printer's) and returns the transform it had, which maps
+// millimetres to device units. The caller restores the painter when the text is drawn.
+QTransform BeginText(QPainter &painter, double points, bool bold)
 {
     painter.save();
     const QTransform device = painter.worldTransform();
@@ -186,23 +188,23 @@ void DrawNote(QPainter &painter, const QPointF &at, double width, double points,
     font.setBold(bold);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    const QPointF topLeft = device.map(at);
+    return device;
+}
+
+// Text in points at a place given in millimetres, left-aligned and wrapped to `width` mm.
+void DrawNote(QPainter &painter, const QPointF &at, double width, double points, const QString &text, bool bold = false)
+{
+    const QTransform device = BeginText(painter, points, bold);
     const double units = device.m11();
-    painter.drawText(QRectF(topLeft, QSizeF(width * units, 200 * units)), Qt::TextWordWrap | Qt::AlignLeft, text);
+    painter.drawText(QRectF(device.map(at), QSizeF(width * units, 200 * units)), Qt::TextWordWrap | Qt::AlignLeft,
+                     text);
     painter.restore();
 }
 
 // A short text in points centred on a point given in millimetres.
 void DrawLabel(QPainter &painter, const QPointF &centre, double points, const QString &text, bool bold = false)
 {
-    painter.save();
-    const QTransform device = painter.worldTransform();
-    painter.resetTransform();
-    QFont font(u"Sans"_s);
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    painter.setFont(font);
-    painter.setPen(Qt::black);
+    const QTransform device = BeginText(painter, points, bold);
     const double units = device.m11();
     QRectF box(0, 0, 10 * units, 6 * units);
     box.moveCenter(device.map(centre));
