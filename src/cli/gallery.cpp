@@ -7,6 +7,7 @@
 #include "filename.h"
 #include "outputfile.h"
 #include "setfile.h"
+#include "setstats.h"
 #include "verbs.h"
 
 #include <QDir>
@@ -27,34 +28,17 @@ constexpr int kScale = 2;
 
 const QString kPictures = u"cards"_s;
 
-struct Ability
+// The abilities in the order the editor's details panel shows them, as indexes of
+// kAbilityFields.
+constexpr std::array<size_t, 6> kPanelOrder = {0, 1, 2, 4, 3, 5};
+
+// A field's key in cards.js: its name with a small first letter (addRes, sage).
+QString KeyOf(const char16_t *name)
 {
-    const char16_t *label; // as the editor's details panel names it
-    const char16_t *key;   // the field in cards.js
-    int32_t TCard::*field;
-};
-
-const Ability kAbilities[] = {
-    {u"相手に追加するレスの数", u"addRes", &TCard::AddRes},
-    {u"まじれす度", u"serious", &TCard::Serious},
-    {u"荒らし度", u"arashi", &TCard::Arashi},
-    {u"あおり度", u"aori", &TCard::Aori},
-    {u"DQN度", u"dqn", &TCard::Dqn},
-    {u"またーり度", u"matari", &TCard::Matari},
-};
-
-struct Attribute
-{
-    const char16_t *label;
-    const char16_t *key;
-    uint8_t TCard::*field;
-};
-
-const Attribute kAttributes[] = {
-    {u"sage", u"sage", &TCard::Sage},
-    {u"トリップ", u"trip", &TCard::Trip},
-    {u"こてはん", u"kotehan", &TCard::Kotehan},
-};
+    QString key = QString::fromUtf16(name);
+    key[0] = key[0].toLower();
+    return key;
+}
 
 QString Html(const QString &text) { return text.toHtmlEscaped(); }
 
@@ -80,13 +64,15 @@ QString CardHtml(const TCard &card, const QString &kind, const QString &id, cons
     html += u"<div class=\"details\">\n<h3>%1</h3>\n"_s.arg(Html(name));
     html += u"<p class=\"kind\">種類: %1</p>\n"_s.arg(Html(kind));
     html += u"<dl class=\"abilities\">\n"_s;
-    for (const Ability &a : kAbilities)
-        html += u"<div><dt>%1</dt><dd>%2</dd></div>\n"_s.arg(QString::fromUtf16(a.label)).arg(card.*a.field);
+    for (const size_t i : kPanelOrder) {
+        const TAbilityField &a = kAbilityFields[i];
+        html += u"<div><dt>%1</dt><dd>%2</dd></div>\n"_s.arg(QString::fromUtf16(a.Label)).arg(card.*a.Field);
+    }
     html += u"</dl>\n"_s;
     QStringList ticked;
-    for (const Attribute &a : kAttributes)
-        if (card.*a.field != 0)
-            ticked.append(u"<li>%1</li>"_s.arg(QString::fromUtf16(a.label)));
+    for (const TAttributeField &a : kAttributeFields)
+        if (card.*a.Field != 0)
+            ticked.append(u"<li>%1</li>"_s.arg(QString::fromUtf16(a.Label)));
     html += ticked.isEmpty() ? u"<p class=\"attributes\">属性なし</p>\n"_s
                              : u"<ul class=\"attributes\" aria-label=\"属性\">%1</ul>\n"_s.arg(ticked.join(QString()));
     if (const QString message = MessageText(card); !message.isEmpty())
@@ -98,10 +84,10 @@ QString CardHtml(const TCard &card, const QString &kind, const QString &id, cons
 QJsonObject CardData(const TCard &card, const QString &kind)
 {
     QJsonObject data{{u"name"_s, FromAnsi(card.Name)}, {u"kind"_s, kind}, {u"message"_s, MessageText(card)}};
-    for (const Ability &a : kAbilities)
-        data.insert(QString::fromUtf16(a.key), card.*a.field);
-    for (const Attribute &a : kAttributes)
-        data.insert(QString::fromUtf16(a.key), card.*a.field != 0);
+    for (const size_t i : kPanelOrder)
+        data.insert(KeyOf(kAbilityFields[i].Name), card.*kAbilityFields[i].Field);
+    for (const TAttributeField &a : kAttributeFields)
+        data.insert(KeyOf(a.Name), card.*a.Field != 0);
     return data;
 }
 
@@ -113,8 +99,8 @@ QString Option(const QString &value, const QString &label)
 QString Controls()
 {
     QString sortOptions = Option(u"order"_s, u"セットの順"_s) + Option(u"name"_s, u"名前"_s);
-    for (const Ability &a : kAbilities)
-        sortOptions += Option(QString::fromUtf16(a.key), QString::fromUtf16(a.label));
+    for (const size_t i : kPanelOrder)
+        sortOptions += Option(KeyOf(kAbilityFields[i].Name), QString::fromUtf16(kAbilityFields[i].Label));
     // Hidden until the script starts: without it the page is the whole list, in set order.
     return uR"(<form id="controls" role="search" aria-label="カードの絞り込み" hidden>
 <div class="field query">
